@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Text files the program keeps are read whole and written whole. Bytes are UTF-8 (invalid
+// sequences become U+FFFD, a leading byte-order mark is dropped); the text ends at the first
+// NUL byte; CR, LF and CR LF each end a line and a final line end adds no empty line.
+// Writing puts CR LF after every line, the last one too.
+
+// Outcome of ReadLineFile: on failure ok is false, lines is empty and error says why
+// ("Cannot read <path>: <reason>").
+struct LineFileResult
+{
+    bool ok = false;
+    QStringList lines;
+    QString error;
+};
+
+LineFileResult ReadLineFile(const QString &path);
+
+// Replaces the file at `path` atomically: on any failure the previous file stays as it was.
+// Returns the empty text on success, otherwise "Cannot write <path>: <reason>".
+QString WriteLineFile(const QString &path, const QStringList &lines);
+
+// The same rules on data already in memory (a downloaded body, a settings line).
+QStringList SplitLines(const QString &text);
+QStringList LinesFromBytes(const QByteArray &bytes);
+QByteArray BytesFromLines(const QStringList &lines);

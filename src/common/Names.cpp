@@ -1,0 +1,13 @@
+#include "common/Names.h"
+
+bool IsValidName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    static const QString refused = QStringLiteral("*,/:;<=>?\\|");
+    for (QChar c : name) {
+        if (refused.contains(c))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+#include "common/ProgramDirectory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString WithTrailingSlash(const QString &dir)
+{
+    return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+} // namespace
+
+QString ProgramDirectory(const QString &executableDir, const QString &fallbackDir)
+{
+    const QFileInfo info(executableDir);
+    if (!executableDir.isEmpty() && info.isDir() && info.isWritable())
+        return WithTrailingSlash(QDir::cleanPath(info.absoluteFilePath()));
+    QDir().mkpath(fallbackDir);
+    return WithTrailingSlash(QDir::cleanPath(QFileInfo(fallbackDir).absoluteFilePath()));
+}
+
+QString ProgramDirectory()
+{
+    return ProgramDirectory(
+        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}

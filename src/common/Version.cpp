@@ -1,0 +1,8 @@
+#include "common/Version.h"
+
+#include "ProgramVersion.h"
+
+QString GetProgramVersion()
+{
+    return QStringLiteral(QRVN_PROGRAM_VERSION);
+}

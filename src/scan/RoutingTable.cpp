@@ -1,0 +1,53 @@
+#include "scan/RoutingTable.h"
+
+#include "scan/IPUtils.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// Route flags of <linux/route.h>.
+constexpr uint RtfUp = 0x0001;
+constexpr uint RtfReject = 0x0200;
+
+} // namespace
+
+std::optional<DefaultRoute> ParseDefaultRoute(const QString &routeTable)
+{
+    std::optional<DefaultRoute> best;
+    qint64 bestMetric = 0;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList lines = routeTable.split(u'\n');
+    // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask MTU Window IRTT.
+    for (qsizetype l = 1; l < lines.size(); ++l) {
+        const QStringList columns = lines.at(l).split(blanks, Qt::SkipEmptyParts);
+        if (columns.size() < 8)
+            continue;
+        bool okDest = false, okGateway = false, okFlags = false, okMetric = false, okMask = false;
+        // The kernel prints each address as the 32-bit value it holds in network order,
+        // so the parsed number is already a network-order value on this machine.
+        const quint32 destination = columns.at(1).toUInt(&okDest, 16);
+        const quint32 gateway = columns.at(2).toUInt(&okGateway, 16);
+        const uint flags = columns.at(3).toUInt(&okFlags, 16);
+        const qint64 metric = columns.at(6).toLongLong(&okMetric, 10);
+        const quint32 mask = columns.at(7).toUInt(&okMask, 16);
+        if (!(okDest && okGateway && okFlags && okMetric && okMask))
+            continue;
+        if (destination != 0 || mask != 0 || !(flags & RtfUp) || (flags & RtfReject))
+            continue;
+        if (best && metric >= bestMetric)
+            continue;
+        best = DefaultRoute {columns.at(0), gateway == 0 ? QString() : AddressToText(gateway)};
+        bestMetric = metric;
+    }
+    return best;
+}
+
+std::optional<DefaultRoute> ReadDefaultRoute()
+{
+    QFile file(QStringLiteral("/proc/net/route"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ParseDefaultRoute(QString::fromLatin1(file.readAll()));
+}
