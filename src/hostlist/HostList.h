@@ -26,6 +26,10 @@ const QList<ColumnDef> &StandardColumns();
 inline constexpr int kHostRowCells = 13;
 
 // "Device IP" order of two cell texts: -1 when v1 sorts first, otherwise 1 (never 0).
+// Only the last octet counts: up to 4 characters after the last "." (or from the start when
+// there is no "."), read as a decimal integer. Texts whose piece is not a number (an empty
+// cell, a hand-edited report) sort after every numeric one, among themselves by text without
+// regard to case.
 int IPListCustomCompare(const QString &v1, const QString &v2);
 
 // The host list: groups of whole rows, the column table, and the list operations every
@@ -34,11 +38,14 @@ int IPListCustomCompare(const QString &v1, const QString &v2);
 //
 // Tree layout for views: top-level items are groups (column 0 shows the caption), their
 // children are host rows (column p shows cell p - 1, column 0 the group caption).
+//
+// A failing operation throws QrvnError and leaves the list as it was.
 class HostListModel : public QAbstractItemModel
 {
     Q_OBJECT
 
 public:
+    // Starts with the standard columns and no group.
     explicit HostListModel(QObject *parent = nullptr);
 
     // Columns: removes every column, then adds one per entry, in order.
@@ -49,8 +56,9 @@ public:
     QString ColumnCaption(int position) const;      // empty outside 0..count-1
     int headerImage(int position) const;            // -1 outside the range
 
-    // List operations. Positions outside a group's range throw QrvnError("Index out of bounds");
-    // cell positions beyond a row's last cell throw QrvnError("List index out of bounds (%d)").
+    // List operations. Group and row positions outside their range throw
+    // QrvnError("Index out of bounds"); cell positions beyond a row's last cell throw
+    // QrvnError("List index out of bounds (<position>)").
     void clear();
     int addGroup(const QString &caption);           // returns the new group's position
     int groupCount() const;
@@ -61,17 +69,24 @@ public:
     const HostRow &row(int g, int i) const;
     void deleteRow(int g, int i);
     void appendCells(int g, int i, const QStringList &cells);
+    // Cell of a row by column caption: cell ColumnIndex(caption) - 1.
     QString cell(int g, int i, const QString &caption) const;
     void setCell(int g, int i, const QString &caption, const QString &value);
     void PadHostRows();                             // rows of group 0 with <= 12 cells get 13
     void beginUpdate();                             // batch changes: views refresh once at endUpdate
-    void endUpdate();
-    void setSortColumn(int position, Qt::SortOrder order = Qt::AscendingOrder); // -1: unsorted
+    void endUpdate();                               // (nests; each beginUpdate needs one endUpdate)
+    bool isUpdating() const;
+    // Sorts the rows of each group by the column at that position, now (rows added later are not
+    // placed by it). -1, or any position outside the columns, means unsorted: nothing moves.
+    void setSortColumn(int position, Qt::SortOrder order = Qt::AscendingOrder);
     int sortColumn() const;
     Qt::SortOrder sortOrder() const;
 
     // The "Device IP" cells of group 0 joined without separator (empty with no group).
     QString deviceIpSequence() const;
+
+    // A group's caption with its row count, as group header rows show it: "Device IP (12)".
+    QString groupTitle(int g) const;
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -79,18 +94,45 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Roles beyond Qt's: which group a row belongs to, and whether an index is a group item.
-    enum Roles { IsGroupRole = Qt::UserRole + 1, GroupRowCountRole, HeaderImageRole };
+    // Roles beyond Qt's. IsGroupRole: whether an index is a group item; GroupRowCountRole: a
+    // group's row count; HeaderImageRole (headerData): the column's header image number;
+    // GroupTitleRole: groupTitle() of a group item.
+    enum Roles { IsGroupRole = Qt::UserRole + 1, GroupRowCountRole, HeaderImageRole, GroupTitleRole };
+
+Q_SIGNALS:
+    // After every setSortColumn()/sort(), also inside a batch.
+    void sortChanged(int column, Qt::SortOrder order);
 
 private:
-    // implementation chooses its own members
-    struct Private;
+    void checkGroup(int g) const;
+    void checkRow(int g, int i) const;
+    int checkedCellPosition(int g, int i, const QString &caption) const;
+    bool beginChange();                             // true when fine-grained signals are due
+    void emitGroupChanged(int g);
+    void emitRowChanged(int g, int firstRow, int lastRow);
+    void sortRows();
+
     QList<ColumnDef> m_columns;
     QList<HostGroup> m_groups;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_updateDepth = 0;
+    bool m_resetPending = false;
+};
+
+// Keeps a batch open for one scope, so a thrown error still ends it.
+class HostListUpdate
+{
+public:
+    explicit HostListUpdate(HostListModel &model) : m_model(model) { m_model.beginUpdate(); }
+    ~HostListUpdate() { m_model.endUpdate(); }
+    HostListUpdate(const HostListUpdate &) = delete;
+    HostListUpdate &operator=(const HostListUpdate &) = delete;
+
+private:
+    HostListModel &m_model;
 };

@@ -1,0 +1,554 @@
+#include "hostlist/HostList.h"
+
+#include "common/QrvnError.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// internalId of a group item; a host row of group g carries g + 1.
+constexpr quintptr kGroupId = 0;
+
+const QString &deviceIpCaption()
+{
+    static const QString caption = QStringLiteral("Device IP");
+    return caption;
+}
+
+// The number that ends an address: up to 4 characters after the last "." (from the start when
+// there is none), read as a decimal integer: leading spaces, an optional sign, then digits only.
+std::optional<int> lastOctetNumber(const QString &text)
+{
+    const QStringView piece = QStringView(text).mid(text.lastIndexOf(u'.') + 1, 4);
+    qsizetype p = 0;
+    while (p < piece.size() && piece[p] == u' ')
+        ++p;
+    bool negative = false;
+    if (p < piece.size() && (piece[p] == u'+' || piece[p] == u'-')) {
+        negative = piece[p] == u'-';
+        ++p;
+    }
+    if (p == piece.size())
+        return std::nullopt;
+    int value = 0; // at most 4 digits: no overflow
+    for (; p < piece.size(); ++p) {
+        const char16_t c = piece[p].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    return negative ? -value : value;
+}
+
+[[noreturn]] void throwIndexOutOfBounds()
+{
+    throw QrvnError(QStringLiteral("Index out of bounds"));
+}
+
+[[noreturn]] void throwListIndexOutOfBounds(int position)
+{
+    throw QrvnError(QStringLiteral("List index out of bounds (%1)").arg(position));
+}
+
+} // namespace
+
+const QList<ColumnDef> &StandardColumns()
+{
+    static const QList<ColumnDef> columns = {
+        {QStringLiteral("Default"), -1},    {QStringLiteral("Status"), 24},
+        {QStringLiteral("Device IP"), 28},  {QStringLiteral("DNS"), -1},
+        {QStringLiteral("Time"), 23},       {QStringLiteral("TTL"), 23},
+        {QStringLiteral("Device Type"), 10}, {QStringLiteral("Sub Type"), 10},
+        {QStringLiteral("Ports"), 30},      {QStringLiteral("MAC"), 32},
+        {QStringLiteral("MAC OUI"), 32},
+    };
+    return columns;
+}
+
+int IPListCustomCompare(const QString &v1, const QString &v2)
+{
+    const std::optional<int> a = lastOctetNumber(v1);
+    const std::optional<int> b = lastOctetNumber(v2);
+    bool first;
+    if (a && b)
+        first = *a < *b;
+    else if (a || b)
+        first = a.has_value(); // numbers before anything that is not one
+    else
+        first = QString::compare(v1, v2, Qt::CaseInsensitive) < 0;
+    return first ? -1 : 1;
+}
+
+HostListModel::HostListModel(QObject *parent) : QAbstractItemModel(parent), m_columns(StandardColumns()) {}
+
+// --- columns ---------------------------------------------------------------------------------
+
+void HostListModel::setColumns(const QList<ColumnDef> &columns)
+{
+    const bool signal = beginChange();
+    if (signal)
+        beginResetModel();
+    m_columns = columns;
+    if (m_sortColumn >= m_columns.size())
+        m_sortColumn = -1;
+    if (signal)
+        endResetModel();
+}
+
+int HostListModel::columnTotal() const
+{
+    return int(m_columns.size());
+}
+
+int HostListModel::ColumnIndex(const QString &caption) const
+{
+    for (int p = int(m_columns.size()) - 1; p >= 0; --p) {
+        if (m_columns.at(p).caption == caption)
+            return p;
+    }
+    return -1;
+}
+
+bool HostListModel::ColumnExists(const QString &caption) const
+{
+    return ColumnIndex(caption) >= 0;
+}
+
+QString HostListModel::ColumnCaption(int position) const
+{
+    return position >= 0 && position < m_columns.size() ? m_columns.at(position).caption : QString();
+}
+
+int HostListModel::headerImage(int position) const
+{
+    return position >= 0 && position < m_columns.size() ? m_columns.at(position).headerImage : -1;
+}
+
+// --- list operations ---------------------------------------------------------------------------
+
+void HostListModel::checkGroup(int g) const
+{
+    if (g < 0 || g >= m_groups.size())
+        throwIndexOutOfBounds();
+}
+
+void HostListModel::checkRow(int g, int i) const
+{
+    checkGroup(g);
+    if (i < 0 || i >= m_groups.at(g).rows.size())
+        throwIndexOutOfBounds();
+}
+
+int HostListModel::checkedCellPosition(int g, int i, const QString &caption) const
+{
+    checkRow(g, i);
+    const int position = ColumnIndex(caption) - 1;
+    if (position < 0 || position >= m_groups.at(g).rows.at(i).size())
+        throwListIndexOutOfBounds(position);
+    return position;
+}
+
+bool HostListModel::beginChange()
+{
+    if (m_updateDepth == 0)
+        return true;
+    // Inside a batch views hear nothing until endUpdate(), which ends this reset.
+    if (!m_resetPending) {
+        m_resetPending = true;
+        beginResetModel();
+    }
+    return false;
+}
+
+void HostListModel::emitGroupChanged(int g)
+{
+    if (!m_columns.isEmpty())
+        Q_EMIT dataChanged(index(g, 0), index(g, columnTotal() - 1));
+}
+
+void HostListModel::emitRowChanged(int g, int firstRow, int lastRow)
+{
+    if (m_columns.isEmpty())
+        return;
+    const QModelIndex parent = index(g, 0);
+    Q_EMIT dataChanged(index(firstRow, 0, parent), index(lastRow, columnTotal() - 1, parent));
+}
+
+void HostListModel::clear()
+{
+    if (m_groups.isEmpty())
+        return;
+    const bool signal = beginChange();
+    if (signal)
+        beginResetModel();
+    m_groups.clear();
+    if (signal)
+        endResetModel();
+}
+
+int HostListModel::addGroup(const QString &caption)
+{
+    const int g = groupCount();
+    const bool signal = beginChange();
+    if (signal)
+        beginInsertRows({}, g, g);
+    m_groups.append(HostGroup{caption, {}});
+    if (signal)
+        endInsertRows();
+    return g;
+}
+
+int HostListModel::groupCount() const
+{
+    return int(m_groups.size());
+}
+
+const HostGroup &HostListModel::group(int g) const
+{
+    checkGroup(g);
+    return m_groups.at(g);
+}
+
+int HostListModel::groupRowCount(int g) const
+{
+    checkGroup(g);
+    return int(m_groups.at(g).rows.size());
+}
+
+int HostListModel::appendRow(int g)
+{
+    checkGroup(g);
+    const int i = groupRowCount(g);
+    const bool signal = beginChange();
+    if (signal)
+        beginInsertRows(index(g, 0), i, i);
+    m_groups[g].rows.append(HostRow());
+    if (signal) {
+        endInsertRows();
+        emitGroupChanged(g);
+    }
+    return i;
+}
+
+int HostListModel::insertRowAtTop(int g)
+{
+    checkGroup(g);
+    const bool signal = beginChange();
+    if (signal)
+        beginInsertRows(index(g, 0), 0, 0);
+    m_groups[g].rows.prepend(HostRow());
+    if (signal) {
+        endInsertRows();
+        emitGroupChanged(g);
+    }
+    return 0;
+}
+
+const HostRow &HostListModel::row(int g, int i) const
+{
+    checkRow(g, i);
+    return m_groups.at(g).rows.at(i);
+}
+
+void HostListModel::deleteRow(int g, int i)
+{
+    checkRow(g, i);
+    const bool signal = beginChange();
+    if (signal)
+        beginRemoveRows(index(g, 0), i, i);
+    m_groups[g].rows.removeAt(i);
+    if (signal) {
+        endRemoveRows();
+        emitGroupChanged(g);
+    }
+}
+
+void HostListModel::appendCells(int g, int i, const QStringList &cells)
+{
+    checkRow(g, i);
+    if (cells.isEmpty())
+        return;
+    const bool signal = beginChange();
+    m_groups[g].rows[i].append(cells);
+    if (signal)
+        emitRowChanged(g, i, i);
+}
+
+QString HostListModel::cell(int g, int i, const QString &caption) const
+{
+    const int position = checkedCellPosition(g, i, caption);
+    return m_groups.at(g).rows.at(i).at(position);
+}
+
+void HostListModel::setCell(int g, int i, const QString &caption, const QString &value)
+{
+    const int position = checkedCellPosition(g, i, caption);
+    QString &target = m_groups[g].rows[i][position];
+    if (target == value)
+        return;
+    const bool signal = beginChange();
+    target = value;
+    if (signal)
+        emitRowChanged(g, i, i);
+}
+
+void HostListModel::PadHostRows()
+{
+    if (m_groups.isEmpty())
+        return;
+    QList<HostRow> &rows = m_groups[0].rows;
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).size() < kHostRowCells) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return;
+    const bool signal = beginChange();
+    for (int i = first; i <= last; ++i) {
+        HostRow &r = rows[i];
+        while (r.size() < kHostRowCells)
+            r.append(QString());
+    }
+    if (signal)
+        emitRowChanged(0, first, last);
+}
+
+void HostListModel::beginUpdate()
+{
+    ++m_updateDepth;
+}
+
+void HostListModel::endUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth == 0 && m_resetPending) {
+        m_resetPending = false;
+        endResetModel();
+    }
+}
+
+bool HostListModel::isUpdating() const
+{
+    return m_updateDepth > 0;
+}
+
+// --- sort --------------------------------------------------------------------------------------
+
+void HostListModel::setSortColumn(int position, Qt::SortOrder order)
+{
+    m_sortColumn = position >= 0 && position < m_columns.size() ? position : -1;
+    m_sortOrder = order;
+    // Column 0 shows the group caption, the same for every row of a group: nothing to move.
+    if (m_sortColumn > 0)
+        sortRows();
+    Q_EMIT sortChanged(m_sortColumn, m_sortOrder);
+}
+
+int HostListModel::sortColumn() const
+{
+    return m_sortColumn;
+}
+
+Qt::SortOrder HostListModel::sortOrder() const
+{
+    return m_sortOrder;
+}
+
+void HostListModel::sort(int column, Qt::SortOrder order)
+{
+    setSortColumn(column, order);
+}
+
+void HostListModel::sortRows()
+{
+    const int cellPosition = m_sortColumn - 1;
+    const bool byAddress = m_columns.at(m_sortColumn).caption == deviceIpCaption();
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+
+    // New order per group: position k takes the row that stood at order[g][k].
+    std::vector<std::vector<int>> orders(m_groups.size());
+    bool moves = false;
+    for (int g = 0; g < m_groups.size(); ++g) {
+        const QList<HostRow> &rows = m_groups.at(g).rows;
+        QStringList keys;
+        keys.reserve(rows.size());
+        for (const HostRow &r : rows)
+            keys.append(cellPosition < r.size() ? r.at(cellPosition) : QString());
+        // Strict "less" only, so equal keys keep their order in both directions.
+        const auto less = [&](int l, int r) {
+            const QString &a = keys.at(descending ? r : l);
+            const QString &b = keys.at(descending ? l : r);
+            return byAddress ? IPListCustomCompare(a, b) < 0 : QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        };
+        std::vector<int> &order = orders[g];
+        order.resize(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), less);
+        for (int k = 0; k < int(order.size()) && !moves; ++k)
+            moves = order[k] != k;
+    }
+    if (!moves)
+        return;
+
+    const bool signal = beginChange();
+    if (signal)
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::vector<int>> newPositions(m_groups.size());
+    for (int g = 0; g < m_groups.size(); ++g) {
+        const std::vector<int> &order = orders[g];
+        QList<HostRow> &rows = m_groups[g].rows;
+        QList<HostRow> sorted;
+        sorted.reserve(rows.size());
+        newPositions[g].resize(order.size());
+        for (int k = 0; k < int(order.size()); ++k) {
+            sorted.append(std::move(rows[order[k]]));
+            newPositions[g][order[k]] = k;
+        }
+        rows = std::move(sorted);
+    }
+    if (signal) {
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex &idx : from) {
+            if (idx.internalId() == kGroupId)
+                to.append(idx);
+            else
+                to.append(createIndex(newPositions[idx.internalId() - 1][idx.row()], idx.column(), idx.internalId()));
+        }
+        changePersistentIndexList(from, to);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+}
+
+// --- text views --------------------------------------------------------------------------------
+
+QString HostListModel::deviceIpSequence() const
+{
+    const int position = ColumnIndex(deviceIpCaption()) - 1;
+    if (m_groups.isEmpty() || position < 0)
+        return {};
+    QString sequence;
+    for (const HostRow &r : m_groups.first().rows) {
+        if (position < r.size())
+            sequence += r.at(position);
+    }
+    return sequence;
+}
+
+QString HostListModel::groupTitle(int g) const
+{
+    checkGroup(g);
+    return QStringLiteral("%1 (%2)").arg(m_groups.at(g).caption).arg(m_groups.at(g).rows.size());
+}
+
+// --- QAbstractItemModel ------------------------------------------------------------------------
+
+QModelIndex HostListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    if (!parent.isValid())
+        return createIndex(row, column, kGroupId);
+    return createIndex(row, column, quintptr(parent.row()) + 1);
+}
+
+QModelIndex HostListModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == kGroupId)
+        return {};
+    return createIndex(int(child.internalId() - 1), 0, kGroupId);
+}
+
+int HostListModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return groupCount();
+    if (parent.internalId() != kGroupId || parent.column() != 0 || parent.row() >= m_groups.size())
+        return 0;
+    return int(m_groups.at(parent.row()).rows.size());
+}
+
+int HostListModel::columnCount(const QModelIndex &) const
+{
+    return columnTotal();
+}
+
+QVariant HostListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this)
+        return {};
+    if (index.internalId() == kGroupId) {
+        if (index.row() >= m_groups.size())
+            return {};
+        const HostGroup &grp = m_groups.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == 0 ? QVariant(grp.caption) : QVariant();
+        case Qt::AccessibleTextRole:
+        case GroupTitleRole:
+            return groupTitle(index.row());
+        case IsGroupRole:
+            return true;
+        case GroupRowCountRole:
+            return int(grp.rows.size());
+        default:
+            return {};
+        }
+    }
+
+    const int g = int(index.internalId() - 1);
+    if (g >= m_groups.size() || index.row() >= m_groups.at(g).rows.size())
+        return {};
+    const HostRow &r = m_groups.at(g).rows.at(index.row());
+    const int position = index.column() - 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: { // columns start narrow: the tip shows a cut text whole
+        const QString text = position < 0 ? m_groups.at(g).caption : position < r.size() ? r.at(position) : QString();
+        if (role == Qt::ToolTipRole && text.isEmpty())
+            return {};
+        return text;
+    }
+    case IsGroupRole:
+        return false;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags HostListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.internalId() == kGroupId)
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+QVariant HostListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractItemModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_columns.at(section).caption;
+    case HeaderImageRole:
+        return m_columns.at(section).headerImage;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::InitialSortOrderRole:
+        return int(Qt::AscendingOrder);
+    default:
+        return {};
+    }
+}

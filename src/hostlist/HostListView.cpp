@@ -1,0 +1,403 @@
+#include "hostlist/HostListView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kGroupRowHeight = 34;
+constexpr int kColumnWidth = 50;
+constexpr int kArrowZone = 20; // the fold arrow at the left of a group row
+constexpr int kNoteMargin = 4;
+
+bool isGroup(const QModelIndex &index)
+{
+    return index.isValid() && index.data(HostListModel::IsGroupRole).toBool();
+}
+
+// Shows each section's header image from the window's icon list; the core model knows only
+// the image numbers.
+class HostListHeader : public QHeaderView
+{
+public:
+    explicit HostListHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    void setIcons(const QList<QIcon> &icons)
+    {
+        m_icons = icons;
+        viewport()->update();
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (!model())
+            return;
+        const QVariant image = model()->headerData(logicalIndex, orientation(), HostListModel::HeaderImageRole);
+        const int number = image.isValid() ? image.toInt() : -1;
+        if (number >= 0 && number < m_icons.size())
+            option->icon = m_icons.at(number);
+    }
+
+private:
+    QList<QIcon> m_icons;
+};
+
+// Group rows: fold arrow and bold "caption (count)" across the row, 34 px high.
+// Host rows: the cell text, on the upper half when the note line is on.
+class HostListDelegate : public QStyledItemDelegate
+{
+public:
+    explicit HostListDelegate(HostListView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (isGroup(index))
+            size.setHeight(kGroupRowHeight);
+        else if (m_view->isNoteLineVisible())
+            size.setHeight(size.height() * 2);
+        return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+
+        if (isGroup(index)) {
+            const QRect full = opt.rect;
+            opt.text = index.data(HostListModel::GroupTitleRole).toString();
+            opt.font.setBold(true);
+            opt.fontMetrics = QFontMetrics(opt.font);
+            opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            opt.rect.setLeft(full.left() + kArrowZone);
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+            QStyleOption arrow;
+            arrow.initFrom(widget ? widget : m_view);
+            arrow.rect = QRect(full.left(), full.top(), kArrowZone, full.height());
+            arrow.state = QStyle::State_Children | QStyle::State_Item;
+            if (m_view->isExpanded(index.siblingAtColumn(0)))
+                arrow.state |= QStyle::State_Open;
+            style->drawPrimitive(QStyle::PE_IndicatorBranch, &arrow, painter, widget);
+            return;
+        }
+
+        if (m_view->isNoteLineVisible()) {
+            // Highlight the whole row; the text keeps to the upper line, the view draws the note.
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+            opt.rect.setHeight(opt.rect.height() / 2);
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+private:
+    HostListView *m_view;
+};
+
+} // namespace
+
+HostListView::HostListView(QWidget *parent) : QTreeView(parent)
+{
+    setAccessibleName(tr("Host list"));
+
+    auto *headerView = new HostListHeader(this);
+    setHeader(headerView);
+    // Sorting is ours (never at start-up, per group only), so the view's own sorting stays off;
+    // enabling or disabling it would also reset clickability.
+    headerView->setSectionsClickable(true);
+    headerView->setSectionsMovable(false);
+    headerView->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    headerView->setStretchLastSection(false);
+    headerView->setMinimumSectionSize(10);
+    headerView->setDefaultSectionSize(kColumnWidth);
+    headerView->setSortIndicatorShown(false);
+    headerView->setHighlightSections(false);
+    connect(headerView, &QHeaderView::sectionClicked, this, &HostListView::onHeaderClicked);
+
+    setItemDelegate(new HostListDelegate(this));
+    // Host rows use the full width of their columns; group rows draw their own fold arrow.
+    setRootIsDecorated(false);
+    setIndentation(0);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setUniformRowHeights(false);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keepSelectionColours();
+}
+
+void HostListView::setHostModel(HostListModel *model)
+{
+    setModel(model);
+}
+
+HostListModel *HostListView::hostModel() const
+{
+    return m_model;
+}
+
+void HostListView::setModel(QAbstractItemModel *model)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    m_collapsedGroups.clear();
+
+    auto *hostModel = qobject_cast<HostListModel *>(model);
+    m_model = hostModel;
+    QTreeView::setModel(hostModel);
+    if (!hostModel)
+        return;
+
+    m_modelConnections << connect(hostModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model)
+            applyGroupLayout(0, m_model->groupCount() - 1);
+    });
+    m_modelConnections << connect(hostModel, &HostListModel::sortChanged, this, &HostListView::showSortIndicator);
+    m_modelConnections << connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (isGroup(index))
+            m_collapsedGroups.insert(index.siblingAtColumn(0).data().toString());
+    });
+    m_modelConnections << connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (isGroup(index))
+            m_collapsedGroups.remove(index.siblingAtColumn(0).data().toString());
+    });
+
+    setColumnHidden(0, true); // the grouping column: its values are the group captions
+    showSortIndicator(hostModel->sortColumn(), hostModel->sortOrder());
+    applyGroupLayout(0, hostModel->groupCount() - 1);
+}
+
+void HostListView::setHeaderIcons(const QList<QIcon> &smallIcons)
+{
+    static_cast<HostListHeader *>(header())->setIcons(smallIcons);
+}
+
+int HostListView::currentRowInGroup() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && current.parent().isValid() ? current.row() : -1;
+}
+
+int HostListView::currentGroup() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return -1;
+    return current.parent().isValid() ? current.parent().row() : current.row();
+}
+
+void HostListView::setNoteColumn(int column)
+{
+    if (column == m_noteColumn)
+        return;
+    m_noteColumn = column;
+    viewport()->update();
+}
+
+int HostListView::noteColumn() const
+{
+    return m_noteColumn;
+}
+
+void HostListView::setNoteLineVisible(bool visible)
+{
+    if (visible == m_noteLineVisible)
+        return;
+    m_noteLineVisible = visible;
+    scheduleDelayedItemsLayout(); // host rows change height
+    viewport()->update();
+}
+
+bool HostListView::isNoteLineVisible() const
+{
+    return m_noteLineVisible;
+}
+
+void HostListView::keyboardSearch(const QString &search)
+{
+    if (!m_model || search.isEmpty())
+        return;
+    const int ipColumn = m_model->ColumnIndex(QStringLiteral("Device IP"));
+    if (ipColumn < 1)
+        return;
+    const QString key = search.left(1);
+
+    // Host rows in display order; the search starts after the current one and wraps around.
+    QList<QModelIndex> rows;
+    int start = 0;
+    const QModelIndex current = currentIndex();
+    for (int g = 0; g < m_model->rowCount(); ++g) {
+        const QModelIndex groupIndex = m_model->index(g, 0);
+        if (current.isValid() && !current.parent().isValid() && current.row() == g)
+            start = int(rows.size());
+        for (int i = 0; i < m_model->rowCount(groupIndex); ++i) {
+            rows.append(m_model->index(i, ipColumn, groupIndex));
+            if (current.isValid() && current.parent() == groupIndex && current.row() == i)
+                start = int(rows.size());
+        }
+    }
+    for (int k = 0; k < rows.size(); ++k) {
+        const QModelIndex &candidate = rows.at((start + k) % rows.size());
+        if (candidate.data().toString().startsWith(key, Qt::CaseInsensitive)) {
+            const int column = current.isValid() && !isColumnHidden(current.column()) ? current.column() : ipColumn;
+            const QModelIndex target = candidate.siblingAtColumn(column);
+            setCurrentIndex(target);
+            scrollTo(target); // also unfolds its group
+            return;
+        }
+    }
+}
+
+void HostListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept(); // the window behind has no menu for the list
+    QModelIndex index;
+    QPoint globalPos = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    } else {
+        index = currentIndex();
+        globalPos = viewport()->mapToGlobal(visualRect(index).bottomLeft());
+    }
+    if (!index.isValid() || isGroup(index))
+        return;
+    if (currentIndex() != index)
+        setCurrentIndex(index);
+    Q_EMIT hostRowRightClicked(index.row(), index.column(), globalPos);
+}
+
+void HostListView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && isGroup(index)) {
+        const int left = columnViewportPosition(firstVisibleColumn());
+        if (event->position().x() - left < kArrowZone) {
+            const QModelIndex groupIndex = index.siblingAtColumn(0);
+            setExpanded(groupIndex, !isExpanded(groupIndex));
+            event->accept();
+            return;
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void HostListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (isGroup(index)) {
+        drawGroupRow(painter, option, index);
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
+    if (!m_noteLineVisible || !m_model || m_noteColumn < 0 || m_noteColumn >= m_model->columnTotal())
+        return;
+    const QString note = index.siblingAtColumn(m_noteColumn).data().toString();
+    if (note.isEmpty())
+        return;
+    const int left = columnViewportPosition(firstVisibleColumn()) + kNoteMargin;
+    const int right = header()->length() - header()->offset() - kNoteMargin;
+    const int half = option.rect.height() / 2;
+    const QRect noteRect(left, option.rect.top() + half, right - left, option.rect.height() - half);
+    painter->save();
+    painter->setFont(option.font);
+    // Blue, except where that would vanish into the selection colour.
+    const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+    painter->setPen(selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText) : QColor(Qt::blue));
+    painter->drawText(noteRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(note, Qt::ElideRight, noteRect.width()));
+    painter->restore();
+}
+
+// The tree draws a spanned row through column 0, which is hidden here: draw it across the
+// visible columns instead.
+void HostListView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int first = firstVisibleColumn();
+    const QModelIndex cell = index.siblingAtColumn(first);
+    if (!cell.isValid())
+        return;
+    QStyleOptionViewItem opt = option;
+    const int left = columnViewportPosition(first);
+    opt.rect = QRect(left, option.rect.top(), header()->length() - header()->offset() - left, option.rect.height());
+    opt.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    opt.palette.setCurrentColorGroup(opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive);
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && current.isValid() && !current.parent().isValid() && current.row() == index.row())
+        opt.state |= QStyle::State_HasFocus;
+    style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &opt, painter, this);
+    itemDelegateForIndex(cell)->paint(painter, opt, cell);
+}
+
+void HostListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QTreeView::rowsInserted(parent, start, end);
+    if (!parent.isValid())
+        applyGroupLayout(start, end);
+}
+
+void HostListView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        keepSelectionColours();
+}
+
+void HostListView::onHeaderClicked(int section)
+{
+    if (!m_model)
+        return;
+    const bool again = m_model->sortColumn() == section && m_model->sortOrder() == Qt::AscendingOrder;
+    m_model->setSortColumn(section, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void HostListView::showSortIndicator(int column, Qt::SortOrder order)
+{
+    header()->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header()->setSortIndicator(column, order);
+}
+
+void HostListView::applyGroupLayout(int firstGroup, int lastGroup)
+{
+    for (int g = firstGroup; g <= lastGroup; ++g) {
+        const QModelIndex groupIndex = m_model->index(g, 0);
+        setFirstColumnSpanned(g, QModelIndex(), true);
+        setExpanded(groupIndex, !m_collapsedGroups.contains(groupIndex.data().toString()));
+    }
+}
+
+void HostListView::keepSelectionColours()
+{
+    QPalette p = palette();
+    const QColor highlight = p.color(QPalette::Active, QPalette::Highlight);
+    const QColor text = p.color(QPalette::Active, QPalette::HighlightedText);
+    if (p.color(QPalette::Inactive, QPalette::Highlight) == highlight
+        && p.color(QPalette::Inactive, QPalette::HighlightedText) == text)
+        return;
+    p.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    setPalette(p);
+}
+
+int HostListView::firstVisibleColumn() const
+{
+    const QHeaderView *h = header();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (!h->isSectionHidden(logical))
+            return logical;
+    }
+    return 0;
+}
