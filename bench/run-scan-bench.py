@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Scan of the lab /24 by Quorvane's engine, fping and nmap, side by side (not pass/fail).
+
+Run inside the lab's workstation namespace:
+    tests/lab/lab.sh exec python3 bench/run-scan-bench.py build/bench/scan_bench [ROUNDS]
+Each run is one process; wall time is measured around it, CPU time and peak memory come
+from wait4()'s resource usage of that process.
+"""
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+LAN = "192.0.2.0/24"
+TIMEOUT_MS = 2000
+
+
+def run(cmd):
+    start = time.monotonic()
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out = b""
+    # Bounded: no tool here legitimately takes longer than a minute.
+    deadline = start + 60
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid:
+            break
+        if time.monotonic() > deadline:
+            proc.kill()
+            pid, status, usage = os.wait4(proc.pid, 0)
+            break
+        time.sleep(0.002)
+    wall = (time.monotonic() - start) * 1000.0
+    out = proc.stdout.read().decode(errors="replace")
+    proc.stdout.close()
+    cpu = (usage.ru_utime + usage.ru_stime) * 1000.0
+    return wall, cpu, usage.ru_maxrss, out, os.waitstatus_to_exitcode(status)
+
+
+def found_quorvane(out):
+    m = re.search(r"found=(\d+)", out)
+    return int(m.group(1)) if m else -1
+
+
+def found_fping(out):
+    return sum(1 for line in out.splitlines() if re.fullmatch(r"\d+\.\d+\.\d+\.\d+", line.strip()))
+
+
+def found_nmap(out):
+    m = re.search(r"\((\d+) hosts? up\)", out)
+    return int(m.group(1)) if m else -1
+
+
+def expected_live():
+    path = os.environ.get("QRVN_LAB_MANIFEST", "/run/qrvn-lab/manifest.tsv")
+    try:
+        with open(path) as f:
+            rows = [l.rstrip("\n").split("\t") for l in f if l.strip() and not l.startswith("#")]
+    except OSError:
+        return None
+    return rows
+
+
+def main():
+    bench = sys.argv[1] if len(sys.argv) > 1 else "build/bench/scan_bench"
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    tools = {
+        "quorvane": ([bench, "192.0.2.0"], found_quorvane),
+        "fping": (["fping", "-g", LAN, "-r", "0", "-t", str(TIMEOUT_MS), "-a", "-q"], found_fping),
+        "nmap": (["nmap", "-sn", "-n", "-PE", "--disable-arp-ping", LAN], found_nmap),
+    }
+    results = {name: [] for name in tools}
+    for r in range(rounds):
+        for name, (cmd, count) in tools.items():
+            wall, cpu, rss, out, code = run(cmd)
+            results[name].append((wall, cpu, rss, count(out), code))
+            print(f"round {r + 1} {name:9s} wall {wall:8.1f} ms  cpu {cpu:7.1f} ms  peak {rss / 1024:6.1f} MiB"
+                  f"  found {count(out)}  exit {code}", flush=True)
+            time.sleep(1.2)  # let the kernel's ICMP rate limits recover between runs
+
+    print()
+    print(f"median of {rounds} rounds:")
+    med = {}
+    for name, rows in results.items():
+        med[name] = tuple(statistics.median(row[i] for row in rows) for i in range(3))
+        founds = sorted({row[3] for row in rows})
+        print(f"  {name:9s} wall {med[name][0]:8.1f} ms  cpu {med[name][1]:7.1f} ms  peak {med[name][2] / 1024:6.1f} MiB"
+              f"  found {founds}")
+    q = med["quorvane"]
+    for peer in ("fping", "nmap"):
+        p = med[peer]
+        print(f"  quorvane / {peer}: wall {q[0] / p[0]:.2f}  cpu {q[1] / max(p[1], 0.001):.2f}  peak {q[2] / p[2]:.2f}")
+    print(f"  quorvane wall / time-out: {q[0] / TIMEOUT_MS:.3f} (goal <= 1.05)")
+
+
+if __name__ == "__main__":
+    main()

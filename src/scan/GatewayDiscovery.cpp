@@ -1,0 +1,156 @@
+#include "scan/GatewayDiscovery.h"
+
+#include "common/ServerNames.h"
+#include "mac/NeighbourTable.h"
+#include "scan/RoutingTable.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QMetaObject>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+constexpr int GatewayEchoTtl = 1;
+constexpr int GatewayEchoDataSize = 56;
+constexpr int GatewayEchoTimeoutMs = 4000;
+constexpr int GatewayArpWaitMs = 3000;
+} // namespace
+
+// Lets a detached worker reach its owner only while the owner lives.
+struct GatewayDiscovery::Shared
+{
+    std::mutex mutex;
+    GatewayDiscovery *owner = nullptr;
+};
+
+QString GatewayHintText(const QString &address, const QString &mac)
+{
+    return QStringLiteral("Gateway IP : ") + address + QStringLiteral("\r\n") + QStringLiteral("Gateway MAC: ") + mac;
+}
+
+GatewayDiscoveryOps SystemGatewayOps()
+{
+    GatewayDiscoveryOps ops;
+    ops.lookupHost = [](const QString &host, QObject *context, std::function<void(const QString &)> done) {
+        return QHostInfo::lookupHost(host, context, [done = std::move(done)](const QHostInfo &info) {
+            QString first;
+            for (const QHostAddress &a : info.addresses()) {
+                if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                    first = a.toString();
+                    break;
+                }
+            }
+            done(first);
+        });
+    };
+    ops.abortLookup = [](int id) { QHostInfo::abortHostLookup(id); };
+    ops.echo = [](const QString &address) {
+        IcmpEchoClient client;
+        client.setTtl(GatewayEchoTtl);
+        client.setDataSize(GatewayEchoDataSize);
+        client.setTimeout(GatewayEchoTimeoutMs);
+        return client.ping(address);
+    };
+    ops.resolveMac = [](const QString &address) { return ResolveMac(address, GatewayArpWaitMs); };
+    ops.defaultGateway = [] {
+        const std::optional<DefaultRoute> route = ReadDefaultRoute();
+        return route ? route->gateway : QString();
+    };
+    return ops;
+}
+
+GatewayDiscovery::GatewayDiscovery(GatewayDiscoveryOps ops, QObject *parent)
+    : QObject(parent), m_ops(std::move(ops)), m_shared(std::make_shared<Shared>())
+{
+    m_shared->owner = this;
+}
+
+GatewayDiscovery::~GatewayDiscovery()
+{
+    if (m_lookupId >= 0 && m_ops.abortLookup)
+        m_ops.abortLookup(m_lookupId);
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->owner = nullptr;
+}
+
+void GatewayDiscovery::start()
+{
+    // Results of an older run carry an older generation and are dropped.
+    const quint64 generation = ++m_generation;
+    m_pending = true;
+    if (m_lookupId >= 0 && m_ops.abortLookup)
+        m_ops.abortLookup(m_lookupId);
+    m_lookupId = -1;
+    const QString host = QString::fromLatin1(ServerNames::ProbeHost);
+    m_lookupInFlight = true;
+    const int id =
+        m_ops.lookupHost(host, this, [this, generation](const QString &address) { lookupDone(generation, address); });
+    if (m_lookupInFlight && generation == m_generation)
+        m_lookupId = id; // a lookup that completed at once has nothing left to abort
+}
+
+void GatewayDiscovery::lookupDone(quint64 generation, const QString &address)
+{
+    if (generation != m_generation)
+        return;
+    m_lookupInFlight = false;
+    m_lookupId = -1;
+    const GatewayDiscoveryOps ops = m_ops;
+    const std::shared_ptr<Shared> shared = m_shared;
+    auto work = [ops, shared, generation, address] {
+        QString gateway;
+        Source source = Source::EchoAnswer;
+        try {
+            if (!address.isEmpty() && ops.echo) {
+                const EchoResult answer = ops.echo(address);
+                if (answer.replied)
+                    gateway = answer.fromAddress;
+            }
+        } catch (...) {
+            // A failed echo is no answer: the routing table decides.
+        }
+        if (gateway.isEmpty()) {
+            source = Source::RoutingTable;
+            try {
+                if (ops.defaultGateway)
+                    gateway = ops.defaultGateway();
+            } catch (...) {
+            }
+        }
+        QString mac;
+        if (!gateway.isEmpty()) {
+            try {
+                mac = ops.resolveMac ? ops.resolveMac(gateway) : QString();
+            } catch (...) {
+            }
+            if (mac.isEmpty())
+                mac = QString::fromLatin1(NoMacText);
+        }
+        const std::lock_guard lock(shared->mutex);
+        if (GatewayDiscovery *owner = shared->owner) {
+            QMetaObject::invokeMethod(
+                owner, [owner, generation, gateway, mac, source] { owner->report(generation, gateway, mac, source); },
+                Qt::QueuedConnection);
+        }
+    };
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error &) {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { report(generation, QString(), QString(), Source::RoutingTable); },
+            Qt::QueuedConnection);
+    }
+}
+
+void GatewayDiscovery::report(quint64 generation, const QString &address, const QString &mac, Source source)
+{
+    if (generation != m_generation)
+        return;
+    m_pending = false;
+    if (address.isEmpty())
+        Q_EMIT failed();
+    else
+        Q_EMIT finished(address, mac, source);
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include <QString>
+
+// ICMP echo (RFC 792) over an unprivileged ICMP datagram ("ping") socket, or over a raw socket
+// when the program holds CAP_NET_RAW. Synchronous and unaware of threads: one client per thread.
+
+enum class IcmpSocketKind
+{
+    Auto,     // a ping socket when allowed, else a raw socket
+    Datagram, // SOCK_DGRAM, IPPROTO_ICMP (net.ipv4.ping_group_range)
+    Raw,      // SOCK_RAW, IPPROTO_ICMP (CAP_NET_RAW)
+};
+
+enum class EchoError
+{
+    None,         // an answer arrived (echo reply, or an ICMP error from the network)
+    Timeout,      // nothing answering this request arrived within the time-out
+    BadAddress,   // the destination is not a dotted IPv4 address
+    NotPermitted, // neither socket kind may be opened by this user
+    SocketError,  // the socket could not be opened or set up for another reason
+    SendError,    // the request could not be sent (no route, refused by a firewall, ...)
+    LocalFailure, // this computer's own stack reported the destination unreachable (no ARP answer)
+};
+
+struct EchoResult
+{
+    bool replied = false;
+    int timeMs = -1;     // round trip in milliseconds; -1 without an answer
+    int ttl = 128;       // the TTL the request was sent with
+    QString fromAddress; // sender of the answer (the router for an ICMP error)
+    int icmpType = -1;   // type of the answer: 0 echo reply, 3 unreachable, 11 time exceeded
+    int icmpCode = -1;
+    EchoError error = EchoError::Timeout;
+    QString errorText;
+};
+
+struct IcmpPermission
+{
+    bool allowed = false;
+    IcmpSocketKind kind = IcmpSocketKind::Auto; // the kind that opened when allowed
+    QString message;                            // why not, and how to allow it, when not allowed
+};
+
+// Opens and closes one ICMP socket of the given kind (Auto: ping socket, then raw socket), so a
+// scan can refuse to start with a message that says how to fix it.
+IcmpPermission CheckIcmpPermission(IcmpSocketKind kind = IcmpSocketKind::Auto);
+
+// The message for a user who may open neither socket kind: names both causes and both fixes.
+QString IcmpNotPermittedMessage();
+
+class IcmpEchoClient
+{
+public:
+    static constexpr int DefaultTtl = 128;
+    static constexpr int DefaultTimeoutMs = 2000;
+    static constexpr int DefaultDataSize = 32;
+
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
+    void setTtl(int ttl) { m_ttl = ttl; }
+    int ttl() const { return m_ttl; }
+    void setDataSize(int bytes) { m_dataSize = bytes; }
+    int dataSize() const { return m_dataSize; }
+    void setSocketKind(IcmpSocketKind kind) { m_kind = kind; }
+    IcmpSocketKind socketKind() const { return m_kind; }
+
+    // Sends one echo request to the dotted address and waits at most the time-out for an
+    // answer to it. Never throws; failures are values.
+    EchoResult ping(const QString &address) const;
+
+private:
+    int m_timeoutMs = DefaultTimeoutMs;
+    int m_ttl = DefaultTtl;
+    int m_dataSize = DefaultDataSize;
+    IcmpSocketKind m_kind = IcmpSocketKind::Auto;
+};

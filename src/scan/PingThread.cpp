@@ -1,0 +1,47 @@
+#include "scan/PingThread.h"
+
+namespace {
+// 254 workers run at once; each needs little stack, so keep their address space small.
+constexpr uint WorkerStackSize = 256 * 1024;
+} // namespace
+
+EchoProbe IcmpEchoProbe(int timeoutMs)
+{
+    return [timeoutMs](const QString &address) {
+        IcmpEchoClient client;
+        client.setTimeout(timeoutMs);
+        return client.ping(address);
+    };
+}
+
+TPingThread::TPingThread(const TPingResult &pingResult, EchoProbe probe)
+    : address(pingResult.address), m_probe(probe ? std::move(probe) : IcmpEchoProbe())
+{
+    setStackSize(WorkerStackSize);
+    start();
+    // A thread that could not be created never runs: it counts as not answering, and the
+    // sweep must not wait for it.
+    if (!isRunning() && !isFinished())
+        done.store(true, std::memory_order_release);
+}
+
+TPingThread::~TPingThread()
+{
+    wait();
+}
+
+void TPingThread::run()
+{
+    done.store(false, std::memory_order_relaxed);
+    try {
+        const EchoResult r = m_probe(address);
+        replied = r.replied;
+        time = r.replied ? r.timeMs : -1;
+        TTL = r.ttl;
+    } catch (...) {
+        // A probe that fails in any way counts as not answering; the sweep waits for `done`.
+        replied = false;
+        time = -1;
+    }
+    done.store(true, std::memory_order_release);
+}

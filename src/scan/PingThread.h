@@ -1,0 +1,47 @@
+#pragma once
+#include "scan/IcmpEcho.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// One echo probe of one address; runs on the worker's own thread.
+using EchoProbe = std::function<EchoResult(const QString &address)>;
+
+// The real probe: a fresh ICMP client per call, time-out 2000 ms, TTL 128.
+EchoProbe IcmpEchoProbe(int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
+
+// The record the sweep hands to each new worker; the worker copies only the address.
+struct TPingResult
+{
+    QString address;
+    bool replied = false;
+};
+
+// A thread that probes one address once and records the outcome. It starts when created and
+// is not freed when it finishes: its creator deletes it, and the destructor waits for the end.
+// The results are readable once `done` is true (acquire load); the thread stores them before
+// it sets `done` (release store).
+class TPingThread final : public QThread
+{
+public:
+    explicit TPingThread(const TPingResult &pingResult, EchoProbe probe = {});
+    ~TPingThread() override;
+
+    bool isDone() const { return done.load(std::memory_order_acquire); }
+
+    QString address;
+    bool replied = false;
+    std::int32_t time = -1;
+    std::int32_t TTL = IcmpEchoClient::DefaultTtl;
+    std::atomic<bool> done{false};
+
+protected:
+    void run() override;
+
+private:
+    EchoProbe m_probe;
+};

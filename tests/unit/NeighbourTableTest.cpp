@@ -1,0 +1,175 @@
+#include "mac/NeighbourTable.h"
+
+#include "LoopbackNamespace.h"
+
+#include <linux/neighbour.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+constexpr quint32 Seq = 4242;
+
+// Builds netlink messages the way the kernel lays them out.
+class Messages
+{
+public:
+    Messages &neighbour(int family, quint16 state, const std::vector<unsigned char> &dst,
+                        const std::vector<unsigned char> &lladdr, quint32 seq = Seq)
+    {
+        QByteArray body(NLMSG_ALIGN(sizeof(ndmsg)), '\0');
+        ndmsg nd{};
+        nd.ndm_family = static_cast<unsigned char>(family);
+        nd.ndm_ifindex = 2;
+        nd.ndm_state = state;
+        std::memcpy(body.data(), &nd, sizeof nd);
+        if (!dst.empty())
+            attribute(body, NDA_DST, dst);
+        if (!lladdr.empty())
+            attribute(body, NDA_LLADDR, lladdr);
+        return message(RTM_NEWNEIGH, body, seq);
+    }
+    Messages &done(quint32 seq = Seq) { return message(NLMSG_DONE, QByteArray(4, '\0'), seq); }
+    Messages &error(int code)
+    {
+        nlmsgerr e{};
+        e.error = code;
+        return message(NLMSG_ERROR, QByteArray(reinterpret_cast<const char *>(&e), sizeof e), Seq);
+    }
+    QByteArray bytes;
+
+private:
+    static void attribute(QByteArray &body, quint16 type, const std::vector<unsigned char> &payload)
+    {
+        rtattr a{};
+        a.rta_len = static_cast<unsigned short>(RTA_LENGTH(payload.size()));
+        a.rta_type = type;
+        QByteArray raw(RTA_SPACE(payload.size()), '\0');
+        std::memcpy(raw.data(), &a, sizeof a);
+        std::memcpy(raw.data() + RTA_LENGTH(0), payload.data(), payload.size());
+        body += raw;
+    }
+    Messages &message(quint16 type, const QByteArray &body, quint32 seq)
+    {
+        nlmsghdr h{};
+        h.nlmsg_len = NLMSG_LENGTH(body.size());
+        h.nlmsg_type = type;
+        h.nlmsg_flags = NLM_F_MULTI;
+        h.nlmsg_seq = seq;
+        QByteArray raw(NLMSG_SPACE(body.size()), '\0');
+        std::memcpy(raw.data(), &h, sizeof h);
+        std::memcpy(raw.data() + NLMSG_HDRLEN, body.constData(), size_t(body.size()));
+        bytes += raw;
+        return *this;
+    }
+};
+
+const std::vector<unsigned char> Mac1 = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+const std::vector<unsigned char> Mac2 = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01};
+const std::vector<unsigned char> Zero = {0, 0, 0, 0, 0, 0};
+
+TEST(NeighbourTableTest, MacTextIsUpperCaseHexJoinedByDashes)
+{
+    EXPECT_EQ(MacText(Mac1.data(), 6), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ(MacText(Zero.data(), 6), QString::fromLatin1(NoMacText));
+}
+
+TEST(NeighbourTableTest, KeepsOnlyIPv4EntriesWithAUsableMac)
+{
+    Messages m;
+    m.neighbour(AF_INET, NUD_REACHABLE, {192, 0, 2, 1}, Mac1)
+        .neighbour(AF_INET, NUD_STALE, {192, 0, 2, 2}, Mac2)
+        .neighbour(AF_INET, NUD_FAILED, {192, 0, 2, 3}, Zero)
+        .neighbour(AF_INET, NUD_INCOMPLETE, {192, 0, 2, 4}, {})
+        .neighbour(AF_INET, NUD_PERMANENT, {192, 0, 2, 5}, {})         // no link-layer address
+        .neighbour(AF_INET, NUD_DELAY, {192, 0, 2, 6}, {1, 2, 3, 4})   // not a MAC
+        .neighbour(AF_INET6, NUD_REACHABLE, std::vector<unsigned char>(16, 0xfe), Mac1)
+        .neighbour(AF_INET, NUD_PROBE, {192, 0, 2, 7}, Mac1, Seq + 1) // another request's answer
+        .neighbour(AF_INET, NUD_PERMANENT | NUD_NOARP, {192, 0, 2, 8}, Mac2)
+        .done();
+    const NeighbourParse p = ParseNeighbourMessages(m.bytes, Seq);
+    EXPECT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    EXPECT_TRUE(p.done);
+    ASSERT_EQ(p.entries.size(), 3);
+    EXPECT_EQ(p.entries[0].address, QStringLiteral("192.0.2.1"));
+    EXPECT_EQ(p.entries[0].mac, QStringLiteral("00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ(p.entries[0].interfaceIndex, 2);
+    EXPECT_EQ(p.entries[0].state, NUD_REACHABLE);
+    EXPECT_EQ(p.entries[1].address, QStringLiteral("192.0.2.2"));
+    EXPECT_EQ(p.entries[1].mac, QStringLiteral("DE-AD-BE-EF-00-01"));
+    EXPECT_EQ(p.entries[2].address, QStringLiteral("192.0.2.8"));
+}
+
+TEST(NeighbourTableTest, MalformedBytesStopWithAnError)
+{
+    const QByteArray good = Messages().neighbour(AF_INET, NUD_REACHABLE, {192, 0, 2, 1}, Mac1).bytes;
+    const auto withLength = [&](quint32 length) {
+        QByteArray b = good;
+        std::memcpy(b.data(), &length, sizeof length);
+        return b;
+    };
+    const auto withAttributeLength = [&](quint16 length) {
+        QByteArray b = good;
+        const int at = NLMSG_HDRLEN + NLMSG_ALIGN(sizeof(ndmsg));
+        std::memcpy(b.data() + at, &length, sizeof length);
+        return b;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"short header", good.left(10), "Truncated netlink message"},
+        {"length past the end", withLength(quint32(good.size()) + 4), "Truncated netlink message"},
+        {"length below a header", withLength(8), "Truncated netlink message"},
+        {"no room for ndmsg", withLength(NLMSG_HDRLEN + 4), "Truncated neighbour message"},
+        {"attribute shorter than its header", withAttributeLength(2), "Malformed neighbour attribute"},
+        {"attribute past the message", withAttributeLength(200), "Malformed neighbour attribute"},
+        {"kernel error", Messages().error(-EPERM).bytes, "The kernel refused the neighbour table"},
+    };
+    for (const Case &c : cases) {
+        const NeighbourParse p = ParseNeighbourMessages(c.bytes, Seq);
+        EXPECT_TRUE(p.error.startsWith(QString::fromLatin1(c.error))) << c.name << ": " << p.error.toStdString();
+        EXPECT_TRUE(p.entries.isEmpty()) << c.name;
+        EXPECT_FALSE(p.done) << c.name;
+    }
+    // An acknowledgement (error 0) is no error.
+    const NeighbourParse ack = ParseNeighbourMessages(Messages().error(0).done().bytes, Seq);
+    EXPECT_TRUE(ack.error.isEmpty());
+    EXPECT_TRUE(ack.done);
+}
+
+TEST(NeighbourTableTest, ReadsTheKernelTable)
+{
+    const NeighbourTable table = ReadNeighbourTable();
+    EXPECT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+}
+
+// An address nobody answers for ends as the failure text once the bounded wait is over.
+TEST(NeighbourTableTest, UnresolvedAddressGivesZeroMacInBoundedTime)
+{
+    if (!InLoopbackOnlyNamespace())
+        GTEST_SKIP() << "sends a datagram: only inside the loopback-only test namespace";
+    const auto started = std::chrono::steady_clock::now();
+    const QHash<QString, QString> macs = ResolveMacs({QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.1")}, 300);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+    EXPECT_EQ(macs.value(QStringLiteral("127.0.0.5")), QString::fromLatin1(NoMacText));
+    // Own address: the interface's own MAC (all zero on loopback).
+    EXPECT_EQ(macs.value(QStringLiteral("127.0.0.1")), QString::fromLatin1(NoMacText));
+}
+
+} // namespace
