@@ -1,0 +1,76 @@
+#pragma once
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The lab's truth, written by "lab.sh up": one row per live address and a KEY=VALUE file.
+struct LabHost
+{
+    QString address, mac, vendor, ports, ptr, role;
+};
+
+struct LabManifest
+{
+    QList<LabHost> hosts; // in address order
+    QHash<QString, QString> env;
+
+    static QString stateDir() { return QStringLiteral("/run/qrvn-lab"); }
+
+    static LabManifest load()
+    {
+        LabManifest m;
+        QFile tsv(stateDir() + QStringLiteral("/manifest.tsv"));
+        if (tsv.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(tsv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (qsizetype i = 1; i < lines.size(); ++i) { // line 0 names the columns
+                const QStringList f = lines.at(i).split(QLatin1Char('\t'));
+                if (f.size() >= 6)
+                    m.hosts.append({f[0], f[1], f[2], f[3], f[4], f[5]});
+            }
+        }
+        QFile env(stateDir() + QStringLiteral("/manifest.env"));
+        if (env.open(QIODevice::ReadOnly)) {
+            for (const QString &line : QString::fromUtf8(env.readAll()).split(QLatin1Char('\n'))) {
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                if (eq > 0)
+                    m.env.insert(line.left(eq), line.mid(eq + 1));
+            }
+        }
+        return m;
+    }
+
+    // Addresses that answer echo, in numeric address order.
+    QStringList echoingAddresses() const
+    {
+        QList<LabHost> sorted = hosts;
+        std::sort(sorted.begin(), sorted.end(), [](const LabHost &a, const LabHost &b) {
+            return a.address.section(QLatin1Char('.'), 3).toInt() < b.address.section(QLatin1Char('.'), 3).toInt();
+        });
+        QStringList out;
+        for (const LabHost &h : sorted)
+            if (h.role != QLatin1String("echo-silent"))
+                out << h.address;
+        return out;
+    }
+
+    QString ptrOf(const QString &address) const
+    {
+        for (const LabHost &h : hosts)
+            if (h.address == address)
+                return h.ptr;
+        return {};
+    }
+
+    // A host address of the LAN with no host behind it.
+    QString deadAddress() const
+    {
+        for (int n = 254; n >= 1; --n) {
+            const QString a = QStringLiteral("192.0.2.%1").arg(n);
+            if (std::none_of(hosts.begin(), hosts.end(), [&](const LabHost &h) { return h.address == a; }))
+                return a;
+        }
+        return {};
+    }
+};
