@@ -1,6 +1,37 @@
+#include "app/QRVNUnit.h"
+#include "reports/QRVNFileUnit.h"
+#include "settings/QRVNSettingsUnit.h"
+#include "summaries/AddressSpace.h"
+#include "summaries/StatisticsUnit.h"
+
 #include <QApplication>
+#include <QFont>
+#include <curl/curl.h>
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // libcurl's global state is set up once, before any thread exists.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Quorvane"));
+        // The windows are designed in an 8 point font; a larger desktop font is kept.
+        QFont designFont = QApplication::font();
+        if (designFont.pointSizeF() > 0 && designFont.pointSizeF() <= 10) {
+            designFont.setPointSize(8);
+            QApplication::setFont(designFont);
+        }
+
+        // The main window is created first: closing it ends the program.
+        TNetworkScannerForm mainForm(Engines::real());
+        TQRVNOptionsForm optionsForm(&mainForm);
+        TFileSaveAsForm fileSaveAsForm;
+        TStatisticsForm statisticsForm;
+        TAddressSpaceForm addressSpaceForm;
+        mainForm.show();
+        result = app.exec();
+    }
+    curl_global_cleanup();
+    return result;
 }

@@ -1,0 +1,778 @@
+#include "app/QRVNUnit.h"
+
+#include "app/Ribbon.h"
+#include "common/ErrorBox.h"
+#include "common/ProgramDirectory.h"
+#include "common/ServerNames.h"
+#include "common/TaskDialog.h"
+#include "common/Version.h"
+#include "hostlist/HostList.h"
+#include "hostlist/HostListView.h"
+#include "scan/IPUtils.h"
+#include "settings/QRVNSettingsUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+constexpr int ResizeBorder = 3;      // frameless window: the edge that resizes it
+constexpr int StatusCaptionWidth = 80;
+constexpr int StatusTextMargin = 208; // status text panel = status bar width - this
+constexpr int ProgressPanelWidth = 384;
+constexpr int IndicatorRightGap = 26;
+
+// The three status panels side by side, at the widths the window gives them.
+class StatusPanels : public QWidget
+{
+public:
+    StatusPanels(QWidget *caption, QWidget *text, QWidget *progress, QWidget *parent)
+        : QWidget(parent), m_caption(caption), m_text(text), m_progress(progress)
+    {
+        caption->setParent(this);
+        text->setParent(this);
+        progress->setParent(this);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    void setTextWidth(int width)
+    {
+        m_textWidth = qMax(0, width);
+        place();
+    }
+
+    QSize sizeHint() const override { return QSize(StatusCaptionWidth, TNetworkScannerForm::StatusBarHeight); }
+    QSize minimumSizeHint() const override { return QSize(0, TNetworkScannerForm::StatusBarHeight); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int h = height();
+        m_caption->setGeometry(0, 0, StatusCaptionWidth, h);
+        m_text->setGeometry(StatusCaptionWidth, 0, m_textWidth, h);
+        const int left = StatusCaptionWidth + m_textWidth;
+        m_progress->setGeometry(left, 0, qBound(0, width() - left, ProgressPanelWidth), h);
+    }
+
+    QWidget *m_caption;
+    QWidget *m_text;
+    QWidget *m_progress;
+    int m_textWidth = 300;
+};
+
+QIcon resourceIcon(const char *name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+}
+
+QAction *makeAction(QObject *list, const char *name, const QString &caption, const QIcon &icon = {},
+                    const QKeySequence &shortcut = {})
+{
+    auto *action = new QAction(icon, caption, list);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QLabel *switchLabel(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget *row(QWidget *parent, const QList<QWidget *> &widgets)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (auto *w : widgets)
+        layout->addWidget(w);
+    layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::FramelessWindowHint), m_engines(std::move(engines))
+{
+    InitQuorvaneResources();
+    // Hint timing lives in the application style; it goes in before any control is built, since a
+    // style change re-polishes every widget.
+    ApplyHintDelays();
+    setObjectName(QStringLiteral("NetworkScannerForm"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+    setWindowIcon(resourceIcon("app"));
+    setMouseTracking(true);
+    setContentsMargins(ResizeBorder, ResizeBorder, ResizeBorder, ResizeBorder);
+    setStyleSheet(QStringLiteral("TNetworkScannerForm { background: #2b579a; }"));
+
+    m_hostList = new HostListModel(this);
+    loadSmallIcons();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(60000);
+
+    buildApplicationMenu();
+    buildRibbon();
+    buildHostList();
+    buildStatusBar();
+
+    AboutDialog = new TaskDialog(this);
+    AboutDialog->setObjectName(QStringLiteral("AboutDialog"));
+    AboutDialog->setTitle(QStringLiteral("Quorvane"));
+    AboutDialog->setIcon(TaskDialog::Information);
+    AboutDialog->setInstruction(QStringLiteral("Quorvane"));
+    AboutDialog->setContent(
+        QStringLiteral("Quorvane, does a fast ping scan of the network and shows all the equipment that responds.\n"
+                       "Supports Windows 2000, XP, VISTA and Windows 7(RC1)"));
+    AboutDialog->setFooterIcon(TaskDialog::Information);
+    AboutDialog->setExpandedText(tr("Quorvane is built with Qt, libcurl and libcap.\n"
+                                    "Its icons are drawn for Quorvane."));
+    AboutDialog->setExpandControlText(QStringLiteral("Show More information"));
+    AboutDialog->setCollapseControlText(QStringLiteral("Hide information"));
+    AboutDialog->setCommonButtons(TaskDialog::OkButton);
+
+    connectCommands();
+
+    resize(DesignWidth, DesignHeight);
+    FormCreate();
+}
+
+TNetworkScannerForm::~TNetworkScannerForm() = default;
+
+void TNetworkScannerForm::setOptionsForm(TQRVNOptionsForm *options)
+{
+    m_options = options;
+}
+
+// --- Construction ---------------------------------------------------------------------------
+
+void TNetworkScannerForm::loadSmallIcons()
+{
+    m_smallIcons.clear();
+    for (int i = 0; i < SmallIconCount; ++i) {
+        const QString path = QStringLiteral(":/icons/small/%1.svg").arg(i, 2, 10, QLatin1Char('0'));
+        m_smallIcons.append(QFile::exists(path) ? QIcon(path) : QIcon());
+    }
+}
+
+QIcon TNetworkScannerForm::smallIcon(int index) const
+{
+    return m_smallIcons.value(index);
+}
+
+void TNetworkScannerForm::buildApplicationMenu()
+{
+    ActionList1 = new QObject(this);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    Menu_Save = makeAction(ActionList1, "Menu_Save", tr("Save"), resourceIcon("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Menu_SaveAs = makeAction(ActionList1, "Menu_SaveAs", tr("Save As..."), resourceIcon("saveas"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Scan_Network = makeAction(ActionList1, "Scan_Network", tr("Network"), resourceIcon("scan"));
+    Scan_Ports = makeAction(ActionList1, "Scan_Ports", tr("Ports"), smallIcon(30));
+    Scan_MAC = makeAction(ActionList1, "Scan_MAC", tr("Scan MAC Address"), smallIcon(32));
+    Menu_Print = makeAction(ActionList1, "Menu_Print", tr("Print"), resourceIcon("print"));
+    Menu_PrinterSetup = makeAction(ActionList1, "Menu_PrinterSetup", tr("Printer Setup..."));
+    Send_eMail = makeAction(ActionList1, "Send_eMail", tr("eMail"), resourceIcon("email"),
+                            QKeySequence(Qt::CTRL | Qt::Key_E));
+    Option_Options = makeAction(ActionList1, "Option_Options", tr("Options"), resourceIcon("options"),
+                                QKeySequence(Qt::CTRL | Qt::Key_O));
+    Help_Help = makeAction(ActionList1, "Help_Help", tr("Help"), resourceIcon("help"));
+    Help_About = makeAction(ActionList1, "Help_About", tr("About..."), resourceIcon("about"));
+    Link_WIKI = makeAction(ActionList1, "Link_WIKI", tr("WiKi"), resourceIcon("web"));
+    Link_Product = makeAction(ActionList1, "Link_Product", tr("Product Page"), resourceIcon("web"));
+    Link_Blog = makeAction(ActionList1, "Link_Blog", tr("Blog"), resourceIcon("web"));
+    CheckVersion = makeAction(ActionList1, "CheckVersion", tr("Check Version"), resourceIcon("version"));
+    for (auto *link : {Link_WIKI, Link_Product, Link_Blog})
+        link->setToolTip(tr("Will open in the default browser"));
+
+    // Commands whose work is not in the program yet stay visible but cannot be chosen.
+    for (auto *pending : {Menu_Save, Menu_SaveAs, Scan_Network, Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup,
+                          Send_eMail, CheckVersion})
+        pending->setEnabled(false);
+
+    AdvPreviewMenu1 = new QMenu(this);
+    AdvPreviewMenu1->setObjectName(QStringLiteral("AdvPreviewMenu1"));
+    AdvPreviewMenu1->setToolTipsVisible(true);
+    AdvPreviewMenu1->setSeparatorsCollapsible(false);
+    AdvPreviewMenu1->addSection(tr("File"));
+    AdvPreviewMenu1->addActions({Menu_Save, Menu_SaveAs});
+    AdvPreviewMenu1->addSection(tr("Scan"));
+    AdvPreviewMenu1->addActions({Scan_Network, Scan_Ports, Scan_MAC});
+    AdvPreviewMenu1->addSection(tr("Print"));
+    AdvPreviewMenu1->addActions({Menu_Print, Menu_PrinterSetup});
+    AdvPreviewMenu1->addSection(tr("Send"));
+    AdvPreviewMenu1->addAction(Send_eMail);
+    AdvPreviewMenu1->addSection(tr("Options"));
+    AdvPreviewMenu1->addAction(Option_Options);
+    AdvPreviewMenu1->addSection(tr("Help"));
+    AdvPreviewMenu1->addActions({Help_Help, Help_About});
+    AdvPreviewMenu1->addSection(tr("Web Links"));
+    AdvPreviewMenu1->addActions({Link_WIKI, Link_Product, Link_Blog});
+    AdvPreviewMenu1->addSection(tr("Check Version"));
+    AdvPreviewMenu1->addAction(CheckVersion);
+    AdvPreviewMenu1->addSeparator();
+    ExitButton = AdvPreviewMenu1->addAction(resourceIcon("exit"), tr("Exit"));
+    ExitButton->setObjectName(QStringLiteral("ExitButton"));
+
+    // Shortcuts work while the menu is closed.
+    for (auto *action : ActionList1->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        addAction(action);
+}
+
+void TNetworkScannerForm::buildRibbon()
+{
+    ToolBarPager = new Ribbon(this);
+    ToolBarPager->titleBar()->setTitle(windowTitle());
+    setMenuWidget(ToolBarPager);
+
+    MainMenuButton = new QToolButton(ToolBarPager->titleBar());
+    MainMenuButton->setObjectName(QStringLiteral("MainMenuButton"));
+    MainMenuButton->setIcon(resourceIcon("app"));
+    MainMenuButton->setIconSize(QSize(20, 20));
+    MainMenuButton->setFixedSize(34, 28);
+    MainMenuButton->setText(tr("Application Menu"));
+    MainMenuButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    MainMenuButton->setAccessibleName(tr("Application Menu"));
+    MainMenuButton->setFocusPolicy(Qt::StrongFocus);
+    MainMenuButton->setMenu(AdvPreviewMenu1);
+    MainMenuButton->setPopupMode(QToolButton::InstantPopup);
+    SetTitleNotesHint(MainMenuButton, QStringLiteral("Quorvane"), QString());
+    ToolBarPager->titleBar()->leftArea()->addWidget(MainMenuButton);
+    ToolBarPager->titleBar()->leftArea()->addSpacing(6);
+
+    auto quickToggle = [this](const char *name, const char *icon, const QString &title, const QString &notes) {
+        auto *b = new QToolButton(ToolBarPager->titleBar());
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(resourceIcon(icon));
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(28, 28);
+        b->setCheckable(true);
+        b->setText(title);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setFocusPolicy(Qt::StrongFocus);
+        SetTitleNotesHint(b, title, notes);
+        ToolBarPager->titleBar()->leftArea()->addWidget(b);
+        return b;
+    };
+    StayOnTopButton = quickToggle("StayOnTopButton", "pin", QStringLiteral("Stay On Top"),
+                                  QStringLiteral("Keep the main windows on top of all other windows"));
+    LockButton = quickToggle("LockButton", "lock", QStringLiteral("Lock Position"), QStringLiteral("Lock window possition"));
+    ShadowButton = quickToggle("ShadowButton", "shade", QStringLiteral("Shadow"),
+                               QStringLiteral("You can select shadow style from options."));
+
+    MainPage = ToolBarPager->addPage(QStringLiteral("MainPage"), QStringLiteral("QRVN"));
+    ViewsPage = ToolBarPager->addPage(QStringLiteral("ViewsPage"), QStringLiteral("Views"));
+    buildMainPage();
+    buildViewsPage();
+
+    StatusIndicator = new ChangeIndicator(QStringLiteral("StatusIndicator"), QStringLiteral("IP List has changed"),
+                                          ToolBarPager);
+    StatusIndicator->setText(QStringLiteral("0"));
+    StatusIndicator->setFixedHeight(17);
+    StatusIndicator->setMinimumWidth(28);
+    StatusIndicator->raise();
+    connect(ToolBarPager, &Ribbon::resized, this, [this] { FormResize(); });
+    connect(StatusIndicator, &ChangeIndicator::textChanged, this, [this] { FormResize(); });
+
+    auto *titleBar = ToolBarPager->titleBar();
+    connect(titleBar->minimizeButton(), &QToolButton::clicked, this, [this] { showMinimized(); });
+    connect(titleBar->maximizeButton(), &QToolButton::clicked, this, [this] { toggleMaximized(); });
+    connect(titleBar, &RibbonTitleBar::maximizeRequested, this, [this] { toggleMaximized(); });
+    connect(titleBar->closeButton(), &QToolButton::clicked, this, [this] { close(); });
+}
+
+void TNetworkScannerForm::buildMainPage()
+{
+    // Network
+    RibbonGroup *network = ToolBarPager->addGroup(MainPage, QStringLiteral("Network"));
+    IPEdit = new QLineEdit(network);
+    IPEdit->setObjectName(QStringLiteral("IPEdit"));
+    IPEdit->setPlaceholderText(QStringLiteral("Enter network to scan"));
+    IPEdit->setAlignment(Qt::AlignCenter);
+    IPEdit->setFixedWidth(132);
+    IPEdit->setAccessibleName(QStringLiteral("Network"));
+    auto *ipLabel = new QLabel(tr("&Network"), network);
+    ipLabel->setObjectName(QStringLiteral("IPEditLabel"));
+    ipLabel->setBuddy(IPEdit);
+    HistoryPopup = new QMenu(this);
+    HistoryPopup->setObjectName(QStringLiteral("HistoryPopup"));
+    AdvGlowMenuButton3 = new RibbonButton(QStringLiteral("AdvGlowMenuButton3"), QStringLiteral("History"),
+                                          resourceIcon("history"), RibbonButton::Small, network);
+    AdvGlowMenuButton3->setDropDownMenu(HistoryPopup);
+    network->addColumn({ipLabel, IPEdit, AdvGlowMenuButton3});
+
+    // Actions
+    RibbonGroup *actions = ToolBarPager->addGroup(MainPage, QStringLiteral("Actions"));
+    NetworkScannerButton = new RibbonButton(QStringLiteral("NetworkScannerButton"), QStringLiteral("Scan Network"),
+                                            resourceIcon("scan"), RibbonButton::Large, actions);
+    SetTitleNotesHint(NetworkScannerButton, QStringLiteral("Scan Network"), QStringLiteral("Start the network scan"));
+    NetworkScannerButton->setEnabled(false);
+    actions->addWidget(NetworkScannerButton);
+
+    DiscoverPopupMenu = new QMenu(this);
+    DiscoverPopupMenu->setObjectName(QStringLiteral("DiscoverPopupMenu"));
+    ManagementPortScanner = DiscoverPopupMenu->addAction(smallIcon(30), QStringLiteral("Management Port Scanner"));
+    ManagementPortScanner->setObjectName(QStringLiteral("ManagementPortScanner"));
+    ManagementPortScanner->setEnabled(false);
+    RetrieveMACAddresses = DiscoverPopupMenu->addAction(smallIcon(32), QStringLiteral("Retrieve MAC Addresses"));
+    RetrieveMACAddresses->setObjectName(QStringLiteral("RetrieveMACAddresses"));
+    RetrieveMACAddresses->setEnabled(false);
+    AdvGlowMenuButton2 = new RibbonButton(QStringLiteral("AdvGlowMenuButton2"), QStringLiteral("Discover"),
+                                          resourceIcon("discover"), RibbonButton::Large, actions);
+    AdvGlowMenuButton2->setDropDownMenu(DiscoverPopupMenu);
+    SetTitleNotesHint(AdvGlowMenuButton2, QStringLiteral("Discover"), QStringLiteral("Discover Network Information"));
+    actions->addWidget(AdvGlowMenuButton2);
+
+    MACSlider = new RibbonSwitch(QStringLiteral("MACSlider"), QStringLiteral("Resolve MAC Addresses"), true, actions);
+    PortSlider = new RibbonSwitch(QStringLiteral("PortSlider"), QStringLiteral("Port Scan"), false, actions);
+    ReverseLookupSlider =
+        new RibbonSwitch(QStringLiteral("ReverseLookupSlider"), QStringLiteral("Reverse DNS Lookup"), false, actions);
+    QList<QWidget *> switchRows;
+    for (auto *s : {MACSlider, PortSlider, ReverseLookupSlider})
+        switchRows.append(row(actions, {s, switchLabel(HintTitle(s), s, actions)}));
+    actions->addColumn(switchRows);
+
+    // Report Management
+    RibbonGroup *reports = ToolBarPager->addGroup(MainPage, QStringLiteral("Report Management"));
+    ReportsPopUp = new QMenu(this);
+    ReportsPopUp->setObjectName(QStringLiteral("ReportsPopUp"));
+    ReportsPopUpButton = new RibbonButton(QStringLiteral("ReportsPopUpButton"), QStringLiteral("Reports"),
+                                          resourceIcon("reports"), RibbonButton::Small, reports);
+    ReportsPopUpButton->setDropDownMenu(ReportsPopUp);
+    StatisticsButton = new RibbonButton(QStringLiteral("StatisticsButton"), QStringLiteral("Statistics"),
+                                        resourceIcon("statistics"), RibbonButton::Small, reports);
+    AdvGlowButton1 = new RibbonButton(QStringLiteral("AdvGlowButton1"), QStringLiteral("Address Map"),
+                                      resourceIcon("map"), RibbonButton::Small, reports);
+    reports->addColumn({ReportsPopUpButton, StatisticsButton, AdvGlowButton1});
+    ReportDetailsButton = new RibbonButton(QStringLiteral("ReportDetailsButton"), QStringLiteral("Report Details"),
+                                           resourceIcon("details"), RibbonButton::Small, reports);
+    SetReportTitleButton = new RibbonButton(QStringLiteral("SetReportTitleButton"), QStringLiteral("Set Report Title"),
+                                            smallIcon(25), RibbonButton::Small, reports);
+    reports->addColumn({ReportDetailsButton, SetReportTitleButton});
+    for (auto *pending : {ReportsPopUpButton, StatisticsButton, AdvGlowButton1, ReportDetailsButton, SetReportTitleButton})
+        pending->setEnabled(false);
+}
+
+void TNetworkScannerForm::buildViewsPage()
+{
+    RibbonGroup *view = ToolBarPager->addGroup(ViewsPage, QStringLiteral("View Options"));
+    GroupByPopUp = new QMenu(this);
+    GroupByPopUp->setObjectName(QStringLiteral("GroupByPopUp"));
+    GroupByDefault = GroupByPopUp->addAction(QStringLiteral("Default"));
+    GroupByDefault->setObjectName(QStringLiteral("GroupByDefault"));
+    GroupByType = GroupByPopUp->addAction(smallIcon(10), QStringLiteral("Device Type"));
+    GroupByType->setObjectName(QStringLiteral("GroupByType"));
+    GroupByVendor = GroupByPopUp->addAction(smallIcon(32), QStringLiteral("MAC OUI"));
+    GroupByVendor->setObjectName(QStringLiteral("GroupByVendor"));
+    GroupButton = new RibbonButton(QStringLiteral("GroupButton"), QStringLiteral("Group By"), resourceIcon("groupby"),
+                                   RibbonButton::Large, view);
+    GroupButton->setDropDownMenu(GroupByPopUp);
+    view->addWidget(GroupButton);
+
+    SecondLinePopUp = new QMenu(this);
+    SecondLinePopUp->setObjectName(QStringLiteral("SecondLinePopUp"));
+    DeviceType1 = SecondLinePopUp->addAction(smallIcon(10), QStringLiteral("Device Type"));
+    DeviceType1->setObjectName(QStringLiteral("DeviceType1"));
+    MACAddress1 = SecondLinePopUp->addAction(smallIcon(32), QStringLiteral("MAC Address"));
+    MACAddress1->setObjectName(QStringLiteral("MACAddress1"));
+    MACOUI1 = SecondLinePopUp->addAction(smallIcon(32), QStringLiteral("MAC OUI"));
+    MACOUI1->setObjectName(QStringLiteral("MACOUI1"));
+    None1 = SecondLinePopUp->addAction(QStringLiteral("None"));
+    None1->setObjectName(QStringLiteral("None1"));
+    SecondLineButton = new RibbonButton(QStringLiteral("SecondLineButton"), QStringLiteral("Column as Note"),
+                                        resourceIcon("note"), RibbonButton::Large, view);
+    SecondLineButton->setDropDownMenu(SecondLinePopUp);
+    view->addWidget(SecondLineButton);
+    for (auto *pending : {GroupByDefault, GroupByType, GroupByVendor, DeviceType1, MACAddress1, MACOUI1, None1})
+        pending->setEnabled(false);
+
+    RibbonGroup *columns = ToolBarPager->addGroup(ViewsPage, QStringLiteral("Visible Columns"));
+    VisibleColumnsCheckGroup = new CheckGroup(QStringLiteral("VisibleColumnsCheckGroup"),
+                                              QStringLiteral("Visible Columns"), 3, columns);
+    VisibleColumnsCheckGroup->setEnabled(false);
+    columns->addWidget(VisibleColumnsCheckGroup);
+}
+
+void TNetworkScannerForm::buildHostList()
+{
+    IPList = new HostListView(this);
+    IPList->setObjectName(QStringLiteral("IPList"));
+    IPList->setAccessibleName(tr("Host list"));
+    IPList->setFrameShape(QFrame::NoFrame);
+    IPList->setHostModel(m_hostList);
+    setCentralWidget(IPList);
+}
+
+void TNetworkScannerForm::buildStatusBar()
+{
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setFixedHeight(StatusBarHeight);
+    StatusBar->setContentsMargins(0, 0, 0, 0);
+    StatusBar->setStyleSheet(QStringLiteral(
+        "QStatusBar { background: #e8ebef; } QStatusBar::item { border: none; }"
+        "#StatusPanel0 { background: #2b579a; color: #ffffff; padding-left: 6px; }"
+        "#StatusPanel1 { background: #f7f8fa; color: #1f2a36; padding-left: 6px; }"
+        "#StatusPanel2 { background: #33475f; color: #ffffff; border: none; text-align: center; }"
+        "#StatusPanel2::chunk { background: #4f8ad6; }"));
+
+    m_statusCaption = new QLabel(QStringLiteral("Status"));
+    m_statusCaption->setObjectName(QStringLiteral("StatusPanel0"));
+    m_statusText = new QLabel;
+    m_statusText->setObjectName(QStringLiteral("StatusPanel1"));
+    m_statusText->setAccessibleName(tr("Status"));
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("StatusPanel2"));
+    m_progress->setAccessibleName(tr("Progress"));
+    m_progress->setMinimum(0);
+    m_progress->setMaximum(m_progressMaximum);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(true);
+    m_progress->setFormat(QStringLiteral("%p%"));
+    auto *panels = new StatusPanels(m_statusCaption, m_statusText, m_progress, StatusBar);
+    m_statusPanels = panels;
+    StatusBar->addWidget(panels, 1);
+    setStatusBar(StatusBar);
+}
+
+void TNetworkScannerForm::connectCommands()
+{
+    connect(Option_Options, &QAction::triggered, this, [this] { runCommand([this] { Option_OptionsExecute(); }); });
+    connect(Help_Help, &QAction::triggered, this, [this] { runCommand([this] { Help_HelpExecute(); }); });
+    connect(Help_About, &QAction::triggered, this, [this] { runCommand([this] { Help_AboutExecute(); }); });
+    connect(Link_WIKI, &QAction::triggered, this, [this] { runCommand([this] { OpenWebPage(ServerNames::WikiUrl); }); });
+    connect(Link_Product, &QAction::triggered, this,
+            [this] { runCommand([this] { OpenWebPage(ServerNames::ProductUrl); }); });
+    connect(Link_Blog, &QAction::triggered, this, [this] { runCommand([this] { OpenWebPage(ServerNames::BlogUrl); }); });
+    connect(ExitButton, &QAction::triggered, this, [this] { runCommand([this] { ExitButtonClick(); }); });
+    connect(StayOnTopButton, &QToolButton::clicked, this, [this] { runCommand([this] { StayOnTopButtonClick(); }); });
+    connect(LockButton, &QToolButton::clicked, this, [this] { runCommand([this] { LockButtonClick(); }); });
+    connect(ShadowButton, &QToolButton::clicked, this, [this] { runCommand([this] { ShadowButtonClick(); }); });
+    connect(HistoryPopup, &QMenu::triggered, this,
+            [this](QAction *entry) { runCommand([this, entry] { HistoryEntryClick(entry); }); });
+
+    // Keyboard: F1 opens the help the hints point to; Alt+F the application menu; Alt+Q / Alt+V the pages.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, Help_Help, &QAction::trigger);
+    auto *appMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+    connect(appMenu, &QShortcut::activated, MainMenuButton, &QToolButton::showMenu);
+    auto *mainPage = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
+    connect(mainPage, &QShortcut::activated, this, [this] {
+        ToolBarPager->pager()->setCurrentWidget(MainPage);
+        ToolBarPager->pager()->tabBar()->setFocus(Qt::ShortcutFocusReason);
+    });
+    auto *viewsPage = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
+    connect(viewsPage, &QShortcut::activated, this, [this] {
+        ToolBarPager->pager()->setCurrentWidget(ViewsPage);
+        ToolBarPager->pager()->tabBar()->setFocus(Qt::ShortcutFocusReason);
+    });
+}
+
+// Tab moves through the window in reading order: application button, quick-access bar, pages and
+// their controls, change indicator, host list, caption buttons.
+void TNetworkScannerForm::setTabOrderOfControls()
+{
+    QList<QWidget *> order = {MainMenuButton, StayOnTopButton, LockButton, ShadowButton,
+                              ToolBarPager->pager()->tabBar(), IPEdit, AdvGlowMenuButton3, NetworkScannerButton,
+                              AdvGlowMenuButton2, MACSlider, PortSlider, ReverseLookupSlider, ReportsPopUpButton,
+                              StatisticsButton, AdvGlowButton1, ReportDetailsButton, SetReportTitleButton, GroupButton,
+                              SecondLineButton};
+    for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i)
+        order.append(VisibleColumnsCheckGroup->item(i));
+    order += {StatusIndicator, IPList, ToolBarPager->titleBar()->minimizeButton(),
+              ToolBarPager->titleBar()->maximizeButton(), ToolBarPager->titleBar()->closeButton()};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void TNetworkScannerForm::runCommand(const std::function<void()> &fn)
+{
+    RunCommand(this, fn);
+}
+
+// --- Start-up, activation, resize, close ----------------------------------------------------
+
+void TNetworkScannerForm::FormCreate()
+{
+    m_programVersion = GetProgramVersion();
+    ToolBarPager->pager()->setCurrentIndex(0);
+    m_programDirectory = ProgramDirectory();
+    m_firstActivation = true;
+
+    // Host list columns, and one visible-columns entry per column except the grouping column.
+    m_hostList->setColumns(StandardColumns());
+    while (VisibleColumnsCheckGroup->count() > 0)
+        VisibleColumnsCheckGroup->removeItem(0);
+    for (int i = 0; i < m_hostList->columnTotal(); ++i)
+        VisibleColumnsCheckGroup->addItem(m_hostList->ColumnCaption(i));
+    VisibleColumnsCheckGroup->removeItem(0);
+    setTabOrderOfControls();
+
+    // Settings are restored here once the settings file exists.
+
+    IPList->setHeaderIcons(m_smallIcons);
+
+    IPEdit->setText(NetworkOf(m_engines.localAddress ? m_engines.localAddress() : QString()));
+    m_startupNetwork = IPEdit->text();
+
+    FormResize();
+}
+
+bool TNetworkScannerForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+void TNetworkScannerForm::FormActivate()
+{
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+}
+
+void TNetworkScannerForm::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TNetworkScannerForm::FormResize()
+{
+    if (auto *panels = static_cast<StatusPanels *>(m_statusPanels))
+        panels->setTextWidth(StatusBar->width() - StatusTextMargin);
+    if (StatusIndicator) {
+        StatusIndicator->adjustSize();
+        const int top = ToolBarPager->tabRowTop() + (ToolBarPager->tabRowHeight() - StatusIndicator->height()) / 2;
+        StatusIndicator->move(ToolBarPager->width() - StatusIndicator->width() - IndicatorRightGap, top);
+    }
+}
+
+bool TNetworkScannerForm::FormCanResize() const
+{
+    return !m_shaded;
+}
+
+void TNetworkScannerForm::closeEvent(QCloseEvent *e)
+{
+    FormClose();
+    e->accept();
+}
+
+void TNetworkScannerForm::FormClose()
+{
+    // The settings file and the MAC library are written here once they exist.
+}
+
+void TNetworkScannerForm::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) {
+        // A maximised window has no edge to drag.
+        const int border = isMaximized() || isFullScreen() ? 0 : ResizeBorder;
+        setContentsMargins(border, border, border, border);
+    }
+}
+
+Qt::Edges TNetworkScannerForm::edgesAt(const QPoint &pos) const
+{
+    Qt::Edges edges;
+    const int grab = ResizeBorder + 1;
+    if (pos.x() < grab)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - grab)
+        edges |= Qt::RightEdge;
+    if (pos.y() < grab)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - grab)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void TNetworkScannerForm::mouseMoveEvent(QMouseEvent *e)
+{
+    const Qt::Edges edges = FormCanResize() ? edgesAt(e->position().toPoint()) : Qt::Edges();
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+    QMainWindow::mouseMoveEvent(e);
+}
+
+void TNetworkScannerForm::mousePressEvent(QMouseEvent *e)
+{
+    const Qt::Edges edges = edgesAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && edges && FormCanResize() && windowHandle()) {
+        windowHandle()->startSystemResize(edges);
+        e->accept();
+        return;
+    }
+    QMainWindow::mousePressEvent(e);
+}
+
+void TNetworkScannerForm::toggleMaximized()
+{
+    if (!FormCanResize())
+        return;
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+// --- Status bar -----------------------------------------------------------------------------
+
+void TNetworkScannerForm::setStatusText(const QString &text)
+{
+    m_statusText->setText(text);
+}
+
+QString TNetworkScannerForm::statusText() const
+{
+    return m_statusText->text();
+}
+
+void TNetworkScannerForm::setProgressMaximum(int maximum)
+{
+    // QProgressBar clears itself when its value falls outside a new range; the bar keeps showing
+    // where the last operation ended instead.
+    // A maximum of 0 would turn the bar into a busy indicator; it shows an empty bar instead.
+    m_progressMaximum = qMax(0, maximum);
+    const int position = m_progress->value();
+    m_progress->setRange(0, qMax(1, m_progressMaximum));
+    m_progress->setValue(qBound(0, position, m_progressMaximum));
+}
+
+void TNetworkScannerForm::setProgressPosition(int position)
+{
+    m_progress->setValue(qBound(0, position, m_progressMaximum));
+}
+
+int TNetworkScannerForm::progressMaximum() const
+{
+    return m_progressMaximum;
+}
+
+int TNetworkScannerForm::progressPosition() const
+{
+    return m_progress->value();
+}
+
+// --- Window commands ------------------------------------------------------------------------
+
+void TNetworkScannerForm::addHistoryEntry(const QString &caption)
+{
+    QString shown = caption;
+    auto *entry = HistoryPopup->addAction(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    entry->setData(caption);
+}
+
+QStringList TNetworkScannerForm::historyEntries() const
+{
+    QStringList captions;
+    for (auto *entry : HistoryPopup->actions())
+        captions.append(entry->data().toString());
+    return captions;
+}
+
+void TNetworkScannerForm::HistoryEntryClick(QAction *entry)
+{
+    IPEdit->setText(entry->data().toString());
+}
+
+void TNetworkScannerForm::Option_OptionsExecute()
+{
+    if (!m_options)
+        return;
+    if (!m_options->isVisible())
+        m_options->move(frameGeometry().center() - m_options->rect().center());
+    m_options->show();
+    m_options->raise();
+    m_options->activateWindow();
+}
+
+void TNetworkScannerForm::Help_HelpExecute()
+{
+    OpenWebPage(ServerNames::HelpUrl);
+}
+
+void TNetworkScannerForm::OpenWebPage(const char *url)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(url)));
+}
+
+void TNetworkScannerForm::Help_AboutExecute()
+{
+    AboutDialog->setFooter(QStringLiteral("Version: ") + GetProgramVersion());
+    AboutDialog->execute();
+}
+
+void TNetworkScannerForm::ExitButtonClick()
+{
+    // Ends the program at once: nothing is written on this path.
+    QCoreApplication::exit(0);
+}
+
+void TNetworkScannerForm::StayOnTopButtonClick()
+{
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTopButton->isChecked());
+    if (wasVisible)
+        show();
+}
+
+void TNetworkScannerForm::LockButtonClick()
+{
+    ToolBarPager->titleBar()->setMoveLocked(LockButton->isChecked());
+}
+
+void TNetworkScannerForm::ShadowButtonClick()
+{
+    if (ShadowButton->isChecked() && !m_shaded) {
+        m_rememberedHeight = frameGeometry().height();
+        const bool full = m_options && m_options->FullShadowCheck->isChecked();
+        setFixedSize(width(), full ? FullShadedHeight : ShadedHeight);
+        m_shaded = true;
+        if (m_options)
+            m_options->FullShadowCheck->setEnabled(false);
+    } else if (!ShadowButton->isChecked() && m_shaded) {
+        m_shaded = false;
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(width(), m_rememberedHeight - (frameGeometry().height() - height()));
+        if (m_options)
+            m_options->FullShadowCheck->setEnabled(true);
+    }
+}

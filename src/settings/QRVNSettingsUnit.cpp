@@ -1,0 +1,352 @@
+#include "settings/QRVNSettingsUnit.h"
+
+#include "app/QRVNUnit.h"
+#include "app/Ribbon.h"
+#include "common/ErrorBox.h"
+#include "hostlist/HostListView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QCheckBox *check(const char *name, const QString &caption, bool on, QWidget *parent)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(on);
+    return box;
+}
+
+QGroupBox *group(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+// A grouped list: one top-level group item holding the entries.
+QTreeWidget *groupedList(const char *name, const QStringList &columns, const QString &groupCaption, QWidget *parent)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setHeaderLabels(columns);
+    list->setRootIsDecorated(true);
+    list->setAlternatingRowColors(true);
+    list->setAccessibleName(groupCaption);
+    auto *groupItem = new QTreeWidgetItem(list, {groupCaption});
+    groupItem->setFirstColumnSpanned(true);
+    QFont bold = groupItem->font(0);
+    bold.setBold(true);
+    groupItem->setFont(0, bold);
+    groupItem->setFlags(Qt::ItemIsEnabled);
+    groupItem->setExpanded(true);
+    return list;
+}
+
+} // namespace
+
+TQRVNOptionsForm::TQRVNOptionsForm(TNetworkScannerForm *mainForm, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_main(mainForm)
+{
+    InitQuorvaneResources();
+    setObjectName(QStringLiteral("QRVNOptionsForm"));
+    setWindowTitle(QStringLiteral("QRVN Options"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setStyleSheet(QStringLiteral("TQRVNOptionsForm { background: #2b579a; }"
+                                 "#OptionsPager::pane { background: #f5f6f7; border: none; }"
+                                 "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage"
+                                 " { background: #f5f6f7; color: #1f2a36; }"
+                                 "#OptionsPager > QTabBar { background: #2b579a; }"
+                                 "#OptionsPager > QTabBar::tab { color: #ffffff; background: transparent; border: none;"
+                                 " padding: 4px 12px 5px 12px; margin-left: 2px; }"
+                                 "#OptionsPager > QTabBar::tab:selected { background: #f5f6f7; color: #2b579a; }"
+                                 "#OptionsPager > QTabBar::tab:disabled { color: #9fb6d8; }"
+                                 "#OptionsPager > QTabBar::tab:hover:!selected:!disabled { background: #3e6db5; }"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 0, 1, 1);
+    layout->setSpacing(0);
+
+    OptionsHeader = new RibbonTitleBar(this);
+    OptionsHeader->setObjectName(QStringLiteral("OptionsHeader"));
+    OptionsHeader->setTitle(QStringLiteral("QRVN Options"));
+    OptionsHeader->minimizeButton()->hide();
+    OptionsHeader->maximizeButton()->hide();
+    OptionsHeader->setStyleSheet(QStringLiteral(
+        "#OptionsHeader { background: #2b579a; } #RibbonTitle { color: #ffffff; font-weight: 600; }"
+        "QToolButton { border: none; background: transparent; } QToolButton:focus { background: #3e6db5; }"
+        "QToolButton:hover { background: #d9302c; }"));
+    connect(OptionsHeader->closeButton(), &QToolButton::clicked, this, &QWidget::hide);
+    layout->addWidget(OptionsHeader);
+
+    OptionsPager = new QTabWidget(this);
+    OptionsPager->setObjectName(QStringLiteral("OptionsPager"));
+    OptionsPager->setDocumentMode(true);
+    OptionsPager->setAccessibleName(QStringLiteral("QRVN Options"));
+    GeneralPage = buildGeneralPage();
+    DeviceTypesPage = buildDeviceTypesPage();
+    PortScannerPage = buildPortScannerPage();
+    MACLibraryPage = buildMACLibraryPage();
+    OptionsPager->addTab(GeneralPage, QStringLiteral("General"));
+    OptionsPager->addTab(DeviceTypesPage, QStringLiteral("Device Types"));
+    OptionsPager->addTab(PortScannerPage, QStringLiteral("Port Scanner"));
+    OptionsPager->addTab(MACLibraryPage, QStringLiteral("MAC Library"));
+    OptionsPager->setTabEnabled(OptionsPager->indexOf(DeviceTypesPage), false);
+    layout->addWidget(OptionsPager, 1);
+    setFocusProxy(RefreshCheck);
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::hide);
+
+    connect(TimeScanCheck, &QCheckBox::clicked, this, [this] { RunCommand(this, [this] { TimeScanCheckClick(); }); });
+    connect(ShowPortsCheck, &QCheckBox::clicked, this, [this] { RunCommand(this, [this] { ShowPortsCheckClick(); }); });
+    connect(MACOUILevel, &QSlider::valueChanged, this, [this] { updateLevelLabel(); });
+
+    resize(DesignWidth, DesignHeight);
+    if (m_main)
+        m_main->setOptionsForm(this);
+}
+
+QWidget *TQRVNOptionsForm::buildGeneralPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("GeneralPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto *columns = new QHBoxLayout(page);
+    columns->setContentsMargins(10, 8, 10, 8);
+    columns->setSpacing(10);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(4);
+    RefreshCheck = check("RefreshCheck", QStringLiteral("Always Refresh List"), false, page);
+    TimeScanCheck = check("TimeScanCheck", QStringLiteral("Scan Every 1 Minute"), false, page);
+    ThoroughCheck = check("ThoroughCheck", QStringLiteral("Thorough Scan"), false, page);
+    AltScanCheck = check("AltScanCheck", QStringLiteral("Alternate Port Scan Method"), false, page);
+    AlwaysScanPortsCheck = check("AlwaysScanPortsCheck", QStringLiteral("Always Scan Ports"), false, page);
+    ExitButtonCheck = check("ExitButtonCheck", QStringLiteral("Exit Button Terminates Application"), false, page);
+    for (auto *box : {RefreshCheck, TimeScanCheck, ThoroughCheck, AltScanCheck, AlwaysScanPortsCheck, ExitButtonCheck})
+        left->addWidget(box);
+
+    MACGroup = group("MACGroup", QStringLiteral("MAC"), page);
+    auto *macLayout = new QVBoxLayout(MACGroup);
+    GetMACManufacturers = check("GetMACManufacturers", QStringLiteral("Resolve Manufacturer's"), false, MACGroup);
+    OUIPresentLabel = new QLabel(QStringLiteral("OUI List Not Present"), MACGroup);
+    OUIPresentLabel->setObjectName(QStringLiteral("OUIPresentLabel"));
+    GetUOIListButton = new QPushButton(QStringLiteral("Get MAC OUI List"), MACGroup);
+    GetUOIListButton->setObjectName(QStringLiteral("GetUOIListButton"));
+    GetUOIListButton->setEnabled(false);
+    macLayout->addWidget(GetMACManufacturers);
+    macLayout->addWidget(OUIPresentLabel);
+    macLayout->addWidget(GetUOIListButton, 0, Qt::AlignLeft);
+    left->addSpacing(4);
+    left->addWidget(MACGroup);
+    left->addStretch(1);
+    columns->addLayout(left, 1);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(6);
+    AppearanceGroup = group("AppearanceGroup", QStringLiteral("Appearance"), page);
+    auto *appearance = new QGridLayout(AppearanceGroup);
+    appearance->setVerticalSpacing(3);
+    ThemeComboBox = new QComboBox(AppearanceGroup);
+    ThemeComboBox->setObjectName(QStringLiteral("ThemeComboBox"));
+    ThemeComboBox->addItems({QStringLiteral("2007 Silver"), QStringLiteral("2007 Obsidian"), QStringLiteral("2007 Luna"),
+                             QStringLiteral("2003 Blue"), QStringLiteral("2003 Classic"), QStringLiteral("2003 Olive"),
+                             QStringLiteral("2003 Silver"), QStringLiteral("Terminal"), QStringLiteral("Windows XP"),
+                             QStringLiteral("Windows VISTA"), QStringLiteral("Windows 7")});
+    ThemeComboBox->setCurrentIndex(0);
+    ThemeComboBox->setEnabled(false);
+    auto *themeLabel = new QLabel(tr("&Theme"), AppearanceGroup);
+    themeLabel->setBuddy(ThemeComboBox);
+    ThemeComboBox->setAccessibleName(QStringLiteral("Theme"));
+    SubTypesCheckBox = check("SubTypesCheckBox", QStringLiteral("Show Subtypes"), false, AppearanceGroup);
+    FullShadowCheck = check("FullShadowCheck", QStringLiteral("Full Shadow"), false, AppearanceGroup);
+    removeoldresults = check("removeoldresults", QStringLiteral("Do not remove results of a previous scan"), true,
+                             AppearanceGroup);
+    ShowPortsCheck = check("ShowPortsCheck", QStringLiteral("Show Ports"), false, AppearanceGroup);
+    appearance->addWidget(themeLabel, 0, 0);
+    appearance->addWidget(ThemeComboBox, 0, 1);
+    appearance->addWidget(SubTypesCheckBox, 1, 0, 1, 2);
+    appearance->addWidget(FullShadowCheck, 2, 0, 1, 2);
+    appearance->addWidget(removeoldresults, 3, 0, 1, 2);
+    appearance->addWidget(ShowPortsCheck, 4, 0, 1, 2);
+    appearance->setColumnStretch(1, 1);
+    right->addWidget(AppearanceGroup);
+
+    MACOUIGroupingGroup = group("MACOUIGroupingGroup", QStringLiteral("MAC OUI Grouping"), page);
+    MACOUIGroupingGroup->setToolTip(QStringLiteral("The higher the level the most manufacturer names will be grouped. "
+                                                   "The algorithm used is the Levenshtein distance."));
+    MACOUIGroupingGroup->setToolTipDuration(HintHideTime);
+    MACOUIGroupingGroup->setAccessibleDescription(MACOUIGroupingGroup->toolTip());
+    auto *grouping = new QGridLayout(MACOUIGroupingGroup);
+    grouping->setVerticalSpacing(3);
+    MACOUIGrouping = check("MACOUIGrouping", QStringLiteral("Activate Grouping"), false, MACOUIGroupingGroup);
+    MACOUILevel = new QSlider(Qt::Horizontal, MACOUIGroupingGroup);
+    MACOUILevel->setObjectName(QStringLiteral("MACOUILevel"));
+    MACOUILevel->setRange(0, 10);
+    MACOUILevel->setValue(3);
+    MACOUILevel->setPageStep(1);
+    MACOUILevel->setTickPosition(QSlider::TicksBelow);
+    MACOUILevelLabel = new QLabel(MACOUIGroupingGroup);
+    MACOUILevelLabel->setObjectName(QStringLiteral("MACOUILevelLabel"));
+    MACOUILevelLabel->setMinimumWidth(55);
+    grouping->addWidget(MACOUIGrouping, 0, 0, 1, 2);
+    grouping->addWidget(MACOUILevel, 1, 0);
+    grouping->addWidget(MACOUILevelLabel, 1, 1);
+    right->addWidget(MACOUIGroupingGroup);
+    updateLevelLabel();
+
+    auto *languageRow = new QHBoxLayout;
+    LanguageComboBox = new QComboBox(page);
+    LanguageComboBox->setObjectName(QStringLiteral("LanguageComboBox"));
+    LanguageComboBox->addItem(QStringLiteral("English"));
+    LanguageComboBox->setCurrentIndex(0);
+    LanguageComboBox->setEnabled(false);
+    LanguageComboBox->setAccessibleName(QStringLiteral("Language"));
+    auto *languageLabel = new QLabel(tr("&Language"), page);
+    languageLabel->setBuddy(LanguageComboBox);
+    languageRow->addWidget(languageLabel);
+    languageRow->addWidget(LanguageComboBox, 1);
+    right->addLayout(languageRow);
+    right->addStretch(1);
+    columns->addLayout(right, 1);
+    return page;
+}
+
+QWidget *TQRVNOptionsForm::buildDeviceTypesPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("DeviceTypesPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    DeviceTypesTree = new QTreeWidget(page);
+    DeviceTypesTree->setObjectName(QStringLiteral("DeviceTypesTree"));
+    DeviceTypesTree->setHeaderLabels({QStringLiteral("Device Type")});
+    const QList<QPair<QString, QStringList>> types = {
+        {QStringLiteral("Computer"), {QStringLiteral("PC"), QStringLiteral("Laptop"), QStringLiteral("Notebook"),
+                                      QStringLiteral("SubNotebook")}},
+        {QStringLiteral("Server"), {QStringLiteral("Storage"), QStringLiteral("Web Server"), QStringLiteral("FTP Server")}},
+        {QStringLiteral("Router"), {}},
+        {QStringLiteral("VoIP"), {QStringLiteral("IP Phone"), QStringLiteral("ATA"), QStringLiteral("VoIP Gateway"),
+                                  QStringLiteral("IP PBX"), QStringLiteral("WiFi Bridge")}},
+        {QStringLiteral("Switch"), {QStringLiteral("Unmanaged Switch"), QStringLiteral("Smart Switch"),
+                                    QStringLiteral("Managed Switch")}},
+        {QStringLiteral("Media"), {QStringLiteral("Audio Renderer"), QStringLiteral("Audio/Video Renderer"),
+                                   QStringLiteral("IP Camera"), QStringLiteral("TV")}},
+        {QStringLiteral("Printer"), {}},
+        {QStringLiteral("WiFi"), {QStringLiteral("Access Point"), QStringLiteral("WiFi Bridge"),
+                                  QStringLiteral("WiFi Repeater"), QStringLiteral("WiFi Router")}},
+        {QStringLiteral("Other"), {QStringLiteral("Game Console"), QStringLiteral("USB To Ethernet"), QStringLiteral("PDA"),
+                                   QStringLiteral("Mobile Phone"), QStringLiteral("Embedded Computer")}},
+        {QStringLiteral("Virtualized"), {QStringLiteral("VMWare Server"), QStringLiteral("VMWare Workstation"),
+                                         QStringLiteral("Bochs"), QStringLiteral("XEN")}},
+    };
+    for (const auto &[type, subtypes] : types) {
+        auto *item = new QTreeWidgetItem(DeviceTypesTree, {type});
+        for (const auto &subtype : subtypes)
+            new QTreeWidgetItem(item, {subtype});
+    }
+    layout->addWidget(DeviceTypesTree);
+    return page;
+}
+
+QWidget *TQRVNOptionsForm::buildPortScannerPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("PortScannerPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    PortList = groupedList("PortList", {QStringLiteral("Port"), QStringLiteral("Description")},
+                           QStringLiteral("Management Ports"), page);
+    PortList->setColumnWidth(0, 90);
+    layout->addWidget(PortList, 1);
+
+    auto *entry = new QHBoxLayout;
+    PortEdit = new QLineEdit(page);
+    PortEdit->setObjectName(QStringLiteral("PortEdit"));
+    PortEdit->setPlaceholderText(QStringLiteral("Port Number"));
+    PortEdit->setAccessibleName(QStringLiteral("Port"));
+    PortEdit->setMaximumWidth(90);
+    auto *portLabel = new QLabel(tr("&Port"), page);
+    portLabel->setBuddy(PortEdit);
+    DescriptionEdit = new QLineEdit(page);
+    DescriptionEdit->setObjectName(QStringLiteral("DescriptionEdit"));
+    DescriptionEdit->setPlaceholderText(QStringLiteral("Port Description"));
+    DescriptionEdit->setAccessibleName(QStringLiteral("Description"));
+    auto *descriptionLabel = new QLabel(tr("&Description"), page);
+    descriptionLabel->setBuddy(DescriptionEdit);
+    AddPortButton = new QPushButton(QStringLiteral("Add Port"), page);
+    AddPortButton->setObjectName(QStringLiteral("AddPortButton"));
+    AddPortButton->setEnabled(false);
+    entry->addWidget(portLabel);
+    entry->addWidget(PortEdit);
+    entry->addSpacing(8);
+    entry->addWidget(descriptionLabel);
+    entry->addWidget(DescriptionEdit, 1);
+    entry->addWidget(AddPortButton);
+    layout->addLayout(entry);
+    return page;
+}
+
+QWidget *TQRVNOptionsForm::buildMACLibraryPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("MACLibraryPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    MACLibraryList = groupedList("MACLibraryList",
+                                 {QStringLiteral("MAC"), QStringLiteral("Device Type"), QStringLiteral("Sub Type")},
+                                 QStringLiteral("Library"), page);
+    MACLibraryList->setColumnWidth(0, 120);
+    MACLibraryList->setColumnWidth(1, 190);
+    MACLibraryMenu = new QMenu(MACLibraryList);
+    MACLibraryMenu->setObjectName(QStringLiteral("MACLibraryMenu"));
+    MACLibraryRemove = MACLibraryMenu->addAction(QStringLiteral("Remove"));
+    MACLibraryRemove->setObjectName(QStringLiteral("MACLibraryRemove"));
+    MACLibraryRemove->setEnabled(false);
+    MACLibraryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MACLibraryList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { MACLibraryMenu->popup(MACLibraryList->viewport()->mapToGlobal(pos)); });
+    layout->addWidget(MACLibraryList);
+    return page;
+}
+
+void TQRVNOptionsForm::updateLevelLabel()
+{
+    MACOUILevelLabel->setText(QStringLiteral("Level: %1").arg(MACOUILevel->value()));
+    MACOUILevel->setAccessibleName(MACOUILevelLabel->text());
+}
+
+void TQRVNOptionsForm::TimeScanCheckClick()
+{
+    if (!m_main)
+        return;
+    if (TimeScanCheck->isChecked())
+        m_main->Timer1->start();
+    else
+        m_main->Timer1->stop();
+}
+
+void TQRVNOptionsForm::ShowPortsCheckClick()
+{
+    if (m_main)
+        m_main->IPList->setColumnHidden(4, !ShowPortsCheck->isChecked());
+}

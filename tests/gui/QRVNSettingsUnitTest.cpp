@@ -1,0 +1,151 @@
+#include "app/QRVNUnit.h"
+#include "app/Ribbon.h"
+#include "hostlist/HostListView.h"
+#include "settings/QRVNSettingsUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+Engines fakeEngines()
+{
+    Engines engines;
+    engines.localAddress = [] { return s("192.0.2.77"); };
+    return engines;
+}
+
+} // namespace
+
+TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
+{
+    TNetworkScannerForm w(fakeEngines());
+    TQRVNOptionsForm o(&w);
+    EXPECT_EQ(o.size(), QSize(500, 360));
+    EXPECT_TRUE(o.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(o.testAttribute(Qt::WA_QuitOnClose));
+
+    struct Check
+    {
+        const char *name;
+        const char *caption;
+        bool on;
+        const char *group;
+    };
+    const QList<Check> checks = {
+        {"RefreshCheck", "Always Refresh List", false, ""},
+        {"TimeScanCheck", "Scan Every 1 Minute", false, ""},
+        {"ThoroughCheck", "Thorough Scan", false, ""},
+        {"AltScanCheck", "Alternate Port Scan Method", false, ""},
+        {"AlwaysScanPortsCheck", "Always Scan Ports", false, ""},
+        {"ExitButtonCheck", "Exit Button Terminates Application", false, ""},
+        {"GetMACManufacturers", "Resolve Manufacturer's", false, "MAC"},
+        {"SubTypesCheckBox", "Show Subtypes", false, "Appearance"},
+        {"FullShadowCheck", "Full Shadow", false, "Appearance"},
+        {"removeoldresults", "Do not remove results of a previous scan", true, "Appearance"},
+        {"ShowPortsCheck", "Show Ports", false, "Appearance"},
+        {"MACOUIGrouping", "Activate Grouping", false, "MAC OUI Grouping"},
+    };
+    for (const Check &c : checks) {
+        auto *box = o.findChild<QCheckBox *>(s(c.name));
+        ASSERT_TRUE(box) << c.name;
+        EXPECT_EQ(box->text(), s(c.caption)) << c.name;
+        EXPECT_EQ(box->isChecked(), c.on) << c.name;
+        EXPECT_TRUE(box->isEnabled()) << c.name;
+        EXPECT_TRUE(o.GeneralPage->isAncestorOf(box)) << c.name;
+        auto *group = qobject_cast<QGroupBox *>(box->parentWidget());
+        EXPECT_EQ(group ? group->title() : QString(), s(c.group)) << c.name;
+    }
+
+    EXPECT_EQ(o.OUIPresentLabel->text(), s("OUI List Not Present"));
+    EXPECT_EQ(o.GetUOIListButton->text(), s("Get MAC OUI List"));
+    ASSERT_EQ(o.ThemeComboBox->count(), 11);
+    EXPECT_EQ(o.ThemeComboBox->currentText(), s("2007 Silver"));
+    EXPECT_EQ(o.ThemeComboBox->itemText(7), s("Terminal"));
+    EXPECT_EQ(o.ThemeComboBox->itemText(10), s("Windows 7"));
+    EXPECT_EQ(o.LanguageComboBox->count(), 1);
+    EXPECT_EQ(o.LanguageComboBox->currentIndex(), 0);
+    EXPECT_EQ(o.MACOUILevel->minimum(), 0);
+    EXPECT_EQ(o.MACOUILevel->maximum(), 10);
+    EXPECT_EQ(o.MACOUILevel->value(), 3);
+    EXPECT_EQ(o.MACOUILevelLabel->text(), s("Level: 3"));
+    o.MACOUILevel->setValue(7);
+    EXPECT_EQ(o.MACOUILevelLabel->text(), s("Level: 7"));
+    EXPECT_EQ(o.MACOUIGroupingGroup->toolTip(),
+              s("The higher the level the most manufacturer names will be grouped. The algorithm used is the "
+                "Levenshtein distance."));
+
+    QTabWidget *pager = o.OptionsPager;
+    ASSERT_EQ(pager->count(), 4);
+    const QStringList tabs = {s("General"), s("Device Types"), s("Port Scanner"), s("MAC Library")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pager->tabText(i), tabs.at(i));
+    EXPECT_FALSE(pager->isTabEnabled(1));
+    EXPECT_GT(o.DeviceTypesTree->topLevelItemCount(), 0);
+    EXPECT_EQ(o.OptionsHeader->title(), s("QRVN Options"));
+
+    EXPECT_EQ(o.PortList->headerItem()->text(0), s("Port"));
+    EXPECT_EQ(o.PortList->headerItem()->text(1), s("Description"));
+    ASSERT_EQ(o.PortList->topLevelItemCount(), 1);
+    EXPECT_EQ(o.PortList->topLevelItem(0)->text(0), s("Management Ports"));
+    EXPECT_EQ(o.PortEdit->placeholderText(), s("Port Number"));
+    EXPECT_EQ(o.DescriptionEdit->placeholderText(), s("Port Description"));
+    EXPECT_EQ(o.AddPortButton->text(), s("Add Port"));
+
+    ASSERT_EQ(o.MACLibraryList->columnCount(), 3);
+    EXPECT_EQ(o.MACLibraryList->headerItem()->text(0), s("MAC"));
+    EXPECT_EQ(o.MACLibraryList->headerItem()->text(1), s("Device Type"));
+    EXPECT_EQ(o.MACLibraryList->headerItem()->text(2), s("Sub Type"));
+    EXPECT_EQ(o.MACLibraryList->columnWidth(0), 120);
+    EXPECT_EQ(o.MACLibraryList->columnWidth(1), 190);
+    ASSERT_EQ(o.MACLibraryList->topLevelItemCount(), 1);
+    EXPECT_EQ(o.MACLibraryList->topLevelItem(0)->text(0), s("Library"));
+    EXPECT_EQ(o.MACLibraryRemove->text(), s("Remove"));
+}
+
+TEST(QRVNSettingsUnit, ScanEveryMinuteRunsTheMainWindowsTimer)
+{
+    TNetworkScannerForm w(fakeEngines());
+    TQRVNOptionsForm o(&w);
+    o.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&o));
+    EXPECT_FALSE(w.Timer1->isActive());
+    o.TimeScanCheck->click();
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.Timer1->interval(), 60000);
+    o.TimeScanCheck->click();
+    EXPECT_FALSE(w.Timer1->isActive());
+}
+
+TEST(QRVNSettingsUnit, ShowPortsTogglesTheTimeColumn)
+{
+    TNetworkScannerForm w(fakeEngines());
+    TQRVNOptionsForm o(&w);
+    ASSERT_EQ(w.hostList().ColumnCaption(4), s("Time"));
+    EXPECT_FALSE(w.IPList->isColumnHidden(4));
+    o.ShowPortsCheck->click(); // on
+    EXPECT_FALSE(w.IPList->isColumnHidden(4));
+    o.ShowPortsCheck->click(); // off
+    EXPECT_TRUE(w.IPList->isColumnHidden(4));
+    EXPECT_FALSE(w.IPList->isColumnHidden(8)); // "Ports" is not the column it shows
+    o.ShowPortsCheck->click();
+    EXPECT_FALSE(w.IPList->isColumnHidden(4));
+}
