@@ -2,6 +2,7 @@
 
 #include "LoopbackNamespace.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -141,14 +142,16 @@ TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
     const QString nft = QStandardPaths::findExecutable(QStringLiteral("nft"));
     if (nft.isEmpty() || !InLoopbackOnlyNamespace())
         GTEST_SKIP() << "needs nft inside the loopback-only test namespace";
+    // One table per process: ctest may run the two socket kinds at the same time.
+    const QString table = QStringLiteral("qrvn_echo_test_%1").arg(QCoreApplication::applicationPid());
     const QString rules = QStringLiteral(
-        "table ip qrvn_echo_test {\n"
+        "table ip %1 {\n"
         "  chain in {\n"
         "    type filter hook input priority 0; policy accept;\n"
         "    ip daddr 127.0.0.2 icmp type echo-request drop\n"
         "    ip daddr 127.0.0.3 icmp type echo-request reject with icmp type host-unreachable\n"
         "  }\n"
-        "}\n");
+        "}\n").arg(table);
     QProcess add;
     add.start(nft, {QStringLiteral("-f"), QStringLiteral("-")});
     add.write(rules.toUtf8());
@@ -157,13 +160,9 @@ TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
     ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
     struct Cleanup
     {
-        QString nft;
-        ~Cleanup()
-        {
-            QProcess::execute(nft, {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("ip"),
-                                    QStringLiteral("qrvn_echo_test")});
-        }
-    } cleanup{nft};
+        QString nft, table;
+        ~Cleanup() { QProcess::execute(nft, {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("ip"), table}); }
+    } cleanup{nft, table};
 
     const auto started = std::chrono::steady_clock::now();
     const EchoResult dropped = Client(GetParam(), 300).ping(QStringLiteral("127.0.0.2"));
