@@ -2,13 +2,19 @@
 
 #include "app/Ribbon.h"
 #include "common/ErrorBox.h"
+#include "common/Notify.h"
 #include "common/ProgramDirectory.h"
+#include "common/QrvnError.h"
 #include "common/ServerNames.h"
 #include "common/TaskDialog.h"
 #include "common/Version.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
+#include "scan/GatewayDiscovery.h"
 #include "scan/IPUtils.h"
+#include "scan/NetworkScan.h"
+#include "scan/ReverseLookup.h"
+#include "scan/TaskbarProgress.h"
 #include "settings/QRVNSettingsUnit.h"
 
 #include <QApplication>
@@ -156,6 +162,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     AboutDialog->setCommonButtons(TaskDialog::OkButton);
 
     connectCommands();
+    connectEngines();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -166,6 +173,11 @@ TNetworkScannerForm::~TNetworkScannerForm() = default;
 void TNetworkScannerForm::setOptionsForm(TQRVNOptionsForm *options)
 {
     m_options = options;
+}
+
+TQRVNOptionsForm *TNetworkScannerForm::optionsForm() const
+{
+    return m_options;
 }
 
 // --- Construction ---------------------------------------------------------------------------
@@ -210,7 +222,7 @@ void TNetworkScannerForm::buildApplicationMenu()
         link->setToolTip(tr("Will open in the default browser"));
 
     // Commands whose work is not in the program yet stay visible but cannot be chosen.
-    for (auto *pending : {Menu_Save, Menu_SaveAs, Scan_Network, Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup,
+    for (auto *pending : {Menu_Save, Menu_SaveAs, Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup,
                           Send_eMail, CheckVersion})
         pending->setEnabled(false);
 
@@ -330,7 +342,6 @@ void TNetworkScannerForm::buildMainPage()
     NetworkScannerButton = new RibbonButton(QStringLiteral("NetworkScannerButton"), QStringLiteral("Scan Network"),
                                             resourceIcon("scan"), RibbonButton::Large, actions);
     SetTitleNotesHint(NetworkScannerButton, QStringLiteral("Scan Network"), QStringLiteral("Start the network scan"));
-    NetworkScannerButton->setEnabled(false);
     actions->addWidget(NetworkScannerButton);
 
     DiscoverPopupMenu = new QMenu(this);
@@ -475,6 +486,12 @@ void TNetworkScannerForm::connectCommands()
     connect(ShadowButton, &QToolButton::clicked, this, [this] { runCommand([this] { ShadowButtonClick(); }); });
     connect(HistoryPopup, &QMenu::triggered, this,
             [this](QAction *entry) { runCommand([this, entry] { HistoryEntryClick(entry); }); });
+    connect(NetworkScannerButton, &QToolButton::clicked, this,
+            [this] { runCommand([this] { NetworkScannerButtonClick(); }); });
+    connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { NetworkScannerButtonClick(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { runCommand([this] { Timer1Timer(); }); });
+    connect(StatusIndicator, &ChangeIndicator::doubleClicked, this,
+            [this] { runCommand([this] { StatusIndicatorDblClick(); }); });
 
     // Keyboard: F1 opens the help the hints point to; Alt+F the application menu; Alt+Q / Alt+V the pages.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -491,6 +508,44 @@ void TNetworkScannerForm::connectCommands()
         ToolBarPager->pager()->setCurrentWidget(ViewsPage);
         ToolBarPager->pager()->tabBar()->setFocus(Qt::ShortcutFocusReason);
     });
+}
+
+// The scan, gateway discovery and reverse names, each built only from an engine that was given.
+void TNetworkScannerForm::connectEngines()
+{
+    m_taskbar = new TaskbarProgress(this);
+
+    if (m_engines.scanProbe.makeProbe) {
+        m_scan = new NetworkScan(m_hostList, m_engines.scanProbe, this);
+        connect(m_scan, &NetworkScan::statusText, this, &TNetworkScannerForm::setStatusText);
+        connect(m_scan, &NetworkScan::progressMaximum, this, [this](int maximum) {
+            setProgressMaximum(maximum);
+            m_taskbar->setMaximum(maximum);
+        });
+        connect(m_scan, &NetworkScan::progress, this, [this](int position) {
+            setProgressPosition(position);
+            m_taskbar->setPosition(position);
+        });
+        connect(m_scan, &NetworkScan::finished, this, [this](int, const QString &changeIndicator) {
+            runCommand([this, changeIndicator] { ScanFinished(changeIndicator); });
+        });
+        connect(m_scan, &NetworkScan::failed, this, &TNetworkScannerForm::ScanFailed);
+    }
+
+    if (m_engines.gatewayOps.lookupHost) {
+        m_gatewayDiscovery = new GatewayDiscovery(m_engines.gatewayOps, this);
+        connect(m_gatewayDiscovery, &GatewayDiscovery::finished, this,
+                [this](const QString &address, const QString &mac) {
+                    runCommand([this, address, mac] { GatewayDiscoveryFinished(address, mac); });
+                });
+    }
+
+    if (m_engines.reverseLookup) {
+        m_reverseLookup = new ReverseLookup(m_engines.reverseLookup, m_engines.reverseAbort, this);
+        connect(m_reverseLookup, &ReverseLookup::resolved, this, [this](const QString &address, const QString &name) {
+            runCommand([this, address, name] { ApplyReverseName(*m_hostList, address, name); });
+        });
+    }
 }
 
 // Tab moves through the window in reading order: application button, quick-access bar, pages and
@@ -539,6 +594,9 @@ void TNetworkScannerForm::FormCreate()
 
     IPEdit->setText(NetworkOf(m_engines.localAddress ? m_engines.localAddress() : QString()));
     m_startupNetwork = IPEdit->text();
+    reportLoaded = false;
+    // Start-up does not wait for the gateway: it arrives through the event loop.
+    StartGatewayDiscovery();
 
     FormResize();
 }
@@ -710,6 +768,105 @@ QStringList TNetworkScannerForm::historyEntries() const
 void TNetworkScannerForm::HistoryEntryClick(QAction *entry)
 {
     IPEdit->setText(entry->data().toString());
+}
+
+// --- Scan -----------------------------------------------------------------------------------
+
+ScanRequest TNetworkScannerForm::scanRequest() const
+{
+    ScanRequest request;
+    request.networkText = IPEdit->text();
+    // Without the options window its controls' defaults apply.
+    if (m_options) {
+        request.thorough = m_options->ThoroughCheck->isChecked();
+        request.alwaysRefresh = m_options->RefreshCheck->isChecked();
+        request.keepPrevious = m_options->removeoldresults->isChecked();
+    }
+    request.reportLoaded = reportLoaded;
+    request.startupNetwork = m_startupNetwork;
+    request.gatewayAddress = m_gatewayAddress;
+    request.localAddress = m_engines.localAddress ? m_engines.localAddress() : QString();
+    request.history = historyEntries();
+    return request;
+}
+
+void TNetworkScannerForm::NetworkScannerButtonClick()
+{
+    if (!m_scan)
+        throw QrvnError(tr("This window was built without a scan engine."));
+    const ScanStart start = m_scan->start(scanRequest());
+    if (start.started) {
+        IPEdit->setText(start.network);
+        if (!start.historyEntryToAdd.isEmpty())
+            addHistoryEntry(start.historyEntryToAdd);
+        // Names still coming in for the old rows would only be overwritten.
+        if (m_reverseLookup)
+            m_reverseLookup->cancel();
+        return;
+    }
+    switch (start.refusal) {
+    case ScanRefusal::Busy:
+        setStatusText(start.message);
+        return;
+    case ScanRefusal::InvalidInput:
+        Notify(start.title, start.message);
+        return;
+    case ScanRefusal::None:
+    case ScanRefusal::ConversionError:
+    case ScanRefusal::NotPermitted:
+        break;
+    }
+    throw QrvnError(start.message);
+}
+
+void TNetworkScannerForm::Timer1Timer()
+{
+    // A tick that finds a scan running, or a dialog waiting for the user, is skipped; the next
+    // one comes a minute later. So a network box that cannot be scanned does not pile up one
+    // error box a minute.
+    if ((m_scan && m_scan->isRunning()) || QApplication::activeModalWidget())
+        return;
+    NetworkScannerButtonClick();
+}
+
+void TNetworkScannerForm::ScanFinished(const QString &changeIndicator)
+{
+    m_taskbar->hide();
+    if (!changeIndicator.isEmpty()) {
+        StatusIndicator->setVisible(true);
+        StatusIndicator->setText(changeIndicator);
+    }
+    // Names arrive one by one as the resolver answers; the scan does not wait for them.
+    if (ReverseLookupSlider->isChecked() && m_reverseLookup)
+        m_reverseLookup->start(ReverseLookupTargets(*m_hostList));
+    // The MAC retrieval (MACSlider) and the management port scan (PortSlider) run from here once
+    // the program has them.
+}
+
+void TNetworkScannerForm::ScanFailed(const QString &message)
+{
+    m_taskbar->hide();
+    ShowErrorBox(this, message);
+}
+
+// --- Gateway discovery ----------------------------------------------------------------------
+
+void TNetworkScannerForm::StartGatewayDiscovery()
+{
+    if (m_gatewayDiscovery)
+        m_gatewayDiscovery->start();
+}
+
+void TNetworkScannerForm::StatusIndicatorDblClick()
+{
+    StartGatewayDiscovery();
+}
+
+void TNetworkScannerForm::GatewayDiscoveryFinished(const QString &address, const QString &mac)
+{
+    m_gatewayAddress = address;
+    m_gatewayMac = mac;
+    SetTitleNotesHint(MainMenuButton, HintTitle(MainMenuButton), GatewayHintText(address, mac));
 }
 
 void TNetworkScannerForm::Option_OptionsExecute()

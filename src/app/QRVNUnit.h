@@ -8,6 +8,7 @@
 
 class CheckGroup;
 class ChangeIndicator;
+class GatewayDiscovery;
 class HostListModel;
 class HostListView;
 class QAction;
@@ -18,10 +19,13 @@ class QProgressBar;
 class QStatusBar;
 class QTimer;
 class QToolButton;
+class NetworkScan;
+class ReverseLookup;
 class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
 class TaskDialog;
+class TaskbarProgress;
 class TQRVNOptionsForm;
 
 // The main window: ribbon, host list and status bar. It owns the host list and the state that
@@ -46,7 +50,7 @@ public:
 
     // The options window, created right after this one; shading and "Options" use it.
     void setOptionsForm(TQRVNOptionsForm *options);
-    TQRVNOptionsForm *optionsForm() const { return m_options; }
+    TQRVNOptionsForm *optionsForm() const;
 
     const Engines &engines() const { return m_engines; }
     HostListModel &hostList() const { return *m_hostList; }
@@ -54,6 +58,17 @@ public:
     QString programDirectory() const { return m_programDirectory; }
     // The network text put into the network box at start-up.
     QString startupNetwork() const { return m_startupNetwork; }
+    // The default gateway and its MAC text: empty until a gateway discovery has completed.
+    QString gatewayAddress() const { return m_gatewayAddress; }
+    QString gatewayMac() const { return m_gatewayMac; }
+    // Set once a report has been loaded, and never cleared: from then on scans may merge.
+    bool reportLoaded = false;
+
+    // The engines built from `engines()`; null when that engine was not given.
+    NetworkScan *networkScan() const { return m_scan; }
+    GatewayDiscovery *gatewayDiscovery() const { return m_gatewayDiscovery; }
+    ReverseLookup *reverseLookup() const { return m_reverseLookup; }
+    TaskbarProgress *taskbarProgress() const { return m_taskbar; }
 
     // The main window's small icon list (16 x 16); an index without a picture gives a null icon.
     QIcon smallIcon(int index) const;
@@ -77,8 +92,12 @@ public:
     // Resize permission: refused while shaded.
     bool FormCanResize() const;
 
-    // Starts a scan of the network box's network.
+    // Starts a scan of the network box's network ("Scan Network", Scan_Network and each tick of
+    // Timer1). A scan already running refuses it with a status message; bad input is notified;
+    // other refusals throw QrvnError for the error box.
     void NetworkScannerButtonClick();
+    // Starts gateway discovery and returns at once; the gateway arrives later.
+    void StartGatewayDiscovery();
 
     // --- Controls -------------------------------------------------------------------------
     Ribbon *ToolBarPager = nullptr;
@@ -163,6 +182,7 @@ private:
     void buildHostList();
     void loadSmallIcons();
     void connectCommands();
+    void connectEngines();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -181,6 +201,12 @@ private:
     void LockButtonClick();
     void ShadowButtonClick();
     void HistoryEntryClick(QAction *entry);
+    void Timer1Timer();
+    void StatusIndicatorDblClick();
+    ScanRequest scanRequest() const;
+    void ScanFinished(const QString &changeIndicator);
+    void ScanFailed(const QString &message);
+    void GatewayDiscoveryFinished(const QString &address, const QString &mac);
     void toggleMaximized();
     Qt::Edges edgesAt(const QPoint &pos) const;
 
@@ -195,6 +221,12 @@ private:
     QString m_programVersion;
     QString m_programDirectory;
     QString m_startupNetwork;
+    QString m_gatewayAddress;
+    QString m_gatewayMac;
+    NetworkScan *m_scan = nullptr;
+    GatewayDiscovery *m_gatewayDiscovery = nullptr;
+    ReverseLookup *m_reverseLookup = nullptr;
+    TaskbarProgress *m_taskbar = nullptr;
     bool m_firstActivation = true;
     bool m_shaded = false;
     int m_rememberedHeight = 0;

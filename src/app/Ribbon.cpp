@@ -104,8 +104,12 @@ void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &not
     widget->setProperty(HintTitleProperty, title);
     widget->setProperty(HintNotesProperty, notes);
     const QString footer = QWidget::tr("Press F1 for more help.");
+    // Notes may hold line breaks (the gateway's address and MAC); rich text would fold them.
+    QString shownNotes = notes.toHtmlEscaped();
+    shownNotes.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"))
+        .replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     widget->setToolTip(QStringLiteral("<p style='white-space:pre'><b>%1</b></p><p>%2</p><hr/><p><i>%3</i></p>")
-                           .arg(title.toHtmlEscaped(), notes.toHtmlEscaped(), footer.toHtmlEscaped()));
+                           .arg(title.toHtmlEscaped(), shownNotes, footer.toHtmlEscaped()));
     widget->setToolTipDuration(HintHideTime);
     widget->setAccessibleDescription(notes);
 }

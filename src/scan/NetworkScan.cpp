@@ -182,12 +182,15 @@ void NetworkScan::startSweep()
 
 void NetworkScan::poll()
 {
-    Q_EMIT statusText(QStringLiteral("Scanning..."));
     const int before = m_finishedInOrder;
     while (m_finishedInOrder < int(m_workers.size()) && m_workers[size_t(m_finishedInOrder)]->isDone())
         ++m_finishedInOrder;
-    if (m_finishedInOrder != before)
+    // "Scanning..." goes out again only with progress, so a message shown meanwhile (a refused
+    // second scan) stays readable while the sweep waits for its time-outs.
+    if (m_finishedInOrder != before) {
+        Q_EMIT statusText(QStringLiteral("Scanning..."));
         Q_EMIT progress(m_finishedInOrder);
+    }
     if (m_finishedInOrder == int(m_workers.size()))
         finishSweep();
 }

@@ -4,16 +4,23 @@
 
 #include <QHostInfo>
 
-ReverseLookup::ReverseLookup(QObject *parent)
-    : ReverseLookup(
-          [](const QString &address, QObject *context, std::function<void(const QString &)> done) {
-              return QHostInfo::lookupHost(address, context, [address, done = std::move(done)](const QHostInfo &info) {
-                  // Without a PTR record the lookup hands back the address itself.
-                  const QString name = info.error() == QHostInfo::NoError ? info.hostName() : QString();
-                  done(name == address ? QString() : name);
-              });
-          },
-          [](int id) { QHostInfo::abortHostLookup(id); }, parent)
+ReverseLookup::Lookup SystemReverseLookup()
+{
+    return [](const QString &address, QObject *context, std::function<void(const QString &)> done) {
+        return QHostInfo::lookupHost(address, context, [address, done = std::move(done)](const QHostInfo &info) {
+            // Without a PTR record the lookup hands back the address itself.
+            const QString name = info.error() == QHostInfo::NoError ? info.hostName() : QString();
+            done(name == address ? QString() : name);
+        });
+    };
+}
+
+ReverseLookup::Abort SystemReverseAbort()
+{
+    return [](int id) { QHostInfo::abortHostLookup(id); };
+}
+
+ReverseLookup::ReverseLookup(QObject *parent) : ReverseLookup(SystemReverseLookup(), SystemReverseAbort(), parent)
 {
 }
 
@@ -70,6 +77,21 @@ void ReverseLookup::answer(quint64 generation, const QString &address, const QSt
     Q_EMIT resolved(address, name);
     if (m_pending.isEmpty())
         Q_EMIT finished();
+}
+
+QStringList ReverseLookupTargets(const HostListModel &list)
+{
+    QStringList addresses;
+    if (list.groupCount() == 0)
+        return addresses;
+    const int ipCell = list.ColumnIndex(QStringLiteral("Device IP")) - 1;
+    if (ipCell < 0)
+        return addresses;
+    for (const HostRow &row : list.group(0).rows) {
+        if (ipCell < row.size() && !row[ipCell].isEmpty())
+            addresses.append(row[ipCell]);
+    }
+    return addresses;
 }
 
 bool ApplyReverseName(HostListModel &list, const QString &address, const QString &name)

@@ -21,7 +21,7 @@ public:
         std::function<int(const QString &address, QObject *context, std::function<void(const QString &)> done)>;
     using Abort = std::function<void(int id)>;
 
-    explicit ReverseLookup(QObject *parent = nullptr); // QHostInfo
+    explicit ReverseLookup(QObject *parent = nullptr); // SystemReverseLookup()
     ReverseLookup(Lookup lookup, Abort abort, QObject *parent = nullptr);
     ~ReverseLookup() override;
 
@@ -42,6 +42,14 @@ private:
     quint64 m_generation = 0;
     QHash<QString, int> m_pending; // address -> lookup id
 };
+
+// The resolver's reverse lookup (QHostInfo) and its abort.
+ReverseLookup::Lookup SystemReverseLookup();
+ReverseLookup::Abort SystemReverseAbort();
+
+// The addresses to look up after a sweep: the non-empty "Device IP" cells of the first group,
+// in row order.
+QStringList ReverseLookupTargets(const HostListModel &list);
 
 // Writes `name` into the "DNS" cell of the first group's row whose "Device IP" is `address`
 // (the row may have moved since the lookup began). A row that is gone, or an empty name,

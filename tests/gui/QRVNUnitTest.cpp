@@ -340,7 +340,7 @@ TEST(QRVNUnit, ApplicationMenuActions)
     const QList<Entry> entries = {
         {"File", "Menu_Save", "Save", QKeySequence(s("Ctrl+S")), false},
         {"File", "Menu_SaveAs", "Save As...", QKeySequence(s("Ctrl+Shift+S")), false},
-        {"Scan", "Scan_Network", "Network", {}, false},
+        {"Scan", "Scan_Network", "Network", {}, true},
         {"Scan", "Scan_Ports", "Ports", {}, false},
         {"Scan", "Scan_MAC", "Scan MAC Address", {}, false},
         {"Print", "Menu_Print", "Print", {}, false},
@@ -382,7 +382,8 @@ TEST(QRVNUnit, ApplicationMenuActions)
         EXPECT_EQ(link->toolTip(), s("Will open in the default browser"));
 
     // Controls whose work is not built yet are there but cannot be used.
-    for (QWidget *pending : {static_cast<QWidget *>(w->NetworkScannerButton), static_cast<QWidget *>(w->ReportsPopUpButton),
+    EXPECT_TRUE(w->NetworkScannerButton->isEnabled());
+    for (QWidget *pending : {static_cast<QWidget *>(w->ReportsPopUpButton),
                              static_cast<QWidget *>(w->StatisticsButton), static_cast<QWidget *>(w->ReportDetailsButton),
                              static_cast<QWidget *>(w->SetReportTitleButton), static_cast<QWidget *>(w->AdvGlowButton1)})
         EXPECT_FALSE(pending->isEnabled()) << pending->objectName().toStdString();
@@ -543,7 +544,7 @@ TEST(QRVNUnit, TabMovesThroughTheControlsInReadingOrder)
     auto w = makeWindow();
     const QList<QWidget *> expected = {w->MainMenuButton, w->StayOnTopButton, w->LockButton, w->ShadowButton,
                                        w->ToolBarPager->pager()->tabBar(), w->IPEdit, w->AdvGlowMenuButton3,
-                                       w->AdvGlowMenuButton2, w->MACSlider, w->PortSlider, w->ReverseLookupSlider,
+                                       w->NetworkScannerButton, w->AdvGlowMenuButton2, w->MACSlider, w->PortSlider, w->ReverseLookupSlider,
                                        w->StatusIndicator, w->IPList};
     // Walk the focus chain as Tab does, keeping the widgets that can take focus by Tab.
     QList<QWidget *> visited;

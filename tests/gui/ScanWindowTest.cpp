@@ -1,0 +1,587 @@
+// The scan, gateway discovery and reverse names as the main window runs them, over a fake LAN:
+// no packet, no DNS query.
+#include "app/QRVNUnit.h"
+#include "app/Ribbon.h"
+#include "common/ErrorBox.h"
+#include "common/Notify.h"
+#include "common/ServerNames.h"
+#include "hostlist/HostList.h"
+#include "scan/TaskbarProgress.h"
+#include "settings/QRVNSettingsUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString Ip(int host)
+{
+    return s("192.0.2.") + QString::number(host);
+}
+
+QStringList Ips(std::initializer_list<int> hosts)
+{
+    QStringList list;
+    for (int h : hosts)
+        list.append(Ip(h));
+    return list;
+}
+
+const QString Local = Ip(100);
+const QString Router = Ip(1);
+const QString RouterMac = s("C8-0E-14-4C-A1-01");
+
+// The LAN and the resolver the window's engines talk to. Probes answer at once unless held;
+// gateway and reverse lookups wait until the test answers them.
+struct FakeLan
+{
+    struct Lookup
+    {
+        QString name;
+        std::function<void(const QString &)> done;
+    };
+
+    std::mutex mutex;
+    QSet<QString> alive;
+    std::atomic<int> probes{0};
+    std::atomic<bool> held{false};
+    bool permitted = true;
+
+    QList<Lookup> gatewayLookups;
+    QString gateway = Router; // read by discovery's worker thread: change through setGateway
+    QString gatewayMac = RouterMac;
+
+    QList<Lookup> reverseLookups;
+    QHash<QString, QString> ptr;
+
+    void setAlive(const QStringList &addresses)
+    {
+        const std::lock_guard lock(mutex);
+        alive = QSet<QString>(addresses.begin(), addresses.end());
+    }
+
+    void setGateway(const QString &address, const QString &mac)
+    {
+        const std::lock_guard lock(mutex);
+        gateway = address;
+        gatewayMac = mac;
+    }
+
+    EchoResult probe(const QString &address)
+    {
+        ++probes;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (held && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EchoResult r;
+        const std::lock_guard lock(mutex);
+        r.replied = alive.contains(address);
+        r.timeMs = r.replied ? 1 : -1;
+        r.error = r.replied ? EchoError::None : EchoError::Timeout;
+        return r;
+    }
+
+    void answerGatewayLookup()
+    {
+        ASSERT_FALSE(gatewayLookups.isEmpty());
+        gatewayLookups.last().done(s("203.0.113.10"));
+    }
+
+    void answerReverseLookups()
+    {
+        const QList<Lookup> pending = std::exchange(reverseLookups, {});
+        for (const Lookup &l : pending)
+            l.done(ptr.value(l.name));
+    }
+};
+
+Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
+{
+    Engines e;
+    e.localAddress = [] { return Local; };
+    e.scanProbe.checkPermission = [lan] {
+        IcmpPermission p;
+        p.allowed = lan->permitted;
+        p.kind = IcmpSocketKind::Datagram;
+        p.message = lan->permitted ? QString() : IcmpNotPermittedMessage();
+        return p;
+    };
+    e.scanProbe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
+    e.gatewayOps.lookupHost = [lan](const QString &host, QObject *, std::function<void(const QString &)> done) {
+        lan->gatewayLookups.append({host, std::move(done)});
+        return int(lan->gatewayLookups.size());
+    };
+    e.gatewayOps.abortLookup = [](int) {};
+    e.gatewayOps.echo = [lan](const QString &) {
+        const std::lock_guard lock(lan->mutex);
+        EchoResult r;
+        r.replied = true;
+        r.fromAddress = lan->gateway;
+        r.icmpType = 11;
+        r.error = EchoError::None;
+        return r;
+    };
+    e.gatewayOps.resolveMac = [lan](const QString &) {
+        const std::lock_guard lock(lan->mutex);
+        return lan->gatewayMac;
+    };
+    e.gatewayOps.defaultGateway = [] { return QString(); };
+    e.reverseLookup = [lan](const QString &address, QObject *, std::function<void(const QString &)> done) {
+        lan->reverseLookups.append({address, std::move(done)});
+        return int(lan->reverseLookups.size());
+    };
+    e.reverseAbort = [](int) {};
+    return e;
+}
+
+QStringList column(const TNetworkScannerForm &w, const char *caption)
+{
+    QStringList values;
+    const HostListModel &list = w.hostList();
+    if (list.groupCount() > 0) {
+        for (int i = 0; i < list.groupRowCount(0); ++i)
+            values.append(list.cell(0, i, s(caption)));
+    }
+    return values;
+}
+
+// Collects what would go to the error box.
+struct ErrorBoxCatcher
+{
+    ErrorBoxCatcher()
+    {
+        SetErrorBoxPresenter([this](QWidget *, const QString &message) { messages.append(message); });
+    }
+    ~ErrorBoxCatcher() { SetErrorBoxPresenter(nullptr); }
+    QStringList messages;
+};
+
+// Lets held probes go whatever way a test ends, before the window waits for its workers.
+struct ReleaseProbes
+{
+    FakeLan &lan;
+    ~ReleaseProbes() { lan.held = false; }
+};
+
+class ScanWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lan->setAlive(Ips({200, 10, 2, 1, 100}));
+        w = std::make_unique<TNetworkScannerForm>(fakeEngines(lan));
+        ASSERT_TRUE(w->networkScan() && w->gatewayDiscovery() && w->reverseLookup());
+    }
+
+    bool waitScanEnd(int ms = 10000)
+    {
+        return QTest::qWaitFor([this] { return !w->networkScan()->isRunning(); }, ms);
+    }
+
+    bool discoverGateway()
+    {
+        lan->answerGatewayLookup();
+        return QTest::qWaitFor([this] { return !w->gatewayDiscovery()->isPending(); }, 5000);
+    }
+
+    std::shared_ptr<FakeLan> lan = std::make_shared<FakeLan>();
+    ErrorBoxCatcher errors;
+    std::unique_ptr<TNetworkScannerForm> w;
+    ReleaseProbes release{*lan}; // goes first, before the window waits for its workers
+};
+
+TEST_F(ScanWindow, ScanListsTheAnswersAndMarksTheGatewayOnceDiscovered)
+{
+    // Start-up asked for the probe host and went on without waiting.
+    ASSERT_EQ(lan->gatewayLookups.size(), 1);
+    EXPECT_EQ(lan->gatewayLookups.first().name, s(ServerNames::ProbeHost));
+    EXPECT_TRUE(w->gatewayAddress().isEmpty());
+    EXPECT_TRUE(w->gatewayMac().isEmpty());
+
+    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    w->IPEdit->setText(s("192.0.2.77"));
+    QTest::mouseClick(w->NetworkScannerButton, Qt::LeftButton);
+    EXPECT_EQ(w->IPEdit->text(), s("192.0.2.0"));
+    EXPECT_EQ(w->historyEntries(), QStringList{s("192.0.2.0")});
+    ASSERT_TRUE(finished.wait(10000));
+
+    // Before discovery completes no row is the gateway.
+    EXPECT_EQ(column(*w, "Device IP"), Ips({1, 2, 10, 100, 200}));
+    EXPECT_EQ(column(*w, "Status"), (QStringList{{}, {}, {}, s("This PC"), {}}));
+    EXPECT_EQ(column(*w, "TTL"), QStringList(5, s("128")));
+    EXPECT_EQ(w->statusText(), s("Scan Finished - 5 Devices Found"));
+    EXPECT_EQ(w->progressMaximum(), 254);
+    EXPECT_EQ(w->progressPosition(), 254);
+    EXPECT_EQ(w->StatusIndicator->text(), s("5"));
+    EXPECT_TRUE(w->StatusIndicator->isVisibleTo(w.get()));
+    EXPECT_EQ(w->taskbarProgress()->maximum(), 254);
+    EXPECT_EQ(w->taskbarProgress()->position(), 254);
+    EXPECT_FALSE(w->taskbarProgress()->isVisible());
+    EXPECT_EQ(lan->probes, 254);
+
+    ASSERT_TRUE(discoverGateway());
+    EXPECT_EQ(w->gatewayAddress(), Router);
+    EXPECT_EQ(w->gatewayMac(), RouterMac);
+    EXPECT_EQ(HintTitle(w->MainMenuButton), s("Quorvane"));
+    EXPECT_EQ(HintNotes(w->MainMenuButton), s("Gateway IP : 192.0.2.1\r\nGateway MAC: C8-0E-14-4C-A1-01"));
+    // The hint box shows the two lines as two lines.
+    EXPECT_TRUE(w->MainMenuButton->toolTip().contains(s("Gateway IP : 192.0.2.1<br/>Gateway MAC: C8-0E-14-4C-A1-01")));
+
+    // The menu action runs the same scan; one more host answers and the gateway is marked.
+    lan->setAlive(Ips({200, 10, 2, 1, 100, 50}));
+    w->Scan_Network->trigger();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(column(*w, "Device IP"), Ips({1, 2, 10, 50, 100, 200}));
+    EXPECT_EQ(column(*w, "Status"), (QStringList{s("Gateway"), {}, {}, {}, s("This PC"), {}}));
+    EXPECT_EQ(w->StatusIndicator->text(), s("1"));
+    EXPECT_EQ(w->statusText(), s("Scan Finished - 6 Devices Found"));
+    EXPECT_EQ(w->historyEntries(), QStringList{s("192.0.2.0")});
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// One scan at a time: a click, the menu action and a timer tick during a sweep start nothing;
+// the click and the action say so in the status bar, the tick is skipped silently.
+TEST_F(ScanWindow, RequestsDuringAScanAreRefused)
+{
+    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    lan->held = true;
+    w->NetworkScannerButton->click();
+    ASSERT_TRUE(w->networkScan()->isRunning());
+    EXPECT_TRUE(w->taskbarProgress()->isVisible());
+    EXPECT_EQ(w->taskbarProgress()->maximum(), 254);
+    const qsizetype notes = NotifyToast::history().size();
+
+    w->setStatusText(s("before the tick"));
+    w->Timer1->setInterval(5);
+    QSignalSpy ticks(w->Timer1, &QTimer::timeout);
+    w->Timer1->start();
+    ASSERT_TRUE(ticks.wait(2000));
+    w->Timer1->stop();
+    EXPECT_EQ(w->statusText(), s("before the tick"));
+
+    const std::function<void()> requests[] = {
+        [&] { QTest::mouseClick(w->NetworkScannerButton, Qt::LeftButton); },
+        [&] { w->Scan_Network->trigger(); },
+    };
+    for (const auto &request : requests) {
+        w->setStatusText(QString());
+        request();
+        EXPECT_EQ(w->statusText(), s("A scan is running: wait until it has finished"));
+        // The refusal stays readable while the sweep waits for its answers.
+        QTest::qWait(120);
+        EXPECT_EQ(w->statusText(), s("A scan is running: wait until it has finished"));
+    }
+    EXPECT_EQ(w->historyEntries().size(), 1);
+    EXPECT_EQ(NotifyToast::history().size(), notes);
+
+    lan->held = false;
+    ASSERT_TRUE(waitScanEnd());
+    QTest::qWait(100);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(lan->probes, 254);
+    EXPECT_EQ(w->statusText(), s("Scan Finished - 5 Devices Found"));
+
+    // Nor while a dialog waits for the user (an error box from the last tick, say).
+    {
+        QDialog box(w.get());
+        box.setModal(true);
+        box.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        w->Timer1->start();
+        ASSERT_TRUE(ticks.wait(2000));
+        QTest::qWait(20);
+        w->Timer1->stop();
+        EXPECT_FALSE(w->networkScan()->isRunning());
+        EXPECT_EQ(lan->probes, 254);
+    }
+
+    // With no scan running, a tick starts one.
+    w->Timer1->start();
+    ASSERT_TRUE(finished.wait(10000));
+    w->Timer1->stop();
+    ASSERT_TRUE(waitScanEnd());
+    EXPECT_GE(finished.size(), 2);
+    EXPECT_EQ(lan->probes, 254 * finished.size());
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// A refused scan changes nothing: not the box, not History, not the list, and sends no probe.
+// Bad input is a notification; what cannot be converted, or ICMP not permitted, the error box.
+TEST_F(ScanWindow, RefusedScansChangeNothing)
+{
+    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    w->NetworkScannerButton->click();
+    ASSERT_TRUE(finished.wait(10000));
+    const QList<HostRow> rows = w->hostList().group(0).rows;
+    const QStringList history = w->historyEntries();
+
+    enum Kind { Notification, ErrorBox };
+    struct Case
+    {
+        const char *box;
+        Kind kind;
+        QString message;
+        bool permitted = true;
+    };
+    const QString example = s("Enter a network such as 192.168.1.0");
+    const Case cases[] = {
+        {"", Notification, example},
+        {"abc", Notification, example},
+        {"300.1.1.1", Notification, s("'300' is not a number from 0 to 255. ") + example},
+        {"10.0.0", ErrorBox, s("'' is not a valid integer value")}, // too few parts
+        {"1.2.3.4.5", ErrorBox, s("'1.2.3.4.1' is not a valid IPv4 address")},
+        {"192.0.2.9", ErrorBox, IcmpNotPermittedMessage(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        lan->permitted = c.permitted;
+        const int probes = lan->probes;
+        const qsizetype notes = NotifyToast::history().size();
+        errors.messages.clear();
+        w->setStatusText(s("unchanged"));
+        w->IPEdit->setText(s(c.box));
+        QTest::mouseClick(w->NetworkScannerButton, Qt::LeftButton);
+        EXPECT_FALSE(w->networkScan()->isRunning());
+        if (c.kind == Notification) {
+            ASSERT_EQ(NotifyToast::history().size(), notes + 1);
+            EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input"));
+            EXPECT_EQ(NotifyToast::history().last().text, c.message);
+            EXPECT_TRUE(errors.messages.isEmpty());
+        } else {
+            EXPECT_EQ(errors.messages, QStringList{c.message});
+            EXPECT_EQ(NotifyToast::history().size(), notes);
+        }
+        QTest::qWait(60);
+        EXPECT_EQ(w->IPEdit->text(), s(c.box));
+        EXPECT_EQ(w->historyEntries(), history);
+        EXPECT_EQ(w->hostList().group(0).rows, rows);
+        EXPECT_EQ(w->statusText(), s("unchanged"));
+        EXPECT_EQ(lan->probes, probes);
+    }
+    EXPECT_EQ(finished.size(), 1);
+}
+
+// The options window's switches reach the scan: "Thorough Scan" sweeps twice; after a report
+// load the list is merged unless "Always Refresh List" is on.
+TEST_F(ScanWindow, OptionsDecideSweepsAndRebuildOrMerge)
+{
+    TQRVNOptionsForm options(w.get());
+    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    struct Case
+    {
+        bool thorough;
+        bool refresh;
+        QStringList ips;
+        int probes;
+    };
+    const Case cases[] = {
+        {false, false, Ips({3, 1, 2}), 254}, // merged: the new host on top
+        {false, true, Ips({1, 3}), 254},
+        {true, true, Ips({1, 3}), 508},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.thorough * 2 + c.refresh);
+        w->reportLoaded = false;
+        options.RefreshCheck->setChecked(false);
+        options.ThoroughCheck->setChecked(false);
+        lan->setAlive(Ips({1, 2}));
+        w->NetworkScannerButton->click();
+        ASSERT_TRUE(finished.wait(10000));
+
+        w->reportLoaded = true;
+        options.ThoroughCheck->setChecked(c.thorough);
+        options.RefreshCheck->setChecked(c.refresh);
+        lan->setAlive(Ips({1, 3}));
+        const int before = lan->probes;
+        w->NetworkScannerButton->click();
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(column(*w, "Device IP"), c.ips);
+        EXPECT_EQ(lan->probes - before, c.probes);
+    }
+}
+
+TEST_F(ScanWindow, DoubleClickOnTheIndicatorRepeatsDiscovery)
+{
+    ASSERT_TRUE(discoverGateway());
+    EXPECT_EQ(w->gatewayAddress(), Router);
+
+    // Another router answers the next discovery.
+    lan->setGateway(Ip(254), s("00-80-77-11-22-FE"));
+    QTest::mouseDClick(w->StatusIndicator, Qt::LeftButton);
+    ASSERT_EQ(lan->gatewayLookups.size(), 2);
+    EXPECT_EQ(lan->gatewayLookups.last().name, s(ServerNames::ProbeHost));
+    EXPECT_TRUE(w->gatewayDiscovery()->isPending());
+    EXPECT_EQ(w->gatewayAddress(), Router); // kept until the new discovery completes
+    ASSERT_TRUE(discoverGateway());
+    EXPECT_EQ(w->gatewayAddress(), Ip(254));
+    EXPECT_EQ(w->gatewayMac(), s("00-80-77-11-22-FE"));
+    EXPECT_EQ(HintNotes(w->MainMenuButton), s("Gateway IP : 192.0.2.254\r\nGateway MAC: 00-80-77-11-22-FE"));
+}
+
+// With "Reverse DNS Lookup" on, the names come after the sweep has ended, one "DNS" cell each;
+// an address without a name keeps its cell empty. Off, nobody is asked.
+TEST_F(ScanWindow, ReverseNamesFillTheDnsColumnWhenSwitchedOn)
+{
+    lan->ptr = {{Ip(1), s("router.lan.test")}, {Ip(2), s("host2.lan.test")}, {Ip(100), s("workstation.lan.test")}};
+    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        w->ReverseLookupSlider->setChecked(on);
+        w->NetworkScannerButton->click();
+        ASSERT_TRUE(finished.wait(10000));
+        // The sweep ended before any name came back.
+        EXPECT_EQ(column(*w, "DNS"), QStringList(5, QString()));
+        if (!on) {
+            EXPECT_TRUE(lan->reverseLookups.isEmpty());
+            continue;
+        }
+        QStringList asked;
+        for (const FakeLan::Lookup &l : std::as_const(lan->reverseLookups))
+            asked.append(l.name);
+        EXPECT_EQ(asked, Ips({1, 2, 10, 100, 200}));
+        lan->answerReverseLookups();
+        EXPECT_EQ(column(*w, "DNS"), (QStringList{s("router.lan.test"), s("host2.lan.test"), {},
+                                                  s("workstation.lan.test"), {}}));
+    }
+}
+
+// --- Taskbar progress over a private session bus --------------------------------------------
+
+class LauncherListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Update
+    {
+        QString path, uri;
+        double progress = -1;
+        bool visible = false;
+    };
+    QList<Update> updates;
+
+public Q_SLOTS:
+    void update(const QDBusMessage &message)
+    {
+        Update u;
+        u.path = message.path();
+        const QList<QVariant> args = message.arguments();
+        if (args.size() == 2) {
+            u.uri = args.at(0).toString();
+            const QVariantMap properties = qdbus_cast<QVariantMap>(args.at(1));
+            u.progress = properties.value(s("progress"), -1.0).toDouble();
+            u.visible = properties.value(s("progress-visible")).toBool();
+        }
+        updates.append(u);
+    }
+};
+
+TEST(TaskbarProgress, SendsLauncherEntryUpdatesOnTheSessionBus)
+{
+    const QString daemon = QStandardPaths::findExecutable(s("dbus-daemon"));
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QProcess bus;
+    bus.start(daemon, {s("--session"), s("--nofork"), s("--print-address=1"), s("--address=unix:tmpdir=/tmp")});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    struct StopBus
+    {
+        QProcess &p;
+        ~StopBus()
+        {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    } stop{bus};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.canReadLine() || bus.waitForReadyRead(100); }, 5000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+
+    {
+        QDBusConnection listenerBus = QDBusConnection::connectToBus(address, s("qrvn-listener"));
+        QDBusConnection senderBus = QDBusConnection::connectToBus(address, s("qrvn-sender"));
+        ASSERT_TRUE(listenerBus.isConnected());
+        ASSERT_TRUE(senderBus.isConnected());
+        LauncherListener listener;
+        ASSERT_TRUE(listenerBus.connect(QString(), QString(), s("com.canonical.Unity.LauncherEntry"), s("Update"),
+                                        &listener, SLOT(update(QDBusMessage))));
+        TaskbarProgress progress(senderBus);
+        ASSERT_TRUE(progress.isConnected());
+        progress.setMaximum(254);
+        progress.setPosition(127);
+        progress.setPosition(127); // nothing new to show: not sent again
+        progress.setPosition(254);
+        progress.hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() >= 4; }, 5000));
+        QTest::qWait(100);
+        ASSERT_EQ(listener.updates.size(), 4);
+        const QList<QPair<double, bool>> expected = {{0.0, true}, {0.5, true}, {1.0, true}, {1.0, false}};
+        for (int i = 0; i < 4; ++i) {
+            const LauncherListener::Update &u = listener.updates.at(i);
+            EXPECT_EQ(u.path, s("/com/quorvane/LauncherEntry")) << i;
+            EXPECT_EQ(u.uri, s("application://quorvane.desktop")) << i;
+            EXPECT_DOUBLE_EQ(u.progress, expected.at(i).first) << i;
+            EXPECT_EQ(u.visible, expected.at(i).second) << i;
+        }
+    }
+    QDBusConnection::disconnectFromBus(s("qrvn-listener"));
+    QDBusConnection::disconnectFromBus(s("qrvn-sender"));
+}
+
+QStringList g_warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings.append(message);
+}
+
+TEST(TaskbarProgress, WithoutABusDoesNothingQuietly)
+{
+    QDBusConnection none = QDBusConnection::connectToBus(s("unix:path=/nonexistent/qrvn-bus"), s("qrvn-none"));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    {
+        TaskbarProgress progress(none);
+        EXPECT_FALSE(progress.isConnected());
+        progress.setMaximum(254);
+        for (int i = 0; i <= 254; ++i)
+            progress.setPosition(i);
+        EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+        progress.hide();
+        EXPECT_FALSE(progress.isVisible());
+    }
+    qInstallMessageHandler(previous);
+    QDBusConnection::disconnectFromBus(s("qrvn-none"));
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(u'\n').toStdString();
+}
+
+} // namespace
+
+#include "ScanWindowTest.moc"

@@ -1,0 +1,107 @@
+// The real main window with the real engines on the lab LAN, compared with the lab's manifest.
+#include "LabManifest.h"
+
+#include "app/QRVNUnit.h"
+#include "app/Ribbon.h"
+#include "common/ErrorBox.h"
+#include "hostlist/HostList.h"
+#include "scan/IPUtils.h"
+#include "scan/NetworkScan.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList columnOf(const HostListModel &list, const QString &caption)
+{
+    QStringList out;
+    if (list.groupCount() == 0)
+        return out;
+    for (int i = 0; i < list.groupRowCount(0); ++i)
+        out << list.cell(0, i, caption);
+    return out;
+}
+
+TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
+{
+    const LabManifest lab = LabManifest::load();
+    ASSERT_FALSE(lab.hosts.isEmpty()) << "the lab is not up (tests/lab/lab.sh up)";
+    const QString workstation = lab.env.value(QStringLiteral("WORKSTATION"));
+    const QString router = lab.env.value(QStringLiteral("GATEWAY"));
+    const QString routerMac = lab.env.value(QStringLiteral("GATEWAY_MAC"));
+    ASSERT_EQ(LocalAddress(), workstation) << "not running inside the lab's workstation namespace";
+
+    QStringList errors;
+    SetErrorBoxPresenter([&](QWidget *, const QString &message) { errors.append(message); });
+    struct RestoreErrorBox
+    {
+        ~RestoreErrorBox() { SetErrorBoxPresenter(nullptr); }
+    } restore;
+
+    TNetworkScannerForm w(Engines::real());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.IPEdit->text(), QStringLiteral("192.0.2.0"));
+
+    // Start-up discovery: the router answers the TTL-1 echo; its MAC comes from the neighbour table.
+    const QString hint = QStringLiteral("Gateway IP : ") + router + QStringLiteral("\r\n") +
+                         QStringLiteral("Gateway MAC: ") + routerMac;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HintNotes(w.MainMenuButton) == hint; }, 15000))
+        << qPrintable(HintNotes(w.MainMenuButton));
+    EXPECT_EQ(w.gatewayAddress(), router);
+    EXPECT_EQ(w.gatewayMac(), routerMac);
+
+    w.ReverseLookupSlider->click();
+    ASSERT_TRUE(w.ReverseLookupSlider->isChecked());
+
+    NetworkScan *scan = w.networkScan();
+    ASSERT_TRUE(scan);
+    QSignalSpy finished(scan, &NetworkScan::finished);
+    QTest::mouseClick(w.NetworkScannerButton, Qt::LeftButton);
+    ASSERT_TRUE(scan->isRunning()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_EQ(w.historyEntries(), QStringList{QStringLiteral("192.0.2.0")});
+    // A second click at once is refused, and no second scan runs.
+    QTest::mouseClick(w.NetworkScannerButton, Qt::LeftButton);
+    EXPECT_EQ(w.statusText(), QStringLiteral("A scan is running: wait until it has finished"));
+    EXPECT_EQ(w.historyEntries().size(), 1);
+
+    ASSERT_TRUE(finished.wait(10000));
+    const QStringList expected = lab.echoingAddresses();
+    EXPECT_EQ(w.statusText(), QStringLiteral("Scan Finished - %1 Devices Found").arg(expected.size()));
+    EXPECT_EQ(w.progressPosition(), 254);
+    EXPECT_EQ(w.StatusIndicator->text(), QString::number(expected.size()));
+
+    const HostListModel &list = w.hostList();
+    const QStringList addresses = columnOf(list, QStringLiteral("Device IP"));
+    EXPECT_EQ(addresses, expected);
+    const QStringList statuses = columnOf(list, QStringLiteral("Status"));
+    const QStringList ttls = columnOf(list, QStringLiteral("TTL"));
+    QStringList ptrNames;
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        QString want;
+        if (addresses[i] == workstation)
+            want = QStringLiteral("This PC");
+        if (addresses[i] == router)
+            want = QStringLiteral("Gateway");
+        EXPECT_EQ(statuses[i], want) << qPrintable(addresses[i]);
+        EXPECT_EQ(ttls[i], QStringLiteral("128")) << qPrintable(addresses[i]);
+        EXPECT_EQ(list.row(0, int(i)).size(), kHostRowCells);
+        ptrNames << lab.ptrOf(addresses[i]);
+    }
+    EXPECT_TRUE(statuses.contains(QStringLiteral("This PC")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Gateway")));
+
+    // The names follow the sweep as the resolver answers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return columnOf(list, QStringLiteral("DNS")) == ptrNames; }, 15000));
+    EXPECT_EQ(columnOf(list, QStringLiteral("DNS")), ptrNames);
+
+    QTest::qWait(200);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_FALSE(scan->isRunning());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+}
+
+} // namespace
