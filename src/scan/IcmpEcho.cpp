@@ -387,7 +387,9 @@ private:
 
     // An ICMP error counts as an answer, except one that this computer's own stack made up
     // about another address (the neighbour did not answer ARP): nothing on the network
-    // answered then. Returns whether the exchange is over.
+    // answered then, and the probe waits out its time-out like any other unanswered one, so
+    // that its end does not depend on what the neighbour table remembers from earlier probes.
+    // Returns whether the exchange is over.
     bool setError(EchoResult &result, quint32 sender, int type, int code)
     {
         if (sender != 0 && sender != m_probe.destination && IsLocalAddress(sender)) {
@@ -398,7 +400,7 @@ private:
             result.fromAddress = AddressText(sender);
             result.icmpType = type;
             result.icmpCode = code;
-            return true;
+            return false;
         }
         setAnswer(result, sender ? sender : m_probe.destination, type, code);
         return true;
@@ -544,6 +546,8 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
             return result;
         }
         if (now >= deadline) {
+            if (result.error == EchoError::LocalFailure)
+                return result;
             result.error = EchoError::Timeout;
             result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ")
                                + QString::number(m_timeoutMs) + QStringLiteral(" ms");
