@@ -1,5 +1,7 @@
 #include "mac/NeighbourTable.h"
 
+#include "common/UniqueFd.h"
+
 #include "scan/IPUtils.h"
 #include "scan/RoutingTable.h"
 
@@ -26,23 +28,6 @@ namespace {
 
 constexpr int MacLength = 6;
 constexpr quint16 UsableStates = NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP;
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Reads native-order fields out of untrusted bytes; a read past the end fails.
 class Reader
@@ -116,7 +101,7 @@ void SendTrigger(const QString &address)
     to.sin_port = htons(9); // discard: a real datagram makes the kernel resolve the neighbour
     if (inet_pton(AF_INET, address.toLatin1().constData(), &to.sin_addr) != 1)
         return;
-    Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UniqueFd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (s.get() >= 0)
         ::sendto(s.get(), "", 0, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
@@ -175,7 +160,7 @@ NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence)
 NeighbourTable ReadNeighbourTable()
 {
     NeighbourTable table;
-    Fd s(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
+    UniqueFd s(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
     if (s.get() < 0) {
         table.error = QStringLiteral("Cannot open a netlink socket: ") + QString::fromLocal8Bit(strerror(errno));
         return table;

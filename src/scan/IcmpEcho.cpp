@@ -1,5 +1,7 @@
 #include "scan/IcmpEcho.h"
 
+#include "common/UniqueFd.h"
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -27,24 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int MaxDataSize = 65507 - 8; // the largest ICMP payload an IPv4 datagram carries
 constexpr int CookieSize = 8;
 constexpr int SendAttempts = 3;
-
-class Socket
-{
-public:
-    Socket() = default;
-    explicit Socket(int fd) : m_fd(fd) {}
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
 
 QString ErrnoText(int err)
 {
@@ -152,13 +136,13 @@ bool MatchesReply(const ByteReader &icmp, const Probe &probe)
 
 bool IsLocalAddress(quint32 address)
 {
-    Socket s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (s.fd() < 0)
+    UniqueFd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (s.get() < 0)
         return false;
     sockaddr_in sin{};
     sin.sin_family = AF_INET;
     sin.sin_addr.s_addr = address;
-    return ::bind(s.fd(), reinterpret_cast<const sockaddr *>(&sin), sizeof sin) == 0;
+    return ::bind(s.get(), reinterpret_cast<const sockaddr *>(&sin), sizeof sin) == 0;
 }
 
 QString AddressText(quint32 address)
@@ -457,8 +441,8 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
         result.errorText = opened.errorText;
         return result;
     }
-    const Socket socket(opened.fd);
-    const int fd = socket.fd();
+    const UniqueFd socket(opened.fd);
+    const int fd = socket.get();
 
     const int ttl = std::clamp(m_ttl, 1, 255);
     if (::setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0) {

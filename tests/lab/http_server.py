@@ -22,6 +22,8 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote, urlsplit
 
+from labserve import write_pid_file
+
 MAX_REDIRECTS = 100
 MAX_SLOW_SECONDS = 600
 MAX_HUGE_MIB = 4096
@@ -162,9 +164,7 @@ def main():
     server.docroot = docroot
     server.request_log = request_log
     server.log_lock = threading.Lock()
-    with open(pid_file + ".tmp", "w") as f:
-        f.write(f"{os.getpid()}\n")
-    os.replace(pid_file + ".tmp", pid_file)
+    write_pid_file(pid_file)
     server.serve_forever()
 
 

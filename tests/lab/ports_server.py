@@ -10,9 +10,10 @@ so it is a real listener of that host; the process itself stays where it was sta
 import asyncio
 import ctypes
 import os
-import signal
 import socket
 import sys
+
+from labserve import serve_until_signalled
 
 CLONE_NEWNET = 0x40000000
 # Services that speak first get a greeting, as the real ones do.
@@ -62,16 +63,7 @@ async def serve(sockets, pid_file):
         return handle
 
     servers = [await asyncio.start_server(handler_for(port), sock=s) for s, port in sockets]
-    stop = asyncio.Event()
-    loop = asyncio.get_running_loop()
-    for sig in (signal.SIGTERM, signal.SIGINT):
-        loop.add_signal_handler(sig, stop.set)
-    with open(pid_file + ".tmp", "w") as f:
-        f.write(f"{os.getpid()}\n")
-    os.replace(pid_file + ".tmp", pid_file)
-    await stop.wait()
-    for server in servers:
-        server.close()
+    await serve_until_signalled(servers, pid_file)
 
 
 def main():

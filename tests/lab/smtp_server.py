@@ -11,8 +11,9 @@ import asyncio
 import itertools
 import json
 import os
-import signal
 import sys
+
+from labserve import serve_until_signalled
 import time
 
 from aiosmtpd.smtp import SMTP
@@ -55,15 +56,7 @@ async def serve(spool, pid_file, listeners):
         address, _, hostname = item.partition("=")
         servers.append(await loop.create_server(
             lambda hostname=hostname: SMTP(handler, hostname=hostname or None, timeout=60), address, 25))
-    stop = asyncio.Event()
-    for sig in (signal.SIGTERM, signal.SIGINT):
-        loop.add_signal_handler(sig, stop.set)
-    with open(pid_file + ".tmp", "w") as f:
-        f.write(f"{os.getpid()}\n")
-    os.replace(pid_file + ".tmp", pid_file)
-    await stop.wait()
-    for server in servers:
-        server.close()
+    await serve_until_signalled(servers, pid_file)
 
 
 def main():
