@@ -16,6 +16,7 @@ int main(int argc, char **argv)
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quorvane"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
         // The windows are designed in an 8 point font; a larger desktop font is kept.
         QFont designFont = QApplication::font();
         if (designFont.pointSizeF() > 0 && designFont.pointSizeF() <= 10) {
