@@ -1,4 +1,6 @@
 #pragma once
+#include "hostlist/HostList.h"
+
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -74,3 +76,14 @@ struct LabManifest
         return {};
     }
 };
+
+// The cells of one column over the rows of the first group, in row order.
+inline QStringList columnOf(const HostListModel &list, const QString &caption)
+{
+    QStringList out;
+    if (list.groupCount() == 0)
+        return out;
+    for (int i = 0; i < list.groupRowCount(0); ++i)
+        out << list.cell(0, i, caption);
+    return out;
+}

@@ -15,16 +15,6 @@
 
 namespace {
 
-QStringList columnOf(const HostListModel &list, const QString &caption)
-{
-    QStringList out;
-    if (list.groupCount() == 0)
-        return out;
-    for (int i = 0; i < list.groupRowCount(0); ++i)
-        out << list.cell(0, i, caption);
-    return out;
-}
-
 TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
 {
     const LabManifest lab = LabManifest::load();

@@ -16,16 +16,6 @@ namespace {
 
 const QString kLan = QStringLiteral("192.0.2.0");
 
-QStringList columnOf(const HostListModel &list, const QString &caption)
-{
-    QStringList out;
-    if (list.groupCount() == 0)
-        return out;
-    for (int i = 0; i < list.groupRowCount(0); ++i)
-        out << list.cell(0, i, caption);
-    return out;
-}
-
 class ScanEnginesLab : public ::testing::Test
 {
 protected:
