@@ -131,6 +131,8 @@ HostListView::HostListView(QWidget *parent) : QTreeView(parent)
     setItemsExpandable(true);
     setExpandsOnDoubleClick(true);
     setUniformRowHeights(false);
+    // Group rows are taller than host rows: pixel scrolling keeps the scroll bar true to the content.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
