@@ -17,19 +17,6 @@ const QString TtlCaption = QStringLiteral("TTL");
 const QString InvalidUserInput = QStringLiteral("Invalid User Input");
 const QString NetworkExample = QStringLiteral("Enter a network such as 192.168.1.0");
 
-// Keeps repainting suspended for a batch of changes, also when one of them throws.
-class UpdateBatch
-{
-public:
-    explicit UpdateBatch(HostListModel *list) : m_list(list) { m_list->beginUpdate(); }
-    ~UpdateBatch() { m_list->endUpdate(); }
-    UpdateBatch(const UpdateBatch &) = delete;
-    UpdateBatch &operator=(const UpdateBatch &) = delete;
-
-private:
-    HostListModel *m_list;
-};
-
 int FirstGroupCount(const HostListModel &list)
 {
     return list.groupCount() > 0 ? list.groupRowCount(0) : 0;
@@ -236,7 +223,7 @@ void NetworkScan::finishSweep()
 
 void NetworkScan::rebuild(const std::vector<Answer> &answers)
 {
-    UpdateBatch batch(m_list);
+    HostListUpdate batch(*m_list);
     m_list->clear();
     m_list->addGroup(DeviceIpCaption);
     for (const Answer &a : answers) {
@@ -273,7 +260,7 @@ void NetworkScan::merge(const std::vector<Answer> &answers)
     if (added.isEmpty())
         return;
 
-    UpdateBatch batch(m_list);
+    HostListUpdate batch(*m_list);
     // A list emptied since the report was loaded has no group to merge into.
     if (m_list->groupCount() == 0)
         m_list->addGroup(DeviceIpCaption);
