@@ -214,50 +214,57 @@ NeighbourTable ReadNeighbourTable()
     return table;
 }
 
-QString InterfaceMac(const QString &interfaceName)
+namespace {
+
+struct LinkMac
 {
+    QString interfaceName;
     QString mac;
+    bool loopback = false;
+};
+
+// The six-byte hardware addresses of this computer's interfaces, in the system's order.
+QList<LinkMac> LinkMacs()
+{
+    QList<LinkMac> result;
     ifaddrs *list = nullptr;
     if (getifaddrs(&list) != 0)
-        return mac;
-    const QByteArray name = interfaceName.toLocal8Bit();
+        return result;
     for (const ifaddrs *ifa = list; ifa; ifa = ifa->ifa_next) {
-        if (!ifa->ifa_addr || ifa->ifa_addr->sa_family != AF_PACKET || name != ifa->ifa_name)
+        if (!ifa->ifa_addr || ifa->ifa_addr->sa_family != AF_PACKET)
             continue;
         sockaddr_ll ll;
         std::memcpy(&ll, ifa->ifa_addr, sizeof ll);
         if (ll.sll_halen == MacLength)
-            mac = MacText(ll.sll_addr, MacLength);
-        break;
+            result.append({QString::fromLocal8Bit(ifa->ifa_name), MacText(ll.sll_addr, MacLength),
+                           (ifa->ifa_flags & IFF_LOOPBACK) != 0});
     }
     freeifaddrs(list);
-    return mac;
+    return result;
+}
+
+} // namespace
+
+QString InterfaceMac(const QString &interfaceName)
+{
+    for (const LinkMac &link : LinkMacs())
+        if (link.interfaceName == interfaceName)
+            return link.mac;
+    return {};
 }
 
 QString LocalAdapterMac()
 {
+    const QList<LinkMac> links = LinkMacs();
     if (const auto route = ReadDefaultRoute()) {
-        const QString mac = InterfaceMac(route->interfaceName);
-        if (!mac.isEmpty())
-            return mac;
+        for (const LinkMac &link : links)
+            if (link.interfaceName == route->interfaceName)
+                return link.mac;
     }
-    QString mac;
-    ifaddrs *list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return mac;
-    for (const ifaddrs *ifa = list; ifa; ifa = ifa->ifa_next) {
-        if (!ifa->ifa_addr || ifa->ifa_addr->sa_family != AF_PACKET || (ifa->ifa_flags & IFF_LOOPBACK))
-            continue;
-        sockaddr_ll ll;
-        std::memcpy(&ll, ifa->ifa_addr, sizeof ll);
-        static const unsigned char zero[MacLength] = {};
-        if (ll.sll_halen == MacLength && std::memcmp(ll.sll_addr, zero, MacLength) != 0) {
-            mac = MacText(ll.sll_addr, MacLength);
-            break;
-        }
-    }
-    freeifaddrs(list);
-    return mac;
+    for (const LinkMac &link : links)
+        if (!link.loopback && link.mac != QLatin1String(NoMacText))
+            return link.mac;
+    return {};
 }
 
 QHash<QString, QString> ResolveMacs(const QStringList &addresses, int waitMs)

@@ -1,6 +1,7 @@
 #include "scan/IcmpEcho.h"
 
 #include "common/UniqueFd.h"
+#include "scan/IPUtils.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -143,14 +144,6 @@ bool IsLocalAddress(quint32 address)
     sin.sin_family = AF_INET;
     sin.sin_addr.s_addr = address;
     return ::bind(s.get(), reinterpret_cast<const sockaddr *>(&sin), sizeof sin) == 0;
-}
-
-QString AddressText(quint32 address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr a{address};
-    inet_ntop(AF_INET, &a, text, sizeof text);
-    return QString::fromLatin1(text);
 }
 
 QString ProgramPath()
@@ -364,7 +357,7 @@ private:
         result.replied = true;
         result.error = EchoError::None;
         result.errorText.clear();
-        result.fromAddress = AddressText(sender);
+        result.fromAddress = AddressToText(sender);
         result.icmpType = type;
         result.icmpCode = code;
     }
@@ -379,9 +372,9 @@ private:
         if (sender != 0 && sender != m_probe.destination && IsLocalAddress(sender)) {
             result.replied = false;
             result.error = EchoError::LocalFailure;
-            result.errorText = QStringLiteral("No answer from ") + AddressText(m_probe.destination)
+            result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination)
                                + QStringLiteral(": this computer could not reach it");
-            result.fromAddress = AddressText(sender);
+            result.fromAddress = AddressToText(sender);
             result.icmpType = type;
             result.icmpCode = code;
             return false;
