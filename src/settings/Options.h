@@ -1,0 +1,59 @@
+#pragma once
+#include "ports/ManagementPorts.h"
+
+#include <QObject>
+
+#include <functional>
+
+// Every user option of the program as one value. The options window edits it, the settings file
+// reads and writes it, and everyone else reads it when they need it (and may listen for changes).
+struct QrvnOptions
+{
+    // Options window, "General" page.
+    bool alwaysRefresh = false;       // "Always Refresh List": every sweep rebuilds the list
+    bool scanEveryMinute = false;     // "Scan Every 1 Minute" (not stored)
+    bool thorough = false;            // "Thorough Scan": two sweeps
+    bool alternatePortScan = false;   // "Alternate Port Scan Method" (not stored)
+    bool alwaysScanPorts = false;     // "Always Scan Ports"
+    bool exitButtonTerminates = false; // "Exit Button Terminates Application" (not stored)
+    bool resolveManufacturers = false; // "Resolve Manufacturer's" (on when the vendor list exists)
+    int theme = 0;                    // index into Themes(); -1 for none selected
+    bool showSubtypes = false;        // "Show Subtypes" (not stored)
+    bool fullShadow = false;          // "Full Shadow"
+    bool keepPrevious = true;         // "Do not remove results of a previous scan"
+    bool showPorts = false;           // "Show Ports": shows the column at position 4
+    bool vendorGrouping = false;      // "Activate Grouping" of the statistics (not stored)
+    int vendorGroupingLevel = 3;      // its level, 0..10 (not stored)
+    int language = 0;                 // entry of the language list (not stored)
+    // "Port Scanner" page: the management ports, top to bottom.
+    QList<PortEntry> managementPorts = DefaultManagementPorts();
+
+    // The main window's switches, read at the end of a scan.
+    bool resolveMacAddresses = true;  // "Resolve MAC Addresses"
+    bool portScan = false;            // "Port Scan"
+    bool reverseDns = false;          // "Reverse DNS Lookup"
+
+    bool operator==(const QrvnOptions &) const = default;
+};
+
+// Holds the options of this run. Setting a different value emits `changed` once with the new and
+// the old value; setting an equal value emits nothing.
+class OptionsStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OptionsStore(QObject *parent = nullptr);
+    explicit OptionsStore(const QrvnOptions &initial, QObject *parent = nullptr);
+
+    const QrvnOptions &options() const { return m_options; }
+    void set(const QrvnOptions &options);
+    // Changes some fields: store.update([](QrvnOptions &o) { o.thorough = true; });
+    void update(const std::function<void(QrvnOptions &)> &change);
+
+Q_SIGNALS:
+    void changed(const QrvnOptions &now, const QrvnOptions &before);
+
+private:
+    QrvnOptions m_options;
+};
