@@ -1,7 +1,12 @@
 // One scan of a /24 as the program runs it (sweep plus collection into the host list), with
 // wall time, CPU time and peak memory. Run it inside the lab's workstation namespace.
+#include "common/LongOperation.h"
+#include "common/Session.h"
+#include "common/StatusSink.h"
 #include "hostlist/HostList.h"
-#include "scan/NetworkScan.h"
+#include "scan/IPUtils.h"
+#include "scan/ScanController.h"
+#include "settings/Options.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +15,31 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+
+namespace {
+
+// The scan's window, reduced to what a benchmark reads.
+struct BenchWindow : StatusSink, ScanView
+{
+    QString box;
+    QStringList history;
+    QString error;
+    void setStatusText(const QString &) override {}
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void setTaskbarProgress(int, int) override {}
+    QString networkText() const override { return box; }
+    void setNetworkText(const QString &t) override { box = t; }
+    QStringList historyEntries() const override { return history; }
+    void addHistoryEntry(const QString &c) override { history.append(c); }
+    void setChangeIndicator(const QString &) override {}
+    void setGatewayHint(const QString &, const QString &) override {}
+    void notify(const QString &title, const QString &text) override { error = title + QStringLiteral(": ") + text; }
+    void showError(const QString &m) override { error = m; }
+    bool isWaitingForUser() const override { return false; }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,20 +53,21 @@ int main(int argc, char **argv)
 
     HostListModel list;
     list.setColumns(StandardColumns());
-    NetworkScan scan(&list);
-
-    ScanRequest request;
-    request.networkText = args.at(1);
+    LongOperationGate gate;
+    OptionsStore options;
+    Session session;
+    BenchWindow window;
+    window.box = args.at(1);
+    ScanEngines engines;
+    engines.localAddress = [] { return LocalAddress(); };
+    engines.probe = IcmpScanProbe();
+    ScanController scan(engines, ScanController::Context{list, gate, window, options, session, window});
 
     QElapsedTimer wall;
     int found = -1;
     QString failure;
-    QObject::connect(&scan, &NetworkScan::finished, &app, [&](int devices, const QString &) {
-        found = devices;
-        app.quit();
-    });
-    QObject::connect(&scan, &NetworkScan::failed, &app, [&](const QString &message) {
-        failure = message;
+    QObject::connect(&scan, &ScanController::scanFinished, &app, [&](const SweepResult &last) {
+        found = int(last.answers.size());
         app.quit();
     });
     // A scan never takes more than a few seconds; stop a broken run all the same.
@@ -46,12 +77,19 @@ int main(int argc, char **argv)
     });
 
     wall.start();
-    const ScanStart started = scan.start(request);
-    if (!started.started) {
-        std::fprintf(stderr, "scan refused: %s\n", qPrintable(started.message));
+    try {
+        scan.scanNetwork();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "scan refused: %s\n", e.what());
+        return 1;
+    }
+    if (!scan.isRunning()) {
+        std::fprintf(stderr, "scan refused: %s\n", qPrintable(window.error));
         return 1;
     }
     app.exec();
+    if (failure.isEmpty() && !window.error.isEmpty())
+        failure = window.error;
     const qint64 wallMs = wall.elapsed();
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(failure));

@@ -5,10 +5,10 @@
 Engines Engines::real()
 {
     Engines engines;
-    engines.localAddress = [] { return LocalAddress(); };
-    engines.scanProbe = IcmpScanProbe();
-    engines.gatewayOps = SystemGatewayOps();
-    engines.reverseLookup = SystemReverseLookup();
-    engines.reverseAbort = SystemReverseAbort();
+    engines.scan.localAddress = [] { return LocalAddress(); };
+    engines.scan.probe = IcmpScanProbe();
+    engines.scan.gatewayOps = SystemGatewayOps();
+    engines.scan.reverseLookup = SystemReverseLookup();
+    engines.scan.reverseAbort = SystemReverseAbort();
     return engines;
 }

@@ -26,7 +26,8 @@ int main(int argc, char **argv)
 
         // The main window is created first: closing it ends the program.
         TNetworkScannerForm mainForm(Engines::real());
-        TQRVNOptionsForm optionsForm(&mainForm);
+        TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session());
+        mainForm.setOptionsWindow(&optionsForm);
         TFileSaveAsForm fileSaveAsForm;
         TStatisticsForm statisticsForm;
         TAddressSpaceForm addressSpaceForm;

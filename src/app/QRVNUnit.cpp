@@ -1,21 +1,22 @@
 #include "app/QRVNUnit.h"
 
-#include "app/Ribbon.h"
 #include "common/ErrorBox.h"
+#include "common/FramelessWindow.h"
+#include "common/LongOperation.h"
 #include "common/Notify.h"
 #include "common/ProgramDirectory.h"
+#include "common/Palette.h"
 #include "common/QrvnError.h"
+#include "common/Ribbon.h"
 #include "common/ServerNames.h"
+#include "common/Session.h"
 #include "common/TaskDialog.h"
 #include "common/Version.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
-#include "scan/GatewayDiscovery.h"
 #include "scan/IPUtils.h"
-#include "scan/NetworkScan.h"
-#include "scan/ReverseLookup.h"
 #include "scan/TaskbarProgress.h"
-#include "settings/QRVNSettingsUnit.h"
+#include "settings/Options.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int ResizeBorder = 3;      // frameless window: the edge that resizes it
 constexpr int StatusCaptionWidth = 80;
 constexpr int StatusTextMargin = 208; // status text panel = status bar width - this
 constexpr int ProgressPanelWidth = 384;
@@ -130,16 +130,14 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     setObjectName(QStringLiteral("NetworkScannerForm"));
     setWindowTitle(QStringLiteral("Quorvane"));
     setWindowIcon(resourceIcon("app"));
-    setMouseTracking(true);
-    setContentsMargins(ResizeBorder, ResizeBorder, ResizeBorder, ResizeBorder);
-    setStyleSheet(QStringLiteral("TNetworkScannerForm { background: #2b579a; }"));
-
+    setStyleSheet(QStringLiteral("TNetworkScannerForm { background: %1; }").arg(Palette::Frame));
     m_hostList = new HostListModel(this);
+    m_options = new OptionsStore(this);
+    m_session = new Session(this);
+    m_resizer = new FramelessResizer(this, [this] { return FormCanResize(); });
+    m_gate = new LongOperationGate(this);
+    m_taskbar = new TaskbarProgress(this);
     loadSmallIcons();
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(60000);
 
     buildApplicationMenu();
     buildRibbon();
@@ -161,8 +159,11 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     AboutDialog->setCollapseControlText(QStringLiteral("Hide information"));
     AboutDialog->setCommonButtons(TaskDialog::OkButton);
 
+    m_scanController = new ScanController(
+        m_engines.scan, ScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_session, *this}, this);
+
     connectCommands();
-    connectEngines();
+    connectOptions();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -170,14 +171,9 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
 
 TNetworkScannerForm::~TNetworkScannerForm() = default;
 
-void TNetworkScannerForm::setOptionsForm(TQRVNOptionsForm *options)
+void TNetworkScannerForm::setOptionsWindow(QWidget *options)
 {
-    m_options = options;
-}
-
-TQRVNOptionsForm *TNetworkScannerForm::optionsForm() const
-{
-    return m_options;
+    m_optionsWindow = options;
 }
 
 // --- Construction ---------------------------------------------------------------------------
@@ -445,12 +441,14 @@ void TNetworkScannerForm::buildStatusBar()
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setFixedHeight(StatusBarHeight);
     StatusBar->setContentsMargins(0, 0, 0, 0);
-    StatusBar->setStyleSheet(QStringLiteral(
-        "QStatusBar { background: #e8ebef; } QStatusBar::item { border: none; }"
-        "#StatusPanel0 { background: #2b579a; color: #ffffff; padding-left: 6px; }"
-        "#StatusPanel1 { background: #f7f8fa; color: #1f2a36; padding-left: 6px; }"
-        "#StatusPanel2 { background: #33475f; color: #ffffff; border: none; text-align: center; }"
-        "#StatusPanel2::chunk { background: #4f8ad6; }"));
+    StatusBar->setStyleSheet(
+        QStringLiteral("QStatusBar { background: %1; } QStatusBar::item { border: none; }"
+                       "#StatusPanel0 { background: %2; color: %3; padding-left: 6px; }"
+                       "#StatusPanel1 { background: %4; color: %5; padding-left: 6px; }"
+                       "#StatusPanel2 { background: %6; color: %3; border: none; text-align: center; }"
+                       "#StatusPanel2::chunk { background: %7; }")
+            .arg(Palette::StatusBar, Palette::Frame, Palette::OnFrameText, Palette::StatusText, Palette::PageText,
+                 Palette::ProgressTrack, Palette::ProgressChunk));
 
     m_statusCaption = new QLabel(QStringLiteral("Status"));
     m_statusCaption->setObjectName(QStringLiteral("StatusPanel0"));
@@ -487,9 +485,8 @@ void TNetworkScannerForm::connectCommands()
     connect(HistoryPopup, &QMenu::triggered, this,
             [this](QAction *entry) { runCommand([this, entry] { HistoryEntryClick(entry); }); });
     connect(NetworkScannerButton, &QToolButton::clicked, this,
-            [this] { runCommand([this] { NetworkScannerButtonClick(); }); });
-    connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { NetworkScannerButtonClick(); }); });
-    connect(Timer1, &QTimer::timeout, this, [this] { runCommand([this] { Timer1Timer(); }); });
+            [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
     connect(StatusIndicator, &ChangeIndicator::doubleClicked, this,
             [this] { runCommand([this] { StatusIndicatorDblClick(); }); });
 
@@ -510,42 +507,34 @@ void TNetworkScannerForm::connectCommands()
     });
 }
 
-// The scan, gateway discovery and reverse names, each built only from an engine that was given.
-void TNetworkScannerForm::connectEngines()
+// The ribbon's switches are options: they write the store, and show what it holds.
+void TNetworkScannerForm::connectOptions()
 {
-    m_taskbar = new TaskbarProgress(this);
-
-    if (m_engines.scanProbe.makeProbe) {
-        m_scan = new NetworkScan(m_hostList, m_engines.scanProbe, this);
-        connect(m_scan, &NetworkScan::statusText, this, &TNetworkScannerForm::setStatusText);
-        connect(m_scan, &NetworkScan::progressMaximum, this, [this](int maximum) {
-            setProgressMaximum(maximum);
-            m_taskbar->setMaximum(maximum);
-        });
-        connect(m_scan, &NetworkScan::progress, this, [this](int position) {
-            setProgressPosition(position);
-            m_taskbar->setPosition(position);
-        });
-        connect(m_scan, &NetworkScan::finished, this, [this](int, const QString &changeIndicator) {
-            runCommand([this, changeIndicator] { ScanFinished(changeIndicator); });
-        });
-        connect(m_scan, &NetworkScan::failed, this, &TNetworkScannerForm::ScanFailed);
+    const QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> switches = {
+        {MACSlider, &QrvnOptions::resolveMacAddresses},
+        {PortSlider, &QrvnOptions::portScan},
+        {ReverseLookupSlider, &QrvnOptions::reverseDns},
+    };
+    for (const auto &[sw, field] : switches) {
+        sw->setChecked(m_options->options().*field);
+        connect(sw, &QAbstractButton::toggled, this,
+                [this, field = field](bool on) { m_options->update([&](QrvnOptions &o) { o.*field = on; }); });
     }
+    connect(m_options, &OptionsStore::changed, this, &TNetworkScannerForm::optionsChanged);
+}
 
-    if (m_engines.gatewayOps.lookupHost) {
-        m_gatewayDiscovery = new GatewayDiscovery(m_engines.gatewayOps, this);
-        connect(m_gatewayDiscovery, &GatewayDiscovery::finished, this,
-                [this](const QString &address, const QString &mac) {
-                    runCommand([this, address, mac] { GatewayDiscoveryFinished(address, mac); });
-                });
+void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
+{
+    const QList<QPair<RibbonSwitch *, bool>> switches = {
+        {MACSlider, now.resolveMacAddresses}, {PortSlider, now.portScan}, {ReverseLookupSlider, now.reverseDns}};
+    for (const auto &[sw, on] : switches) {
+        const QSignalBlocker block(sw);
+        sw->setChecked(on);
     }
-
-    if (m_engines.reverseLookup) {
-        m_reverseLookup = new ReverseLookup(m_engines.reverseLookup, m_engines.reverseAbort, this);
-        connect(m_reverseLookup, &ReverseLookup::resolved, this, [this](const QString &address, const QString &name) {
-            runCommand([this, address, name] { ApplyReverseName(*m_hostList, address, name); });
-        });
-    }
+    // "Show Ports" shows or hides the column at position 4 ("Time") when it changes; at start-up
+    // every column is shown whatever it holds.
+    if (now.showPorts != before.showPorts)
+        IPList->setColumnHidden(4, !now.showPorts);
 }
 
 // Tab moves through the window in reading order: application button, quick-access bar, pages and
@@ -592,11 +581,11 @@ void TNetworkScannerForm::FormCreate()
 
     IPList->setHeaderIcons(m_smallIcons);
 
-    IPEdit->setText(NetworkOf(m_engines.localAddress ? m_engines.localAddress() : QString()));
-    m_startupNetwork = IPEdit->text();
-    reportLoaded = false;
+    IPEdit->setText(NetworkOf(m_engines.scan.localAddress ? m_engines.scan.localAddress() : QString()));
+    m_session->setStartupNetwork(IPEdit->text());
+    m_session->setReportLoaded(false);
     // Start-up does not wait for the gateway: it arrives through the event loop.
-    StartGatewayDiscovery();
+    m_scanController->startGatewayDiscovery();
 
     FormResize();
 }
@@ -632,9 +621,14 @@ void TNetworkScannerForm::FormResize()
     }
 }
 
+bool TNetworkScannerForm::isShaded() const
+{
+    return m_session->isShaded();
+}
+
 bool TNetworkScannerForm::FormCanResize() const
 {
-    return !m_shaded;
+    return !m_session->isShaded();
 }
 
 void TNetworkScannerForm::closeEvent(QCloseEvent *e)
@@ -646,58 +640,6 @@ void TNetworkScannerForm::closeEvent(QCloseEvent *e)
 void TNetworkScannerForm::FormClose()
 {
     // The settings file and the MAC library are written here once they exist.
-}
-
-void TNetworkScannerForm::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange) {
-        // A maximised window has no edge to drag.
-        const int border = isMaximized() || isFullScreen() ? 0 : ResizeBorder;
-        setContentsMargins(border, border, border, border);
-    }
-}
-
-Qt::Edges TNetworkScannerForm::edgesAt(const QPoint &pos) const
-{
-    Qt::Edges edges;
-    const int grab = ResizeBorder + 1;
-    if (pos.x() < grab)
-        edges |= Qt::LeftEdge;
-    if (pos.x() >= width() - grab)
-        edges |= Qt::RightEdge;
-    if (pos.y() < grab)
-        edges |= Qt::TopEdge;
-    if (pos.y() >= height() - grab)
-        edges |= Qt::BottomEdge;
-    return edges;
-}
-
-void TNetworkScannerForm::mouseMoveEvent(QMouseEvent *e)
-{
-    const Qt::Edges edges = FormCanResize() ? edgesAt(e->position().toPoint()) : Qt::Edges();
-    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeFDiagCursor);
-    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeBDiagCursor);
-    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-        setCursor(Qt::SizeHorCursor);
-    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeVerCursor);
-    else
-        unsetCursor();
-    QMainWindow::mouseMoveEvent(e);
-}
-
-void TNetworkScannerForm::mousePressEvent(QMouseEvent *e)
-{
-    const Qt::Edges edges = edgesAt(e->position().toPoint());
-    if (e->button() == Qt::LeftButton && edges && FormCanResize() && windowHandle()) {
-        windowHandle()->startSystemResize(edges);
-        e->accept();
-        return;
-    }
-    QMainWindow::mousePressEvent(e);
 }
 
 void TNetworkScannerForm::toggleMaximized()
@@ -748,6 +690,13 @@ int TNetworkScannerForm::progressPosition() const
     return m_progress->value();
 }
 
+void TNetworkScannerForm::setTaskbarProgress(int maximum, int position)
+{
+    m_taskbar->setMaximum(maximum);
+    if (position >= 0)
+        m_taskbar->setPosition(position);
+}
+
 // --- Window commands ------------------------------------------------------------------------
 
 void TNetworkScannerForm::addHistoryEntry(const QString &caption)
@@ -770,114 +719,58 @@ void TNetworkScannerForm::HistoryEntryClick(QAction *entry)
     IPEdit->setText(entry->data().toString());
 }
 
-// --- Scan -----------------------------------------------------------------------------------
+// --- What the scan shows ---------------------------------------------------------------------
 
-ScanRequest TNetworkScannerForm::scanRequest() const
+QString TNetworkScannerForm::networkText() const
 {
-    ScanRequest request;
-    request.networkText = IPEdit->text();
-    // Without the options window its controls' defaults apply.
-    if (m_options) {
-        request.thorough = m_options->ThoroughCheck->isChecked();
-        request.alwaysRefresh = m_options->RefreshCheck->isChecked();
-        request.keepPrevious = m_options->removeoldresults->isChecked();
-    }
-    request.reportLoaded = reportLoaded;
-    request.startupNetwork = m_startupNetwork;
-    request.gatewayAddress = m_gatewayAddress;
-    request.localAddress = m_engines.localAddress ? m_engines.localAddress() : QString();
-    request.history = historyEntries();
-    return request;
+    return IPEdit->text();
 }
 
-void TNetworkScannerForm::NetworkScannerButtonClick()
+void TNetworkScannerForm::setNetworkText(const QString &text)
 {
-    if (!m_scan)
-        throw QrvnError(tr("This window was built without a scan engine."));
-    const ScanStart start = m_scan->start(scanRequest());
-    if (start.started) {
-        IPEdit->setText(start.network);
-        if (!start.historyEntryToAdd.isEmpty())
-            addHistoryEntry(start.historyEntryToAdd);
-        // Names still coming in for the old rows would only be overwritten.
-        if (m_reverseLookup)
-            m_reverseLookup->cancel();
-        return;
-    }
-    switch (start.refusal) {
-    case ScanRefusal::Busy:
-        setStatusText(start.message);
-        return;
-    case ScanRefusal::InvalidInput:
-        Notify(start.title, start.message);
-        return;
-    case ScanRefusal::None:
-    case ScanRefusal::ConversionError:
-    case ScanRefusal::NotPermitted:
-        break;
-    }
-    throw QrvnError(start.message);
+    IPEdit->setText(text);
 }
 
-void TNetworkScannerForm::Timer1Timer()
+void TNetworkScannerForm::setChangeIndicator(const QString &text)
 {
-    // A tick that finds a scan running, or a dialog waiting for the user, is skipped; the next
-    // one comes a minute later. So a network box that cannot be scanned does not pile up one
-    // error box a minute.
-    if ((m_scan && m_scan->isRunning()) || QApplication::activeModalWidget())
-        return;
-    NetworkScannerButtonClick();
+    StatusIndicator->setVisible(true);
+    StatusIndicator->setText(text);
 }
 
-void TNetworkScannerForm::ScanFinished(const QString &changeIndicator)
+void TNetworkScannerForm::setGatewayHint(const QString &address, const QString &mac)
 {
-    m_taskbar->hide();
-    if (!changeIndicator.isEmpty()) {
-        StatusIndicator->setVisible(true);
-        StatusIndicator->setText(changeIndicator);
-    }
-    // Names arrive one by one as the resolver answers; the scan does not wait for them.
-    if (ReverseLookupSlider->isChecked() && m_reverseLookup)
-        m_reverseLookup->start(ReverseLookupTargets(*m_hostList));
-    // The MAC retrieval (MACSlider) and the management port scan (PortSlider) run from here once
-    // the program has them.
+    SetTitleNotesHint(MainMenuButton, HintTitle(MainMenuButton), GatewayHintText(address, mac));
 }
 
-void TNetworkScannerForm::ScanFailed(const QString &message)
+void TNetworkScannerForm::notify(const QString &title, const QString &text)
 {
-    m_taskbar->hide();
+    Notify(title, text);
+}
+
+void TNetworkScannerForm::showError(const QString &message)
+{
     ShowErrorBox(this, message);
 }
 
-// --- Gateway discovery ----------------------------------------------------------------------
-
-void TNetworkScannerForm::StartGatewayDiscovery()
+bool TNetworkScannerForm::isWaitingForUser() const
 {
-    if (m_gatewayDiscovery)
-        m_gatewayDiscovery->start();
+    return QApplication::activeModalWidget() != nullptr;
 }
 
 void TNetworkScannerForm::StatusIndicatorDblClick()
 {
-    StartGatewayDiscovery();
-}
-
-void TNetworkScannerForm::GatewayDiscoveryFinished(const QString &address, const QString &mac)
-{
-    m_gatewayAddress = address;
-    m_gatewayMac = mac;
-    SetTitleNotesHint(MainMenuButton, HintTitle(MainMenuButton), GatewayHintText(address, mac));
+    m_scanController->startGatewayDiscovery();
 }
 
 void TNetworkScannerForm::Option_OptionsExecute()
 {
-    if (!m_options)
+    if (!m_optionsWindow)
         return;
-    if (!m_options->isVisible())
-        m_options->move(frameGeometry().center() - m_options->rect().center());
-    m_options->show();
-    m_options->raise();
-    m_options->activateWindow();
+    if (!m_optionsWindow->isVisible())
+        m_optionsWindow->move(frameGeometry().center() - m_optionsWindow->rect().center());
+    m_optionsWindow->show();
+    m_optionsWindow->raise();
+    m_optionsWindow->activateWindow();
 }
 
 void TNetworkScannerForm::Help_HelpExecute()
@@ -917,19 +810,20 @@ void TNetworkScannerForm::LockButtonClick()
 
 void TNetworkScannerForm::ShadowButtonClick()
 {
-    if (ShadowButton->isChecked() && !m_shaded) {
+    if (ShadowButton->isChecked() && !m_session->isShaded()) {
+        // A maximised window is shaded from its normal size and maximised again when unshaded.
+        m_shadedFromMaximized = isMaximized();
+        if (m_shadedFromMaximized)
+            showNormal();
         m_rememberedHeight = frameGeometry().height();
-        const bool full = m_options && m_options->FullShadowCheck->isChecked();
-        setFixedSize(width(), full ? FullShadedHeight : ShadedHeight);
-        m_shaded = true;
-        if (m_options)
-            m_options->FullShadowCheck->setEnabled(false);
-    } else if (!ShadowButton->isChecked() && m_shaded) {
-        m_shaded = false;
+        setFixedSize(width(), m_options->options().fullShadow ? FullShadedHeight : ShadedHeight);
+        m_session->setShaded(true);
+    } else if (!ShadowButton->isChecked() && m_session->isShaded()) {
+        m_session->setShaded(false);
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(width(), m_rememberedHeight - (frameGeometry().height() - height()));
-        if (m_options)
-            m_options->FullShadowCheck->setEnabled(true);
+        if (m_shadedFromMaximized)
+            showMaximized();
     }
 }

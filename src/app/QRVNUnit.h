@@ -1,5 +1,7 @@
 #pragma once
 #include "app/Engines.h"
+#include "common/StatusSink.h"
+#include "scan/ScanController.h"
 
 #include <QIcon>
 #include <QList>
@@ -8,32 +10,30 @@
 
 class CheckGroup;
 class ChangeIndicator;
-class GatewayDiscovery;
+class FramelessResizer;
 class HostListModel;
 class HostListView;
+class LongOperationGate;
+class OptionsStore;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
-class QTimer;
 class QToolButton;
-class NetworkScan;
-class ReverseLookup;
 class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
+class Session;
 class TaskDialog;
 class TaskbarProgress;
-class TQRVNOptionsForm;
+struct QrvnOptions;
 
-// The main window: ribbon, host list and status bar. It owns the host list and the state that
-// lives for the whole run, and every command of the program runs from here.
-//
-// Controls are public so that commands and the other windows read them at the moment they need
-// them (nothing caches an option).
-class TNetworkScannerForm : public QMainWindow
+// The main window: the ribbon, the host list and the status bar. It owns the host list, the
+// options store and the state of the run, builds its controls and hands each command to the
+// controller that owns it. Its controls are its own: tests find them by objectName.
+class TNetworkScannerForm : public QMainWindow, public StatusSink, private ScanView
 {
     Q_OBJECT
 
@@ -48,58 +48,85 @@ public:
     explicit TNetworkScannerForm(Engines engines, QWidget *parent = nullptr);
     ~TNetworkScannerForm() override;
 
-    // The options window, created right after this one; shading and "Options" use it.
-    void setOptionsForm(TQRVNOptionsForm *options);
-    TQRVNOptionsForm *optionsForm() const;
+    // The options window, shown by "Options"; created right after this one.
+    void setOptionsWindow(QWidget *options);
 
-    const Engines &engines() const { return m_engines; }
     HostListModel &hostList() const { return *m_hostList; }
+    OptionsStore &options() const { return *m_options; }
+    Session &session() const { return *m_session; }
+    LongOperationGate &longOperations() const { return *m_gate; }
+    ScanController &scanController() const { return *m_scanController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
-    // The network text put into the network box at start-up.
-    QString startupNetwork() const { return m_startupNetwork; }
-    // The default gateway and its MAC text: empty until a gateway discovery has completed.
-    QString gatewayAddress() const { return m_gatewayAddress; }
-    QString gatewayMac() const { return m_gatewayMac; }
-    // Set once a report has been loaded, and never cleared: from then on scans may merge.
-    bool reportLoaded = false;
-
-    // The engines built from `engines()`; null when that engine was not given.
-    NetworkScan *networkScan() const { return m_scan; }
-    GatewayDiscovery *gatewayDiscovery() const { return m_gatewayDiscovery; }
-    ReverseLookup *reverseLookup() const { return m_reverseLookup; }
-    TaskbarProgress *taskbarProgress() const { return m_taskbar; }
 
     // The main window's small icon list (16 x 16); an index without a picture gives a null icon.
     QIcon smallIcon(int index) const;
     const QList<QIcon> &smallIcons() const { return m_smallIcons; }
 
-    // Status bar: panel 1 shows the last message (only ever replaced); panel 2 is the progress bar,
-    // whose maximum an operation sets when it starts and whose position it advances. The position
-    // is never reset: a new maximum keeps it (within range).
-    void setStatusText(const QString &text);
+    // StatusSink: panel 1 shows the last message (only ever replaced); panel 2 is the progress
+    // bar, whose position a new maximum keeps (within range).
+    void setStatusText(const QString &text) override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
+    void setTaskbarProgress(int maximum, int position) override;
     QString statusText() const;
-    void setProgressMaximum(int maximum);
-    void setProgressPosition(int position);
     int progressMaximum() const;
     int progressPosition() const;
 
-    // History menu: appends an entry; choosing it puts its caption into the network box.
-    void addHistoryEntry(const QString &caption);
-    QStringList historyEntries() const;
+    QStringList historyEntries() const override;
+    void addHistoryEntry(const QString &caption) override;
 
-    bool isShaded() const { return m_shaded; }
+    bool isShaded() const;
     // Resize permission: refused while shaded.
     bool FormCanResize() const;
 
-    // Starts a scan of the network box's network ("Scan Network", Scan_Network and each tick of
-    // Timer1). A scan already running refuses it with a status message; bad input is notified;
-    // other refusals throw QrvnError for the error box.
-    void NetworkScannerButtonClick();
-    // Starts gateway discovery and returns at once; the gateway arrives later.
-    void StartGatewayDiscovery();
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
-    // --- Controls -------------------------------------------------------------------------
+private:
+    // ScanView
+    QString networkText() const override;
+    void setNetworkText(const QString &text) override;
+    void setChangeIndicator(const QString &text) override;
+    void setGatewayHint(const QString &address, const QString &mac) override;
+    void notify(const QString &title, const QString &text) override;
+    void showError(const QString &message) override;
+    bool isWaitingForUser() const override;
+
+    void buildRibbon();
+    void buildMainPage();
+    void buildViewsPage();
+    void buildApplicationMenu();
+    void buildStatusBar();
+    void buildHostList();
+    void loadSmallIcons();
+    void connectCommands();
+    void connectOptions();
+    void setTabOrderOfControls();
+    // Runs a handler through the top-level error box.
+    void runCommand(const std::function<void()> &fn);
+
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+
+    void Option_OptionsExecute();
+    void Help_HelpExecute();
+    void Help_AboutExecute();
+    void OpenWebPage(const char *url);
+    void ExitButtonClick();
+    void StayOnTopButtonClick();
+    void LockButtonClick();
+    void ShadowButtonClick();
+    void HistoryEntryClick(QAction *entry);
+    void StatusIndicatorDblClick();
+    void optionsChanged(const QrvnOptions &now, const QrvnOptions &before);
+    void toggleMaximized();
+
+    // --- Controls (objectName = member name) -----------------------------------------------
     Ribbon *ToolBarPager = nullptr;
     QWidget *MainPage = nullptr;
     QWidget *ViewsPage = nullptr;
@@ -143,7 +170,6 @@ public:
 
     HostListView *IPList = nullptr;
     QStatusBar *StatusBar = nullptr;
-    QTimer *Timer1 = nullptr;
     TaskDialog *AboutDialog = nullptr;
 
     // Actions of the application menu, children of ActionList1 (objectName = action name).
@@ -165,54 +191,15 @@ public:
     QAction *CheckVersion = nullptr;
     QAction *ExitButton = nullptr; // the application menu's "Exit" button
 
-protected:
-    bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    void buildRibbon();
-    void buildMainPage();
-    void buildViewsPage();
-    void buildApplicationMenu();
-    void buildStatusBar();
-    void buildHostList();
-    void loadSmallIcons();
-    void connectCommands();
-    void connectEngines();
-    void setTabOrderOfControls();
-    // Runs a handler through the top-level error box.
-    void runCommand(const std::function<void()> &fn);
-
-    void FormCreate();
-    void FormActivate();
-    void FormResize();
-    void FormClose();
-
-    void Option_OptionsExecute();
-    void Help_HelpExecute();
-    void Help_AboutExecute();
-    void OpenWebPage(const char *url);
-    void ExitButtonClick();
-    void StayOnTopButtonClick();
-    void LockButtonClick();
-    void ShadowButtonClick();
-    void HistoryEntryClick(QAction *entry);
-    void Timer1Timer();
-    void StatusIndicatorDblClick();
-    ScanRequest scanRequest() const;
-    void ScanFinished(const QString &changeIndicator);
-    void ScanFailed(const QString &message);
-    void GatewayDiscoveryFinished(const QString &address, const QString &mac);
-    void toggleMaximized();
-    Qt::Edges edgesAt(const QPoint &pos) const;
-
     Engines m_engines;
     HostListModel *m_hostList = nullptr;
-    QPointer<TQRVNOptionsForm> m_options;
+    OptionsStore *m_options = nullptr;
+    Session *m_session = nullptr;
+    LongOperationGate *m_gate = nullptr;
+    ScanController *m_scanController = nullptr;
+    TaskbarProgress *m_taskbar = nullptr;
+    FramelessResizer *m_resizer = nullptr;
+    QPointer<QWidget> m_optionsWindow;
     QList<QIcon> m_smallIcons;
     QWidget *m_statusPanels = nullptr;
     QLabel *m_statusCaption = nullptr;
@@ -220,15 +207,8 @@ private:
     QProgressBar *m_progress = nullptr;
     QString m_programVersion;
     QString m_programDirectory;
-    QString m_startupNetwork;
-    QString m_gatewayAddress;
-    QString m_gatewayMac;
-    NetworkScan *m_scan = nullptr;
-    GatewayDiscovery *m_gatewayDiscovery = nullptr;
-    ReverseLookup *m_reverseLookup = nullptr;
-    TaskbarProgress *m_taskbar = nullptr;
     bool m_firstActivation = true;
-    bool m_shaded = false;
     int m_rememberedHeight = 0;
+    bool m_shadedFromMaximized = false;
     int m_progressMaximum = 100;
 };

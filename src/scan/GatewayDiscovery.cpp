@@ -18,7 +18,7 @@ constexpr int GatewayEchoTimeoutMs = 4000;
 constexpr int GatewayArpWaitMs = 3000;
 } // namespace
 
-// Lets a detached worker reach its owner only while the owner lives.
+// Lets a worker reach its owner only while the owner lives.
 struct GatewayDiscovery::Shared
 {
     std::mutex mutex;
@@ -71,8 +71,24 @@ GatewayDiscovery::~GatewayDiscovery()
 {
     if (m_lookupId >= 0 && m_ops.abortLookup)
         m_ops.abortLookup(m_lookupId);
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->owner = nullptr;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->owner = nullptr;
+    }
+    reapWorkers(true);
+}
+
+void GatewayDiscovery::reapWorkers(bool all)
+{
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (all || it->first->load(std::memory_order_acquire)) {
+            if (it->second.joinable())
+                it->second.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void GatewayDiscovery::start()
@@ -97,9 +113,11 @@ void GatewayDiscovery::lookupDone(quint64 generation, const QString &address)
         return;
     m_lookupInFlight = false;
     m_lookupId = -1;
+    reapWorkers(false);
     const GatewayDiscoveryOps ops = m_ops;
     const std::shared_ptr<Shared> shared = m_shared;
-    auto work = [ops, shared, generation, address] {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto work = [ops, shared, generation, address, ended] {
         QString gateway;
         Source source = Source::EchoAnswer;
         try {
@@ -128,15 +146,19 @@ void GatewayDiscovery::lookupDone(quint64 generation, const QString &address)
             if (mac.isEmpty())
                 mac = QString::fromLatin1(NoMacText);
         }
-        const std::lock_guard lock(shared->mutex);
-        if (GatewayDiscovery *owner = shared->owner) {
-            QMetaObject::invokeMethod(
-                owner, [owner, generation, gateway, mac, source] { owner->report(generation, gateway, mac, source); },
-                Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (GatewayDiscovery *owner = shared->owner) {
+                QMetaObject::invokeMethod(
+                    owner,
+                    [owner, generation, gateway, mac, source] { owner->report(generation, gateway, mac, source); },
+                    Qt::QueuedConnection);
+            }
         }
+        ended->store(true, std::memory_order_release);
     };
     try {
-        std::thread(std::move(work)).detach();
+        m_workers.emplace_back(ended, std::thread(std::move(work)));
     } catch (const std::system_error &) {
         QMetaObject::invokeMethod(
             this, [this, generation] { report(generation, QString(), QString(), Source::RoutingTable); },

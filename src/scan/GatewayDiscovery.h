@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 // The hint of the application button: "Gateway IP : <address>" CR LF "Gateway MAC: <mac>".
 QString GatewayHintText(const QString &address, const QString &mac);
@@ -43,8 +46,8 @@ public:
     };
     Q_ENUM(Source)
 
-    explicit GatewayDiscovery(GatewayDiscoveryOps ops = SystemGatewayOps(), QObject *parent = nullptr);
-    ~GatewayDiscovery() override; // a worker still running finishes alone; its result is dropped
+    explicit GatewayDiscovery(GatewayDiscoveryOps ops, QObject *parent = nullptr);
+    ~GatewayDiscovery() override; // waits for its workers (at most one echo and one MAC wait)
 
     // Returns at once. A new start supersedes a pending one: only the newest run reports.
     void start();
@@ -57,6 +60,7 @@ Q_SIGNALS:
 
 private:
     struct Shared;
+    void reapWorkers(bool all);
 
     void lookupDone(quint64 generation, const QString &address);
     void report(quint64 generation, const QString &address, const QString &mac, Source source);
@@ -67,4 +71,6 @@ private:
     int m_lookupId = -1;
     bool m_lookupInFlight = false;
     bool m_pending = false;
+    // Workers of this and superseded runs; joined as they end and at destruction.
+    std::vector<std::pair<std::shared_ptr<std::atomic<bool>>, std::thread>> m_workers;
 };

@@ -3,7 +3,6 @@
 #include "scan/PingThread.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -12,44 +11,55 @@
 #include <memory>
 #include <vector>
 
-class HostListModel;
-
-// What the window reads from its controls at the moment a scan starts.
-struct ScanRequest
-{
-    QString networkText;        // the network box as typed
-    bool thorough = false;      // "Thorough Scan": two sweeps
-    bool alwaysRefresh = false; // "Always Refresh List"
-    bool keepPrevious = true;   // "Do not remove results of a previous scan"
-    bool reportLoaded = false;
-    QString startupNetwork;
-    QString gatewayAddress;
-    QString localAddress;
-    QStringList history; // captions of the History menu
-};
-
+// Why a scan request was refused. Nothing has changed when it is: not the network box, not the
+// History menu, not the host list.
 enum class ScanRefusal
 {
     None,
-    Busy,            // a scan is running already
+    Busy,            // a long operation is running already: show as the status text
     InvalidInput,    // show through Notify with `title`
     ConversionError, // show in the error box
     NotPermitted,    // ICMP may not be used: show in the error box, it says how to fix it
 };
 
-// The answer to a start request. When refused, nothing has changed: not the network box, not
-// the History menu, not the host list.
-struct ScanStart
+// The network box's text, checked and parsed once.
+struct NetworkCheck
 {
-    bool started = false;
+    bool ok = false;
     ScanRefusal refusal = ScanRefusal::None;
-    QString title;             // "Invalid User Input" for InvalidInput
-    QString message;           // the text to show when refused
-    QString network;           // the normalised network text for the network box
-    QString historyEntryToAdd; // a History caption to append; empty when already there
+    QString title;   // "Invalid User Input" for InvalidInput
+    QString message; // the text to show when refused
+    QString network; // the normalised network text: 192.168.1.77 -> 192.168.1.0
+    quint32 base = 0; // the network's .0 address, host byte order
 };
 
-// How a scan probes: a permission check that runs before anything changes, and one probe per
+// Checks the network box text and derives the network to scan. Text without "." is invalid user
+// input; parts that do not convert give the conversion error; more than three "." give an
+// address error quoting what was typed; a part outside 0..255 is invalid user input (it would
+// wrap to another network).
+NetworkCheck CheckNetworkText(const QString &text);
+
+// One answering host of a sweep.
+struct SweepAnswer
+{
+    quint32 address = 0; // host byte order
+    int timeMs = 0;
+    int ttl = 0;
+    QString addressText() const;
+};
+
+// What one sweep found, in address order.
+struct SweepResult
+{
+    QString network;    // e.g. 192.168.1.0
+    int sweep = 1;      // 1 for the first sweep, 2 for the second of a thorough scan
+    int sweeps = 1;
+    std::vector<SweepAnswer> answers;
+    QStringList addresses() const;
+    bool isLast() const { return sweep >= sweeps; }
+};
+
+// How a sweep probes: a permission check that runs before anything changes, and one probe per
 // worker (created on the user-interface thread, called on the worker's thread).
 struct ScanProbe
 {
@@ -60,25 +70,9 @@ struct ScanProbe
 // Real ICMP echo: the permission check opens one socket; probes wait `timeoutMs`.
 ScanProbe IcmpScanProbe(int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
 
-// Checks the network box text and derives the network to scan, changing nothing. On success
-// `started` is true and `network` holds the normalised text (192.168.1.77 -> 192.168.1.0).
-// Text without "." is invalid user input; parts that do not convert give the conversion
-// error; a part outside 0..255 is invalid user input (it would wrap to another network).
-ScanStart CheckNetworkText(const QString &text);
-
-// Whether a sweep rebuilds the host list (otherwise it merges new hosts into it).
-bool ShouldRebuild(const ScanRequest &request, const QString &network);
-
-// The change indicator's new text for the before and after snapshots (row count and the
-// "Device IP" cells joined): the signed count difference, "Change" when only the addresses
-// differ, or the empty text when nothing changed (the indicator keeps its text).
-QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int afterCount, const QString &afterIps);
-
-QString ScanFinishedText(int devicesFound);
-
-// Scans one /24 network: one sweep (two when thorough) of 254 ping workers, .1 to .254, then
-// rebuilds or merges the host list. Everything but the probes runs on the user-interface
-// thread, driven by a 50 ms timer; one scan at a time.
+// Sweeps one /24 network: 254 ping workers, .1 to .254, all at once; one or more sweeps back to
+// back. The workers' done flags are polled every 50 ms on the object's thread; it holds no host
+// list and reports what it found.
 class NetworkScan : public QObject
 {
     Q_OBJECT
@@ -87,47 +81,37 @@ public:
     static constexpr int HostCount = 254;
     static constexpr int PollIntervalMs = 50;
 
-    explicit NetworkScan(HostListModel *list, ScanProbe probe = IcmpScanProbe(), QObject *parent = nullptr);
+    explicit NetworkScan(ScanProbe probe, QObject *parent = nullptr);
     ~NetworkScan() override; // waits for running workers (at most one probe time-out)
 
-    // Checks the input and the ICMP permission, then starts. Returns at once.
-    ScanStart start(const ScanRequest &request);
+    IcmpPermission checkPermission() const;
+    // Starts `sweeps` sweeps of a checked network; false (and nothing starts) while running or
+    // when the network was not checked. Returns at once.
+    bool start(const NetworkCheck &network, int sweeps = 1);
     bool isRunning() const { return m_running; }
+    // Ends the scan after the current sweep's result (its workers are waited for); no further
+    // sweep starts and `finished` is not sent.
+    void abort();
 
 Q_SIGNALS:
-    void statusText(const QString &text);
-    void progressMaximum(int maximum);
+    void sweepStarted(int sweep);
+    // Workers done without a gap from .1 on, out of HostCount; sent only when it moves.
     void progress(int position);
-    // The scan is over; `changeIndicator` is empty when the list did not change.
-    void finished(int devicesFound, const QString &changeIndicator);
-    // Updating the host list failed; the scan is over and the message is for the error box.
-    void failed(const QString &message);
+    void sweepFinished(const SweepResult &result);
+    // After the last sweep's result.
+    void finished();
 
 private:
-    struct Answer
-    {
-        QString address;
-        QString time;
-        QString ttl;
-    };
-
     void startSweep();
     void poll();
     void finishSweep();
-    void rebuild(const std::vector<Answer> &answers);
-    void merge(const std::vector<Answer> &answers);
-    void endScan();
 
-    QPointer<HostListModel> m_list;
     ScanProbe m_probe;
     QTimer m_timer;
     bool m_running = false;
-    ScanRequest m_request;
-    QString m_network;
-    int m_sweepsLeft = 0;
-    int m_beforeCount = 0;
-    QString m_beforeIps;
-    int m_lastFound = 0;
+    NetworkCheck m_network;
+    int m_sweep = 0;
+    int m_sweeps = 1;
     std::vector<std::unique_ptr<TPingThread>> m_workers;
-    int m_finishedInOrder = 0; // workers done without a gap from .1
+    int m_finishedInOrder = 0;
 };

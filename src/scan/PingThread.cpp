@@ -15,7 +15,7 @@ EchoProbe IcmpEchoProbe(int timeoutMs)
 }
 
 TPingThread::TPingThread(const TPingResult &pingResult, EchoProbe probe)
-    : address(pingResult.address), m_probe(probe ? std::move(probe) : IcmpEchoProbe())
+    : address(pingResult.address), m_probe(std::move(probe))
 {
     setStackSize(WorkerStackSize);
     start();
@@ -34,6 +34,8 @@ void TPingThread::run()
 {
     done.store(false, std::memory_order_relaxed);
     try {
+        if (!m_probe)
+            throw std::bad_function_call();
         const EchoResult r = m_probe(address);
         replied = r.replied;
         time = r.replied ? r.timeMs : -1;

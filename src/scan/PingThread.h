@@ -28,7 +28,8 @@ struct TPingResult
 class TPingThread final : public QThread
 {
 public:
-    explicit TPingThread(const TPingResult &pingResult, EchoProbe probe = {});
+    // Without a probe the worker sends nothing and counts as not answering.
+    TPingThread(const TPingResult &pingResult, EchoProbe probe);
     ~TPingThread() override;
 
     bool isDone() const { return done.load(std::memory_order_acquire); }

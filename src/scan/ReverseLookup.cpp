@@ -1,7 +1,5 @@
 #include "scan/ReverseLookup.h"
 
-#include "hostlist/HostList.h"
-
 #include <QHostInfo>
 
 ReverseLookup::Lookup SystemReverseLookup()
@@ -18,10 +16,6 @@ ReverseLookup::Lookup SystemReverseLookup()
 ReverseLookup::Abort SystemReverseAbort()
 {
     return [](int id) { QHostInfo::abortHostLookup(id); };
-}
-
-ReverseLookup::ReverseLookup(QObject *parent) : ReverseLookup(SystemReverseLookup(), SystemReverseAbort(), parent)
-{
 }
 
 ReverseLookup::ReverseLookup(Lookup lookup, Abort abort, QObject *parent)
@@ -77,39 +71,4 @@ void ReverseLookup::answer(quint64 generation, const QString &address, const QSt
     Q_EMIT resolved(address, name);
     if (m_pending.isEmpty())
         Q_EMIT finished();
-}
-
-QStringList ReverseLookupTargets(const HostListModel &list)
-{
-    QStringList addresses;
-    if (list.groupCount() == 0)
-        return addresses;
-    const int ipCell = list.ColumnIndex(QStringLiteral("Device IP")) - 1;
-    if (ipCell < 0)
-        return addresses;
-    for (const HostRow &row : list.group(0).rows) {
-        if (ipCell < row.size() && !row[ipCell].isEmpty())
-            addresses.append(row[ipCell]);
-    }
-    return addresses;
-}
-
-bool ApplyReverseName(HostListModel &list, const QString &address, const QString &name)
-{
-    if (name.isEmpty() || list.groupCount() == 0)
-        return false;
-    const int ipCell = list.ColumnIndex(QStringLiteral("Device IP")) - 1;
-    const int dnsCell = list.ColumnIndex(QStringLiteral("DNS")) - 1;
-    if (ipCell < 0 || dnsCell < 0)
-        return false;
-    const QList<HostRow> &rows = list.group(0).rows;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (ipCell < rows[i].size() && rows[i][ipCell] == address) {
-            if (dnsCell >= rows[i].size())
-                return false; // a short row from a hand-edited report: leave it as it is
-            list.setCell(0, i, QStringLiteral("DNS"), name);
-            return true;
-        }
-    }
-    return false;
 }

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class HostListModel;
-
 // Host names of addresses by reverse DNS, looked up asynchronously; each answer arrives on the
 // object's thread as it comes, so the sweep never waits for them.
 class ReverseLookup : public QObject
@@ -21,7 +19,6 @@ public:
         std::function<int(const QString &address, QObject *context, std::function<void(const QString &)> done)>;
     using Abort = std::function<void(int id)>;
 
-    explicit ReverseLookup(QObject *parent = nullptr); // SystemReverseLookup()
     ReverseLookup(Lookup lookup, Abort abort, QObject *parent = nullptr);
     ~ReverseLookup() override;
 
@@ -46,13 +43,3 @@ private:
 // The resolver's reverse lookup (QHostInfo) and its abort.
 ReverseLookup::Lookup SystemReverseLookup();
 ReverseLookup::Abort SystemReverseAbort();
-
-// The addresses to look up after a sweep: the non-empty "Device IP" cells of the first group,
-// in row order.
-QStringList ReverseLookupTargets(const HostListModel &list);
-
-// Writes `name` into the "DNS" cell of the first group's row whose "Device IP" is `address`
-// (the row may have moved since the lookup began). A row that is gone, or an empty name,
-// changes nothing: a name from a loaded report is not erased by a failed lookup.
-// Returns whether a cell was written.
-bool ApplyReverseName(HostListModel &list, const QString &address, const QString &name);

@@ -1,9 +1,10 @@
 #include "settings/QRVNSettingsUnit.h"
 
-#include "app/QRVNUnit.h"
-#include "app/Ribbon.h"
-#include "common/ErrorBox.h"
-#include "hostlist/HostListView.h"
+#include "common/Ribbon.h"
+#include "common/Palette.h"
+#include "common/Session.h"
+#include "settings/Options.h"
+#include "settings/Themes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,23 +61,25 @@ QTreeWidget *groupedList(const char *name, const QStringList &columns, const QSt
 
 } // namespace
 
-TQRVNOptionsForm::TQRVNOptionsForm(TNetworkScannerForm *mainForm, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_main(mainForm)
+TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options), m_session(session)
 {
     InitQuorvaneResources();
     setObjectName(QStringLiteral("QRVNOptionsForm"));
     setWindowTitle(QStringLiteral("QRVN Options"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setStyleSheet(QStringLiteral("TQRVNOptionsForm { background: #2b579a; }"
-                                 "#OptionsPager::pane { background: #f5f6f7; border: none; }"
+    setStyleSheet(QStringLiteral("TQRVNOptionsForm { background: %1; }"
+                                 "#OptionsPager::pane { background: %2; border: none; }"
                                  "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage"
-                                 " { background: #f5f6f7; color: #1f2a36; }"
-                                 "#OptionsPager > QTabBar { background: #2b579a; }"
-                                 "#OptionsPager > QTabBar::tab { color: #ffffff; background: transparent; border: none;"
+                                 " { background: %2; color: %3; }"
+                                 "#OptionsPager > QTabBar { background: %1; }"
+                                 "#OptionsPager > QTabBar::tab { color: %4; background: transparent; border: none;"
                                  " padding: 4px 12px 5px 12px; margin-left: 2px; }"
-                                 "#OptionsPager > QTabBar::tab:selected { background: #f5f6f7; color: #2b579a; }"
-                                 "#OptionsPager > QTabBar::tab:disabled { color: #9fb6d8; }"
-                                 "#OptionsPager > QTabBar::tab:hover:!selected:!disabled { background: #3e6db5; }"));
+                                 "#OptionsPager > QTabBar::tab:selected { background: %2; color: %1; }"
+                                 "#OptionsPager > QTabBar::tab:disabled { color: %5; }"
+                                 "#OptionsPager > QTabBar::tab:hover:!selected:!disabled { background: %6; }")
+                      .arg(Palette::Frame, Palette::Page, Palette::PageText, Palette::OnFrameText,
+                           Palette::FrameDisabled, Palette::FrameHover));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 0, 1, 1);
@@ -87,10 +90,11 @@ TQRVNOptionsForm::TQRVNOptionsForm(TNetworkScannerForm *mainForm, QWidget *paren
     OptionsHeader->setTitle(QStringLiteral("QRVN Options"));
     OptionsHeader->minimizeButton()->hide();
     OptionsHeader->maximizeButton()->hide();
-    OptionsHeader->setStyleSheet(QStringLiteral(
-        "#OptionsHeader { background: #2b579a; } #RibbonTitle { color: #ffffff; font-weight: 600; }"
-        "QToolButton { border: none; background: transparent; } QToolButton:focus { background: #3e6db5; }"
-        "QToolButton:hover { background: #d9302c; }"));
+    OptionsHeader->setStyleSheet(
+        QStringLiteral("#OptionsHeader { background: %1; } #RibbonTitle { color: %2; font-weight: 600; }"
+                       "QToolButton { border: none; background: transparent; } QToolButton:focus { background: %3; }"
+                       "QToolButton:hover { background: %4; }")
+            .arg(Palette::Frame, Palette::OnFrameText, Palette::FrameHover, Palette::CloseHover));
     connect(OptionsHeader->closeButton(), &QToolButton::clicked, this, &QWidget::hide);
     layout->addWidget(OptionsHeader);
 
@@ -113,13 +117,73 @@ TQRVNOptionsForm::TQRVNOptionsForm(TNetworkScannerForm *mainForm, QWidget *paren
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::hide);
 
-    connect(TimeScanCheck, &QCheckBox::clicked, this, [this] { RunCommand(this, [this] { TimeScanCheckClick(); }); });
-    connect(ShowPortsCheck, &QCheckBox::clicked, this, [this] { RunCommand(this, [this] { ShowPortsCheckClick(); }); });
     connect(MACOUILevel, &QSlider::valueChanged, this, [this] { updateLevelLabel(); });
+    showOptions(m_options.options());
+    bindControls();
+    // The shading uses "Full Shadow" when it starts: changing it meanwhile would mean nothing.
+    FullShadowCheck->setEnabled(!m_session.isShaded());
+    connect(&m_session, &Session::shadedChanged, this, [this](bool shaded) { FullShadowCheck->setEnabled(!shaded); });
 
     resize(DesignWidth, DesignHeight);
-    if (m_main)
-        m_main->setOptionsForm(this);
+}
+
+void TQRVNOptionsForm::bindControls()
+{
+    const QList<QPair<QCheckBox *, bool QrvnOptions::*>> checks = {
+        {RefreshCheck, &QrvnOptions::alwaysRefresh},
+        {TimeScanCheck, &QrvnOptions::scanEveryMinute},
+        {ThoroughCheck, &QrvnOptions::thorough},
+        {AltScanCheck, &QrvnOptions::alternatePortScan},
+        {AlwaysScanPortsCheck, &QrvnOptions::alwaysScanPorts},
+        {ExitButtonCheck, &QrvnOptions::exitButtonTerminates},
+        {GetMACManufacturers, &QrvnOptions::resolveManufacturers},
+        {SubTypesCheckBox, &QrvnOptions::showSubtypes},
+        {FullShadowCheck, &QrvnOptions::fullShadow},
+        {removeoldresults, &QrvnOptions::keepPrevious},
+        {ShowPortsCheck, &QrvnOptions::showPorts},
+        {MACOUIGrouping, &QrvnOptions::vendorGrouping},
+    };
+    for (const auto &[box, field] : checks) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, field = field](bool on) { m_options.update([&](QrvnOptions &o) { o.*field = on; }); });
+    }
+    connect(MACOUILevel, &QSlider::valueChanged, this,
+            [this](int level) { m_options.update([&](QrvnOptions &o) { o.vendorGroupingLevel = level; }); });
+    connect(ThemeComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_options.update([&](QrvnOptions &o) { o.theme = index; }); });
+    connect(&m_options, &OptionsStore::changed, this, [this](const QrvnOptions &now) { showOptions(now); });
+}
+
+// Shows the store's values without echoing them back into it.
+void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
+{
+    const QList<QPair<QCheckBox *, bool>> checks = {
+        {RefreshCheck, o.alwaysRefresh},    {TimeScanCheck, o.scanEveryMinute},
+        {ThoroughCheck, o.thorough},        {AltScanCheck, o.alternatePortScan},
+        {AlwaysScanPortsCheck, o.alwaysScanPorts}, {ExitButtonCheck, o.exitButtonTerminates},
+        {GetMACManufacturers, o.resolveManufacturers}, {SubTypesCheckBox, o.showSubtypes},
+        {FullShadowCheck, o.fullShadow},    {removeoldresults, o.keepPrevious},
+        {ShowPortsCheck, o.showPorts},      {MACOUIGrouping, o.vendorGrouping},
+    };
+    for (const auto &[box, on] : checks) {
+        const QSignalBlocker block(box);
+        box->setChecked(on);
+    }
+    {
+        const QSignalBlocker block(MACOUILevel);
+        MACOUILevel->setValue(o.vendorGroupingLevel);
+    }
+    updateLevelLabel();
+    {
+        const QSignalBlocker block(ThemeComboBox);
+        // An index outside the list shows no entry selected.
+        ThemeComboBox->setCurrentIndex(o.theme >= 0 && o.theme < ThemeComboBox->count() ? o.theme : -1);
+    }
+    QTreeWidgetItem *ports = PortList->topLevelItem(0);
+    qDeleteAll(ports->takeChildren());
+    for (const PortEntry &entry : o.managementPorts)
+        new QTreeWidgetItem(ports, {entry.value(0), entry.value(1)});
+    ports->setExpanded(true);
 }
 
 QWidget *TQRVNOptionsForm::buildGeneralPage()
@@ -165,10 +229,8 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     appearance->setVerticalSpacing(3);
     ThemeComboBox = new QComboBox(AppearanceGroup);
     ThemeComboBox->setObjectName(QStringLiteral("ThemeComboBox"));
-    ThemeComboBox->addItems({QStringLiteral("2007 Silver"), QStringLiteral("2007 Obsidian"), QStringLiteral("2007 Luna"),
-                             QStringLiteral("2003 Blue"), QStringLiteral("2003 Classic"), QStringLiteral("2003 Olive"),
-                             QStringLiteral("2003 Silver"), QStringLiteral("Terminal"), QStringLiteral("Windows XP"),
-                             QStringLiteral("Windows VISTA"), QStringLiteral("Windows 7")});
+    for (const ThemeEntry &theme : Themes)
+        ThemeComboBox->addItem(theme.caption);
     ThemeComboBox->setCurrentIndex(0);
     ThemeComboBox->setEnabled(false);
     auto *themeLabel = new QLabel(tr("&Theme"), AppearanceGroup);
@@ -333,20 +395,4 @@ void TQRVNOptionsForm::updateLevelLabel()
 {
     MACOUILevelLabel->setText(QStringLiteral("Level: %1").arg(MACOUILevel->value()));
     MACOUILevel->setAccessibleName(MACOUILevelLabel->text());
-}
-
-void TQRVNOptionsForm::TimeScanCheckClick()
-{
-    if (!m_main)
-        return;
-    if (TimeScanCheck->isChecked())
-        m_main->Timer1->start();
-    else
-        m_main->Timer1->stop();
-}
-
-void TQRVNOptionsForm::ShowPortsCheckClick()
-{
-    if (m_main)
-        m_main->IPList->setColumnHidden(4, !ShowPortsCheck->isChecked());
 }

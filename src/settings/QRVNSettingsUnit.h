@@ -1,5 +1,4 @@
 #pragma once
-#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -14,10 +13,13 @@ class QSlider;
 class QTabWidget;
 class QTreeWidget;
 class RibbonTitleBar;
-class TNetworkScannerForm;
+class OptionsStore;
+class Session;
+struct QrvnOptions;
 
-// The options window: every user option as a control. Other windows and commands read the
-// controls when they need them; changes take effect at once (no OK or Cancel). Closing hides it.
+// The options window: every user option as a control over the options store. A change goes into
+// the store at once (no OK or Cancel) and everyone reads the store; a change made elsewhere (the
+// settings file) shows here. Closing hides it.
 class TQRVNOptionsForm : public QWidget
 {
     Q_OBJECT
@@ -26,12 +28,7 @@ public:
     static constexpr int DesignWidth = 500;
     static constexpr int DesignHeight = 360;
 
-    explicit TQRVNOptionsForm(TNetworkScannerForm *mainForm, QWidget *parent = nullptr);
-
-    // "Scan Every 1 Minute": runs the main window's timer while on.
-    void TimeScanCheckClick();
-    // "Show Ports": shows the host list's column at position 4 while on, hides it while off.
-    void ShowPortsCheckClick();
+    TQRVNOptionsForm(OptionsStore &options, Session &session, QWidget *parent = nullptr);
 
     // --- Controls -------------------------------------------------------------------------
     RibbonTitleBar *OptionsHeader = nullptr;
@@ -84,6 +81,9 @@ private:
     QWidget *buildPortScannerPage();
     QWidget *buildMACLibraryPage();
     void updateLevelLabel();
+    void bindControls();
+    void showOptions(const QrvnOptions &options);
 
-    QPointer<TNetworkScannerForm> m_main;
+    OptionsStore &m_options;
+    Session &m_session;
 };

@@ -1,8 +1,9 @@
 #include "app/QRVNUnit.h"
-#include "app/Ribbon.h"
+#include "common/Ribbon.h"
 #include "hostlist/HostListView.h"
 #include "settings/QRVNSettingsUnit.h"
 
+#include "Controls.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,7 +30,7 @@ QString s(const char *text)
 Engines fakeEngines()
 {
     Engines engines;
-    engines.localAddress = [] { return s("192.0.2.77"); };
+    engines.scan.localAddress = [] { return s("192.0.2.77"); };
     return engines;
 }
 
@@ -38,7 +39,8 @@ Engines fakeEngines()
 TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
 {
     TNetworkScannerForm w(fakeEngines());
-    TQRVNOptionsForm o(&w);
+    TQRVNOptionsForm o(w.options(), w.session());
+    w.setOptionsWindow(&o);
     EXPECT_EQ(o.size(), QSize(500, 360));
     EXPECT_TRUE(o.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(o.testAttribute(Qt::WA_QuitOnClose));
@@ -124,28 +126,30 @@ TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
 TEST(QRVNSettingsUnit, ScanEveryMinuteRunsTheMainWindowsTimer)
 {
     TNetworkScannerForm w(fakeEngines());
-    TQRVNOptionsForm o(&w);
+    TQRVNOptionsForm o(w.options(), w.session());
+    w.setOptionsWindow(&o);
     o.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&o));
-    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(Ctl<QTimer>(w, "Timer1")->isActive());
     o.TimeScanCheck->click();
-    EXPECT_TRUE(w.Timer1->isActive());
-    EXPECT_EQ(w.Timer1->interval(), 60000);
+    EXPECT_TRUE(Ctl<QTimer>(w, "Timer1")->isActive());
+    EXPECT_EQ(Ctl<QTimer>(w, "Timer1")->interval(), 60000);
     o.TimeScanCheck->click();
-    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(Ctl<QTimer>(w, "Timer1")->isActive());
 }
 
 TEST(QRVNSettingsUnit, ShowPortsTogglesTheTimeColumn)
 {
     TNetworkScannerForm w(fakeEngines());
-    TQRVNOptionsForm o(&w);
+    TQRVNOptionsForm o(w.options(), w.session());
+    w.setOptionsWindow(&o);
     ASSERT_EQ(w.hostList().ColumnCaption(4), s("Time"));
-    EXPECT_FALSE(w.IPList->isColumnHidden(4));
+    EXPECT_FALSE(Ctl<HostListView>(w, "IPList")->isColumnHidden(4));
     o.ShowPortsCheck->click(); // on
-    EXPECT_FALSE(w.IPList->isColumnHidden(4));
+    EXPECT_FALSE(Ctl<HostListView>(w, "IPList")->isColumnHidden(4));
     o.ShowPortsCheck->click(); // off
-    EXPECT_TRUE(w.IPList->isColumnHidden(4));
-    EXPECT_FALSE(w.IPList->isColumnHidden(8)); // "Ports" is not the column it shows
+    EXPECT_TRUE(Ctl<HostListView>(w, "IPList")->isColumnHidden(4));
+    EXPECT_FALSE(Ctl<HostListView>(w, "IPList")->isColumnHidden(8)); // "Ports" is not the column it shows
     o.ShowPortsCheck->click();
-    EXPECT_FALSE(w.IPList->isColumnHidden(4));
+    EXPECT_FALSE(Ctl<HostListView>(w, "IPList")->isColumnHidden(4));
 }

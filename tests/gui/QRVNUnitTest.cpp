@@ -1,5 +1,6 @@
 #include "app/QRVNUnit.h"
-#include "app/Ribbon.h"
+#include "common/Session.h"
+#include "common/Ribbon.h"
 #include "common/ServerNames.h"
 #include "common/TaskDialog.h"
 #include "common/Version.h"
@@ -7,6 +8,7 @@
 #include "hostlist/HostListView.h"
 #include "settings/QRVNSettingsUnit.h"
 
+#include "Controls.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +40,7 @@ QString s(const char *text)
 Engines fakeEngines(const QString &localAddress)
 {
     Engines engines;
-    engines.localAddress = [localAddress] { return localAddress; };
+    engines.scan.localAddress = [localAddress] { return localAddress; };
     return engines;
 }
 
@@ -78,19 +80,19 @@ TEST(QRVNUnit, HostListColumnsAndVisibleColumnEntries)
     ASSERT_EQ(model.columnTotal(), columns.size());
     for (int i = 0; i < columns.size(); ++i)
         EXPECT_EQ(model.ColumnCaption(i), columns.at(i)) << i;
-    EXPECT_EQ(w->IPList->hostModel(), &model);
+    EXPECT_EQ(Ctl<HostListView>(*w, "IPList")->hostModel(), &model);
 
     // The grouping column has no entry; the ten others start unchecked.
-    CheckGroup *group = w->VisibleColumnsCheckGroup;
+    CheckGroup *group = Ctl<CheckGroup>(*w, "VisibleColumnsCheckGroup");
     ASSERT_EQ(group->count(), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(group->itemText(i), columns.at(i + 1)) << i;
         EXPECT_FALSE(group->isChecked(i)) << i;
     }
     // The list shows the ten columns from "Status" on.
-    EXPECT_TRUE(w->IPList->isColumnHidden(0));
+    EXPECT_TRUE(Ctl<HostListView>(*w, "IPList")->isColumnHidden(0));
     for (int i = 1; i < columns.size(); ++i)
-        EXPECT_FALSE(w->IPList->isColumnHidden(i)) << i;
+        EXPECT_FALSE(Ctl<HostListView>(*w, "IPList")->isColumnHidden(i)) << i;
 }
 
 TEST(QRVNUnit, NetworkBoxHoldsThisComputersNetwork)
@@ -102,10 +104,10 @@ TEST(QRVNUnit, NetworkBoxHoldsThisComputersNetwork)
     };
     for (const Case &c : {Case{"192.0.2.77", "192.0.2.0"}, Case{"198.51.100.254", "198.51.100.0"}, Case{"", ""}}) {
         auto w = makeWindow(s(c.localAddress));
-        EXPECT_EQ(w->IPEdit->text(), s(c.network)) << c.localAddress;
-        EXPECT_EQ(w->startupNetwork(), s(c.network)) << c.localAddress;
-        EXPECT_EQ(w->IPEdit->placeholderText(), s("Enter network to scan"));
-        EXPECT_EQ(w->IPEdit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->text(), s(c.network)) << c.localAddress;
+        EXPECT_EQ(w->session().startupNetwork(), s(c.network)) << c.localAddress;
+        EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->placeholderText(), s("Enter network to scan"));
+        EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     }
 }
 
@@ -115,17 +117,17 @@ TEST(QRVNUnit, StartWithoutSettingsFileAtDesignSize)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     EXPECT_EQ(w->size(), QSize(700, 550));
-    EXPECT_EQ(w->ToolBarPager->height(), 158);
-    EXPECT_EQ(w->StatusBar->height(), 19);
+    EXPECT_EQ(Ctl<Ribbon>(*w, "ToolBarPager")->height(), 158);
+    EXPECT_EQ(Ctl<QStatusBar>(*w, "StatusBar")->height(), 19);
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(w->ToolBarPager->titleBar()->title(), s("Quorvane"));
-    EXPECT_EQ(w->ToolBarPager->pager()->currentWidget(), w->MainPage);
+    EXPECT_EQ(Ctl<Ribbon>(*w, "ToolBarPager")->titleBar()->title(), s("Quorvane"));
+    EXPECT_EQ(Ctl<Ribbon>(*w, "ToolBarPager")->pager()->currentWidget(), Ctl<QWidget>(*w, "MainPage"));
     EXPECT_TRUE(w->historyEntries().isEmpty());
-    EXPECT_TRUE(w->HistoryPopup->actions().isEmpty());
+    EXPECT_TRUE(Ctl<QMenu>(*w, "HistoryPopup")->actions().isEmpty());
     EXPECT_EQ(w->programVersion(), GetProgramVersion());
-    EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_EQ(w->Timer1->interval(), 60000);
-    EXPECT_EQ(w->Timer1->objectName(), s("Timer1"));
+    EXPECT_FALSE(Ctl<QTimer>(*w, "Timer1")->isActive());
+    EXPECT_EQ(Ctl<QTimer>(*w, "Timer1")->interval(), 60000);
+    EXPECT_EQ(Ctl<QTimer>(*w, "Timer1")->objectName(), s("Timer1"));
 }
 
 TEST(QRVNUnit, StatusPanels)
@@ -133,9 +135,9 @@ TEST(QRVNUnit, StatusPanels)
     auto w = makeWindow();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    auto *caption = w->StatusBar->findChild<QLabel *>(s("StatusPanel0"));
-    auto *text = w->StatusBar->findChild<QLabel *>(s("StatusPanel1"));
-    auto *progress = w->StatusBar->findChild<QProgressBar *>(s("StatusPanel2"));
+    auto *caption = Ctl<QStatusBar>(*w, "StatusBar")->findChild<QLabel *>(s("StatusPanel0"));
+    auto *text = Ctl<QStatusBar>(*w, "StatusBar")->findChild<QLabel *>(s("StatusPanel1"));
+    auto *progress = Ctl<QStatusBar>(*w, "StatusBar")->findChild<QProgressBar *>(s("StatusPanel2"));
     ASSERT_TRUE(caption && text && progress);
     EXPECT_EQ(caption->text(), s("Status"));
     EXPECT_EQ(caption->width(), 80);
@@ -167,8 +169,8 @@ TEST(QRVNUnit, StatusPanels)
     for (int width : {700, 900, 640}) {
         w->resize(width, 550);
         QCoreApplication::processEvents();
-        EXPECT_EQ(text->width(), w->StatusBar->width() - 208) << width;
-        EXPECT_EQ(w->StatusIndicator->x(), w->ToolBarPager->width() - w->StatusIndicator->width() - 26) << width;
+        EXPECT_EQ(text->width(), Ctl<QStatusBar>(*w, "StatusBar")->width() - 208) << width;
+        EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->x(), Ctl<Ribbon>(*w, "ToolBarPager")->width() - Ctl<ChangeIndicator>(*w, "StatusIndicator")->width() - 26) << width;
     }
 }
 
@@ -184,16 +186,16 @@ TEST(QRVNUnit, RibbonControlsCaptionsAndHints)
         QWidget *page;
     };
     const QList<Control> controls = {
-        {"AdvGlowMenuButton3", "History", "", "", w->MainPage},
-        {"NetworkScannerButton", "Scan Network", "Scan Network", "Start the network scan", w->MainPage},
-        {"AdvGlowMenuButton2", "Discover", "Discover", "Discover Network Information", w->MainPage},
-        {"ReportsPopUpButton", "Reports", "", "", w->MainPage},
-        {"StatisticsButton", "Statistics", "", "", w->MainPage},
-        {"ReportDetailsButton", "Report Details", "", "", w->MainPage},
-        {"SetReportTitleButton", "Set Report Title", "", "", w->MainPage},
-        {"AdvGlowButton1", "Address Map", "", "", w->MainPage},
-        {"GroupButton", "Group By", "", "", w->ViewsPage},
-        {"SecondLineButton", "Column as Note", "", "", w->ViewsPage},
+        {"AdvGlowMenuButton3", "History", "", "", Ctl<QWidget>(*w, "MainPage")},
+        {"NetworkScannerButton", "Scan Network", "Scan Network", "Start the network scan", Ctl<QWidget>(*w, "MainPage")},
+        {"AdvGlowMenuButton2", "Discover", "Discover", "Discover Network Information", Ctl<QWidget>(*w, "MainPage")},
+        {"ReportsPopUpButton", "Reports", "", "", Ctl<QWidget>(*w, "MainPage")},
+        {"StatisticsButton", "Statistics", "", "", Ctl<QWidget>(*w, "MainPage")},
+        {"ReportDetailsButton", "Report Details", "", "", Ctl<QWidget>(*w, "MainPage")},
+        {"SetReportTitleButton", "Set Report Title", "", "", Ctl<QWidget>(*w, "MainPage")},
+        {"AdvGlowButton1", "Address Map", "", "", Ctl<QWidget>(*w, "MainPage")},
+        {"GroupButton", "Group By", "", "", Ctl<QWidget>(*w, "ViewsPage")},
+        {"SecondLineButton", "Column as Note", "", "", Ctl<QWidget>(*w, "ViewsPage")},
         {"StayOnTopButton", "Stay On Top", "Stay On Top", "Keep the main windows on top of all other windows", nullptr},
         {"LockButton", "Lock Position", "Lock Position", "Lock window possition", nullptr},
         {"ShadowButton", "Shadow", "Shadow", "You can select shadow style from options.", nullptr},
@@ -231,15 +233,15 @@ TEST(QRVNUnit, RibbonControlsCaptionsAndHints)
     }
 
     // Pages and groups.
-    QTabWidget *pager = w->ToolBarPager->pager();
+    QTabWidget *pager = Ctl<Ribbon>(*w, "ToolBarPager")->pager();
     ASSERT_EQ(pager->count(), 2);
     EXPECT_EQ(pager->widget(0)->objectName(), s("MainPage"));
     EXPECT_EQ(pager->tabText(0), s("QRVN"));
     EXPECT_EQ(pager->widget(1)->objectName(), s("ViewsPage"));
     EXPECT_EQ(pager->tabText(1), s("Views"));
     const QList<QPair<QWidget *, QStringList>> pageGroups = {
-        {w->MainPage, {s("Actions"), s("Network"), s("Report Management")}},
-        {w->ViewsPage, {s("View Options"), s("Visible Columns")}}};
+        {Ctl<QWidget>(*w, "MainPage"), {s("Actions"), s("Network"), s("Report Management")}},
+        {Ctl<QWidget>(*w, "ViewsPage"), {s("View Options"), s("Visible Columns")}}};
     for (const auto &[page, captions] : pageGroups) {
         QStringList groups;
         for (auto *g : page->findChildren<RibbonGroup *>())
@@ -250,9 +252,9 @@ TEST(QRVNUnit, RibbonControlsCaptionsAndHints)
 
     // Menus of the pages.
     const QList<QPair<QMenu *, QStringList>> menus = {
-        {w->DiscoverPopupMenu, {s("Management Port Scanner"), s("Retrieve MAC Addresses")}},
-        {w->GroupByPopUp, {s("Default"), s("Device Type"), s("MAC OUI")}},
-        {w->SecondLinePopUp, {s("Device Type"), s("MAC Address"), s("MAC OUI"), s("None")}},
+        {Ctl<QMenu>(*w, "DiscoverPopupMenu"), {s("Management Port Scanner"), s("Retrieve MAC Addresses")}},
+        {Ctl<QMenu>(*w, "GroupByPopUp"), {s("Default"), s("Device Type"), s("MAC OUI")}},
+        {Ctl<QMenu>(*w, "SecondLinePopUp"), {s("Device Type"), s("MAC Address"), s("MAC OUI"), s("None")}},
     };
     for (const auto &[menu, captions] : menus) {
         QStringList texts;
@@ -261,7 +263,7 @@ TEST(QRVNUnit, RibbonControlsCaptionsAndHints)
         EXPECT_EQ(texts, captions) << menu->objectName().toStdString();
     }
     QStringList entryNames;
-    for (auto *menu : {w->GroupByPopUp, w->SecondLinePopUp})
+    for (auto *menu : {Ctl<QMenu>(*w, "GroupByPopUp"), Ctl<QMenu>(*w, "SecondLinePopUp")})
         for (auto *a : menu->actions())
             entryNames.append(a->objectName());
     EXPECT_EQ(entryNames, QStringList({s("GroupByDefault"), s("GroupByType"), s("GroupByVendor"), s("DeviceType1"),
@@ -271,11 +273,11 @@ TEST(QRVNUnit, RibbonControlsCaptionsAndHints)
 TEST(QRVNUnit, NetworkBoxAndSwitches)
 {
     auto w = makeWindow();
-    EXPECT_EQ(w->IPEdit->objectName(), s("IPEdit"));
-    EXPECT_EQ(accessibleText(w->IPEdit, QAccessible::Name), s("Network"));
-    auto *label = w->MainPage->findChild<QLabel *>(s("IPEditLabel"));
+    EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->objectName(), s("IPEdit"));
+    EXPECT_EQ(accessibleText(Ctl<QLineEdit>(*w, "IPEdit"), QAccessible::Name), s("Network"));
+    auto *label = Ctl<QWidget>(*w, "MainPage")->findChild<QLabel *>(s("IPEditLabel"));
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->buddy(), w->IPEdit);
+    EXPECT_EQ(label->buddy(), Ctl<QLineEdit>(*w, "IPEdit"));
 
     struct Switch
     {
@@ -284,9 +286,9 @@ TEST(QRVNUnit, NetworkBoxAndSwitches)
         const char *hint;
         bool on;
     };
-    for (const Switch &sw : {Switch{w->MACSlider, "MACSlider", "Resolve MAC Addresses", true},
-                             Switch{w->PortSlider, "PortSlider", "Port Scan", false},
-                             Switch{w->ReverseLookupSlider, "ReverseLookupSlider", "Reverse DNS Lookup", false}}) {
+    for (const Switch &sw : {Switch{Ctl<RibbonSwitch>(*w, "MACSlider"), "MACSlider", "Resolve MAC Addresses", true},
+                             Switch{Ctl<RibbonSwitch>(*w, "PortSlider"), "PortSlider", "Port Scan", false},
+                             Switch{Ctl<RibbonSwitch>(*w, "ReverseLookupSlider"), "ReverseLookupSlider", "Reverse DNS Lookup", false}}) {
         EXPECT_EQ(sw.control->objectName(), s(sw.name));
         EXPECT_EQ(sw.control->isChecked(), sw.on) << sw.name;
         EXPECT_EQ(sw.control->onCaption(), s("On"));
@@ -307,11 +309,11 @@ TEST(QRVNUnit, NetworkBoxAndSwitches)
 TEST(QRVNUnit, ChangeIndicator)
 {
     auto w = makeWindow();
-    ChangeIndicator *indicator = w->StatusIndicator;
+    ChangeIndicator *indicator = Ctl<ChangeIndicator>(*w, "StatusIndicator");
     EXPECT_EQ(indicator->objectName(), s("StatusIndicator"));
     EXPECT_EQ(indicator->text(), s("0"));
     EXPECT_EQ(HintTitle(indicator), s("IP List has changed"));
-    EXPECT_TRUE(w->ToolBarPager->isAncestorOf(indicator));
+    EXPECT_TRUE(Ctl<Ribbon>(*w, "ToolBarPager")->isAncestorOf(indicator));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(indicator);
     ASSERT_TRUE(iface);
     EXPECT_EQ(iface->role(), QAccessible::StaticText);
@@ -358,11 +360,11 @@ TEST(QRVNUnit, ApplicationMenuActions)
     // The menu lists the groups and their entries in this order, then the "Exit" button.
     QList<QPair<QString, QString>> shown; // group, action name
     QString group;
-    const QList<QAction *> items = w->AdvPreviewMenu1->actions();
+    const QList<QAction *> items = Ctl<QMenu>(*w, "AdvPreviewMenu1")->actions();
     for (auto *a : items) {
         if (a->isSeparator())
             group = a->text();
-        else if (a != w->ExitButton)
+        else if (a != Ctl<QAction>(*w, "ExitButton"))
             shown.append({group, a->objectName()});
     }
     ASSERT_EQ(shown.size(), entries.size());
@@ -370,24 +372,24 @@ TEST(QRVNUnit, ApplicationMenuActions)
         const Entry &e = entries.at(i);
         EXPECT_EQ(shown.at(i).first, s(e.group)) << e.name;
         EXPECT_EQ(shown.at(i).second, s(e.name));
-        auto *action = w->ActionList1->findChild<QAction *>(s(e.name));
+        auto *action = Ctl<QObject>(*w, "ActionList1")->findChild<QAction *>(s(e.name));
         ASSERT_TRUE(action) << e.name;
         EXPECT_EQ(action->text(), s(e.caption)) << e.name;
         EXPECT_EQ(action->shortcut(), e.shortcut) << e.name;
         EXPECT_EQ(action->isEnabled(), e.enabled) << e.name;
     }
-    EXPECT_EQ(items.last(), w->ExitButton);
-    EXPECT_EQ(w->ExitButton->text(), s("Exit"));
-    for (auto *link : {w->Link_WIKI, w->Link_Product, w->Link_Blog})
+    EXPECT_EQ(items.last(), Ctl<QAction>(*w, "ExitButton"));
+    EXPECT_EQ(Ctl<QAction>(*w, "ExitButton")->text(), s("Exit"));
+    for (auto *link : {Ctl<QAction>(*w, "Link_WIKI"), Ctl<QAction>(*w, "Link_Product"), Ctl<QAction>(*w, "Link_Blog")})
         EXPECT_EQ(link->toolTip(), s("Will open in the default browser"));
 
     // Controls whose work is not built yet are there but cannot be used.
-    EXPECT_TRUE(w->NetworkScannerButton->isEnabled());
-    for (QWidget *pending : {static_cast<QWidget *>(w->ReportsPopUpButton),
-                             static_cast<QWidget *>(w->StatisticsButton), static_cast<QWidget *>(w->ReportDetailsButton),
-                             static_cast<QWidget *>(w->SetReportTitleButton), static_cast<QWidget *>(w->AdvGlowButton1)})
+    EXPECT_TRUE(Ctl<RibbonButton>(*w, "NetworkScannerButton")->isEnabled());
+    for (QWidget *pending : {static_cast<QWidget *>(Ctl<RibbonButton>(*w, "ReportsPopUpButton")),
+                             static_cast<QWidget *>(Ctl<RibbonButton>(*w, "StatisticsButton")), static_cast<QWidget *>(Ctl<RibbonButton>(*w, "ReportDetailsButton")),
+                             static_cast<QWidget *>(Ctl<RibbonButton>(*w, "SetReportTitleButton")), static_cast<QWidget *>(Ctl<RibbonButton>(*w, "AdvGlowButton1"))})
         EXPECT_FALSE(pending->isEnabled()) << pending->objectName().toStdString();
-    for (auto *entry : w->DiscoverPopupMenu->actions())
+    for (auto *entry : Ctl<QMenu>(*w, "DiscoverPopupMenu")->actions())
         EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
 }
 
@@ -395,10 +397,10 @@ TEST(QRVNUnit, WebPagesOpenInTheBrowser)
 {
     auto w = makeWindow();
     UrlCatcher catcher;
-    w->Help_Help->trigger();
-    w->Link_WIKI->trigger();
-    w->Link_Product->trigger();
-    w->Link_Blog->trigger();
+    Ctl<QAction>(*w, "Help_Help")->trigger();
+    Ctl<QAction>(*w, "Link_WIKI")->trigger();
+    Ctl<QAction>(*w, "Link_Product")->trigger();
+    Ctl<QAction>(*w, "Link_Blog")->trigger();
     const QList<QUrl> expected = {QUrl(s(ServerNames::HelpUrl)), QUrl(s(ServerNames::WikiUrl)),
                                   QUrl(s(ServerNames::ProductUrl)), QUrl(s(ServerNames::BlogUrl))};
     EXPECT_EQ(catcher.urls, expected);
@@ -422,8 +424,8 @@ TEST(QRVNUnit, AboutBox)
         EXPECT_EQ(box.parentWidget(), w.get());
         return TaskDialog::OkResult;
     });
-    w->Help_About->trigger();
-    w->Help_About->trigger();
+    Ctl<QAction>(*w, "Help_About")->trigger();
+    Ctl<QAction>(*w, "Help_About")->trigger();
     TaskDialog::setResponder(nullptr);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(seen, QStringList({s("Quorvane"),
@@ -436,10 +438,10 @@ TEST(QRVNUnit, AboutBox)
 TEST(QRVNUnit, ShadingHeightsAndResizeRefusal)
 {
     TNetworkScannerForm w(fakeEngines(s("192.0.2.77")));
-    TQRVNOptionsForm options(&w);
+    TQRVNOptionsForm options(w.options(), w.session());
+    w.setOptionsWindow(&options);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_EQ(w.optionsForm(), &options);
 
     struct Case
     {
@@ -449,7 +451,7 @@ TEST(QRVNUnit, ShadingHeightsAndResizeRefusal)
     for (const Case &c : {Case{false, 165}, Case{true, 56}}) {
         w.resize(720, 530);
         options.FullShadowCheck->setChecked(c.fullShadow);
-        w.ShadowButton->click();
+        Ctl<QToolButton>(w, "ShadowButton")->click();
         EXPECT_TRUE(w.isShaded());
         EXPECT_FALSE(w.FormCanResize());
         EXPECT_EQ(w.height(), c.height) << c.fullShadow;
@@ -457,7 +459,7 @@ TEST(QRVNUnit, ShadingHeightsAndResizeRefusal)
         // Refused while shaded: the size stays, whichever way it is asked.
         w.resize(800, 600);
         EXPECT_EQ(w.size(), QSize(720, c.height)) << c.fullShadow;
-        w.ShadowButton->click();
+        Ctl<QToolButton>(w, "ShadowButton")->click();
         EXPECT_FALSE(w.isShaded());
         EXPECT_TRUE(w.FormCanResize());
         EXPECT_EQ(w.size(), QSize(720, 530)) << c.fullShadow;
@@ -472,18 +474,18 @@ TEST(QRVNUnit, StayOnTopAndLockToggles)
     auto w = makeWindow();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->StayOnTopButton->click();
+    Ctl<QToolButton>(*w, "StayOnTopButton")->click();
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
-    w->StayOnTopButton->click();
+    Ctl<QToolButton>(*w, "StayOnTopButton")->click();
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isVisible());
 
-    w->LockButton->click();
-    EXPECT_TRUE(w->ToolBarPager->titleBar()->isMoveLocked());
-    w->LockButton->click();
-    EXPECT_FALSE(w->ToolBarPager->titleBar()->isMoveLocked());
+    Ctl<QToolButton>(*w, "LockButton")->click();
+    EXPECT_TRUE(Ctl<Ribbon>(*w, "ToolBarPager")->titleBar()->isMoveLocked());
+    Ctl<QToolButton>(*w, "LockButton")->click();
+    EXPECT_FALSE(Ctl<Ribbon>(*w, "ToolBarPager")->titleBar()->isMoveLocked());
 }
 
 TEST(QRVNUnit, HistoryEntryFillsTheNetworkBox)
@@ -493,13 +495,13 @@ TEST(QRVNUnit, HistoryEntryFillsTheNetworkBox)
     w->addHistoryEntry(s("198.51.100.0"));
     w->addHistoryEntry(s("R&D"));
     EXPECT_EQ(w->historyEntries(), QStringList({s("10.0.0.0"), s("198.51.100.0"), s("R&D")}));
-    const QList<QAction *> entries = w->HistoryPopup->actions();
+    const QList<QAction *> entries = Ctl<QMenu>(*w, "HistoryPopup")->actions();
     ASSERT_EQ(entries.size(), 3);
 
     entries.at(1)->trigger();
-    EXPECT_EQ(w->IPEdit->text(), s("198.51.100.0"));
+    EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->text(), s("198.51.100.0"));
     entries.at(2)->trigger();
-    EXPECT_EQ(w->IPEdit->text(), s("R&D"));
+    EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->text(), s("R&D"));
     EXPECT_EQ(w->statusText(), QString()); // nothing started
     EXPECT_EQ(w->hostList().groupCount(), 0);
 }
@@ -507,17 +509,18 @@ TEST(QRVNUnit, HistoryEntryFillsTheNetworkBox)
 TEST(QRVNUnit, OptionsCommandShowsTheOptionsWindow)
 {
     TNetworkScannerForm w(fakeEngines(s("192.0.2.77")));
-    TQRVNOptionsForm options(&w);
+    TQRVNOptionsForm options(w.options(), w.session());
+    w.setOptionsWindow(&options);
     w.show();
     EXPECT_FALSE(options.isVisible());
-    w.Option_Options->trigger();
+    Ctl<QAction>(w, "Option_Options")->trigger();
     EXPECT_TRUE(options.isVisible());
     EXPECT_FALSE(options.isModal());
     // Closing hides the window; it keeps every state.
     options.RefreshCheck->setChecked(true);
     QTest::mouseClick(options.OptionsHeader->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(options.isVisible());
-    w.Option_Options->trigger();
+    Ctl<QAction>(w, "Option_Options")->trigger();
     EXPECT_TRUE(options.isVisible());
     EXPECT_TRUE(options.RefreshCheck->isChecked());
     options.close();
@@ -527,7 +530,7 @@ TEST(QRVNUnit, OptionsCommandShowsTheOptionsWindow)
 TEST(QRVNUnit, EveryRibbonControlIsNamedForAssistiveTechnology)
 {
     auto w = makeWindow();
-    const QList<QWidget *> controls = w->ToolBarPager->findChildren<QWidget *>();
+    const QList<QWidget *> controls = Ctl<Ribbon>(*w, "ToolBarPager")->findChildren<QWidget *>();
     int checked = 0;
     for (QWidget *c : controls) {
         if (!(c->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractScrollArea *>(c) || qobject_cast<QMenu *>(c))
@@ -542,13 +545,13 @@ TEST(QRVNUnit, EveryRibbonControlIsNamedForAssistiveTechnology)
 TEST(QRVNUnit, TabMovesThroughTheControlsInReadingOrder)
 {
     auto w = makeWindow();
-    const QList<QWidget *> expected = {w->MainMenuButton, w->StayOnTopButton, w->LockButton, w->ShadowButton,
-                                       w->ToolBarPager->pager()->tabBar(), w->IPEdit, w->AdvGlowMenuButton3,
-                                       w->NetworkScannerButton, w->AdvGlowMenuButton2, w->MACSlider, w->PortSlider, w->ReverseLookupSlider,
-                                       w->StatusIndicator, w->IPList};
+    const QList<QWidget *> expected = {Ctl<QToolButton>(*w, "MainMenuButton"), Ctl<QToolButton>(*w, "StayOnTopButton"), Ctl<QToolButton>(*w, "LockButton"), Ctl<QToolButton>(*w, "ShadowButton"),
+                                       Ctl<Ribbon>(*w, "ToolBarPager")->pager()->tabBar(), Ctl<QLineEdit>(*w, "IPEdit"), Ctl<RibbonButton>(*w, "AdvGlowMenuButton3"),
+                                       Ctl<RibbonButton>(*w, "NetworkScannerButton"), Ctl<RibbonButton>(*w, "AdvGlowMenuButton2"), Ctl<RibbonSwitch>(*w, "MACSlider"), Ctl<RibbonSwitch>(*w, "PortSlider"), Ctl<RibbonSwitch>(*w, "ReverseLookupSlider"),
+                                       Ctl<ChangeIndicator>(*w, "StatusIndicator"), Ctl<HostListView>(*w, "IPList")};
     // Walk the focus chain as Tab does, keeping the widgets that can take focus by Tab.
     QList<QWidget *> visited;
-    QWidget *widget = w->MainMenuButton;
+    QWidget *widget = Ctl<QToolButton>(*w, "MainMenuButton");
     for (int steps = 0; steps < 500 && visited.size() < expected.size(); ++steps) {
         if (expected.contains(widget) && !visited.contains(widget))
             visited.append(widget);
@@ -561,11 +564,11 @@ TEST(QRVNUnit, TabMovesThroughTheControlsInReadingOrder)
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_V, Qt::AltModifier);
-    EXPECT_EQ(w->ToolBarPager->pager()->currentWidget(), w->ViewsPage);
+    EXPECT_EQ(Ctl<Ribbon>(*w, "ToolBarPager")->pager()->currentWidget(), Ctl<QWidget>(*w, "ViewsPage"));
     QTest::keyClick(w.get(), Qt::Key_Q, Qt::AltModifier);
-    EXPECT_EQ(w->ToolBarPager->pager()->currentWidget(), w->MainPage);
+    EXPECT_EQ(Ctl<Ribbon>(*w, "ToolBarPager")->pager()->currentWidget(), Ctl<QWidget>(*w, "MainPage"));
     QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
-    EXPECT_TRUE(w->IPEdit->hasFocus());
+    EXPECT_TRUE(Ctl<QLineEdit>(*w, "IPEdit")->hasFocus());
 }
 
 TEST(QRVNUnit, ChangeIndicatorFitsItsTextAndKeepsItsPlace)
@@ -574,9 +577,9 @@ TEST(QRVNUnit, ChangeIndicatorFitsItsTextAndKeepsItsPlace)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     for (const char *text : {"Change", "-254", "3"}) {
-        w->StatusIndicator->setText(s(text));
-        EXPECT_GE(w->StatusIndicator->width(), w->StatusIndicator->fontMetrics().horizontalAdvance(s(text))) << text;
-        EXPECT_EQ(w->StatusIndicator->x(), w->ToolBarPager->width() - w->StatusIndicator->width() - 26) << text;
+        Ctl<ChangeIndicator>(*w, "StatusIndicator")->setText(s(text));
+        EXPECT_GE(Ctl<ChangeIndicator>(*w, "StatusIndicator")->width(), Ctl<ChangeIndicator>(*w, "StatusIndicator")->fontMetrics().horizontalAdvance(s(text))) << text;
+        EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->x(), Ctl<Ribbon>(*w, "ToolBarPager")->width() - Ctl<ChangeIndicator>(*w, "StatusIndicator")->width() - 26) << text;
     }
 }
 

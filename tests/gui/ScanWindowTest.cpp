@@ -1,7 +1,8 @@
 // The scan, gateway discovery and reverse names as the main window runs them, over a fake LAN:
 // no packet, no DNS query.
 #include "app/QRVNUnit.h"
-#include "app/Ribbon.h"
+#include "common/Session.h"
+#include "common/Ribbon.h"
 #include "common/ErrorBox.h"
 #include "common/Notify.h"
 #include "common/ServerNames.h"
@@ -9,6 +10,7 @@
 #include "scan/TaskbarProgress.h"
 #include "settings/QRVNSettingsUnit.h"
 
+#include "Controls.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -122,21 +124,21 @@ struct FakeLan
 Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
 {
     Engines e;
-    e.localAddress = [] { return Local; };
-    e.scanProbe.checkPermission = [lan] {
+    e.scan.localAddress = [] { return Local; };
+    e.scan.probe.checkPermission = [lan] {
         IcmpPermission p;
         p.allowed = lan->permitted;
         p.kind = IcmpSocketKind::Datagram;
         p.message = lan->permitted ? QString() : IcmpNotPermittedMessage();
         return p;
     };
-    e.scanProbe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
-    e.gatewayOps.lookupHost = [lan](const QString &host, QObject *, std::function<void(const QString &)> done) {
+    e.scan.probe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
+    e.scan.gatewayOps.lookupHost = [lan](const QString &host, QObject *, std::function<void(const QString &)> done) {
         lan->gatewayLookups.append({host, std::move(done)});
         return int(lan->gatewayLookups.size());
     };
-    e.gatewayOps.abortLookup = [](int) {};
-    e.gatewayOps.echo = [lan](const QString &) {
+    e.scan.gatewayOps.abortLookup = [](int) {};
+    e.scan.gatewayOps.echo = [lan](const QString &) {
         const std::lock_guard lock(lan->mutex);
         EchoResult r;
         r.replied = true;
@@ -145,16 +147,16 @@ Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
         r.error = EchoError::None;
         return r;
     };
-    e.gatewayOps.resolveMac = [lan](const QString &) {
+    e.scan.gatewayOps.resolveMac = [lan](const QString &) {
         const std::lock_guard lock(lan->mutex);
         return lan->gatewayMac;
     };
-    e.gatewayOps.defaultGateway = [] { return QString(); };
-    e.reverseLookup = [lan](const QString &address, QObject *, std::function<void(const QString &)> done) {
+    e.scan.gatewayOps.defaultGateway = [] { return QString(); };
+    e.scan.reverseLookup = [lan](const QString &address, QObject *, std::function<void(const QString &)> done) {
         lan->reverseLookups.append({address, std::move(done)});
         return int(lan->reverseLookups.size());
     };
-    e.reverseAbort = [](int) {};
+    e.scan.reverseAbort = [](int) {};
     return e;
 }
 
@@ -194,18 +196,18 @@ protected:
     {
         lan->setAlive(Ips({200, 10, 2, 1, 100}));
         w = std::make_unique<TNetworkScannerForm>(fakeEngines(lan));
-        ASSERT_TRUE(w->networkScan() && w->gatewayDiscovery() && w->reverseLookup());
+        ASSERT_TRUE(w->scanController().hasGatewayDiscovery());
     }
 
     bool waitScanEnd(int ms = 10000)
     {
-        return QTest::qWaitFor([this] { return !w->networkScan()->isRunning(); }, ms);
+        return QTest::qWaitFor([this] { return !w->scanController().isRunning(); }, ms);
     }
 
     bool discoverGateway()
     {
         lan->answerGatewayLookup();
-        return QTest::qWaitFor([this] { return !w->gatewayDiscovery()->isPending(); }, 5000);
+        return QTest::qWaitFor([this] { return !w->findChild<GatewayDiscovery *>()->isPending(); }, 5000);
     }
 
     std::shared_ptr<FakeLan> lan = std::make_shared<FakeLan>();
@@ -219,13 +221,13 @@ TEST_F(ScanWindow, ScanListsTheAnswersAndMarksTheGatewayOnceDiscovered)
     // Start-up asked for the probe host and went on without waiting.
     ASSERT_EQ(lan->gatewayLookups.size(), 1);
     EXPECT_EQ(lan->gatewayLookups.first().name, s(ServerNames::ProbeHost));
-    EXPECT_TRUE(w->gatewayAddress().isEmpty());
-    EXPECT_TRUE(w->gatewayMac().isEmpty());
+    EXPECT_TRUE(w->session().gatewayAddress().isEmpty());
+    EXPECT_TRUE(w->session().gatewayMac().isEmpty());
 
-    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
-    w->IPEdit->setText(s("192.0.2.77"));
-    QTest::mouseClick(w->NetworkScannerButton, Qt::LeftButton);
-    EXPECT_EQ(w->IPEdit->text(), s("192.0.2.0"));
+    QSignalSpy finished(&w->scanController(), &ScanController::scanFinished);
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(s("192.0.2.77"));
+    QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton);
+    EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->text(), s("192.0.2.0"));
     EXPECT_EQ(w->historyEntries(), QStringList{s("192.0.2.0")});
     ASSERT_TRUE(finished.wait(10000));
 
@@ -236,28 +238,29 @@ TEST_F(ScanWindow, ScanListsTheAnswersAndMarksTheGatewayOnceDiscovered)
     EXPECT_EQ(w->statusText(), s("Scan Finished - 5 Devices Found"));
     EXPECT_EQ(w->progressMaximum(), 254);
     EXPECT_EQ(w->progressPosition(), 254);
-    EXPECT_EQ(w->StatusIndicator->text(), s("5"));
-    EXPECT_TRUE(w->StatusIndicator->isVisibleTo(w.get()));
-    EXPECT_EQ(w->taskbarProgress()->maximum(), 254);
-    EXPECT_EQ(w->taskbarProgress()->position(), 254);
-    EXPECT_FALSE(w->taskbarProgress()->isVisible());
+    EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->text(), s("5"));
+    EXPECT_TRUE(Ctl<ChangeIndicator>(*w, "StatusIndicator")->isVisibleTo(w.get()));
+    EXPECT_EQ(w->findChild<TaskbarProgress *>()->maximum(), 254);
+    EXPECT_EQ(w->findChild<TaskbarProgress *>()->position(), 254);
+    // The taskbar button keeps showing where the sweep ended, as the progress panel does.
+    EXPECT_TRUE(w->findChild<TaskbarProgress *>()->isVisible());
     EXPECT_EQ(lan->probes, 254);
 
     ASSERT_TRUE(discoverGateway());
-    EXPECT_EQ(w->gatewayAddress(), Router);
-    EXPECT_EQ(w->gatewayMac(), RouterMac);
-    EXPECT_EQ(HintTitle(w->MainMenuButton), s("Quorvane"));
-    EXPECT_EQ(HintNotes(w->MainMenuButton), s("Gateway IP : 192.0.2.1\r\nGateway MAC: C8-0E-14-4C-A1-01"));
+    EXPECT_EQ(w->session().gatewayAddress(), Router);
+    EXPECT_EQ(w->session().gatewayMac(), RouterMac);
+    EXPECT_EQ(HintTitle(Ctl<QToolButton>(*w, "MainMenuButton")), s("Quorvane"));
+    EXPECT_EQ(HintNotes(Ctl<QToolButton>(*w, "MainMenuButton")), s("Gateway IP : 192.0.2.1\r\nGateway MAC: C8-0E-14-4C-A1-01"));
     // The hint box shows the two lines as two lines.
-    EXPECT_TRUE(w->MainMenuButton->toolTip().contains(s("Gateway IP : 192.0.2.1<br/>Gateway MAC: C8-0E-14-4C-A1-01")));
+    EXPECT_TRUE(Ctl<QToolButton>(*w, "MainMenuButton")->toolTip().contains(s("Gateway IP : 192.0.2.1<br/>Gateway MAC: C8-0E-14-4C-A1-01")));
 
     // The menu action runs the same scan; one more host answers and the gateway is marked.
     lan->setAlive(Ips({200, 10, 2, 1, 100, 50}));
-    w->Scan_Network->trigger();
+    Ctl<QAction>(*w, "Scan_Network")->trigger();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(column(*w, "Device IP"), Ips({1, 2, 10, 50, 100, 200}));
     EXPECT_EQ(column(*w, "Status"), (QStringList{s("Gateway"), {}, {}, {}, s("This PC"), {}}));
-    EXPECT_EQ(w->StatusIndicator->text(), s("1"));
+    EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->text(), s("1"));
     EXPECT_EQ(w->statusText(), s("Scan Finished - 6 Devices Found"));
     EXPECT_EQ(w->historyEntries(), QStringList{s("192.0.2.0")});
     EXPECT_TRUE(errors.messages.isEmpty());
@@ -267,25 +270,25 @@ TEST_F(ScanWindow, ScanListsTheAnswersAndMarksTheGatewayOnceDiscovered)
 // the click and the action say so in the status bar, the tick is skipped silently.
 TEST_F(ScanWindow, RequestsDuringAScanAreRefused)
 {
-    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    QSignalSpy finished(&w->scanController(), &ScanController::scanFinished);
     lan->held = true;
-    w->NetworkScannerButton->click();
-    ASSERT_TRUE(w->networkScan()->isRunning());
-    EXPECT_TRUE(w->taskbarProgress()->isVisible());
-    EXPECT_EQ(w->taskbarProgress()->maximum(), 254);
+    Ctl<RibbonButton>(*w, "NetworkScannerButton")->click();
+    ASSERT_TRUE(w->scanController().isRunning());
+    EXPECT_TRUE(w->findChild<TaskbarProgress *>()->isVisible());
+    EXPECT_EQ(w->findChild<TaskbarProgress *>()->maximum(), 254);
     const qsizetype notes = NotifyToast::history().size();
 
     w->setStatusText(s("before the tick"));
-    w->Timer1->setInterval(5);
-    QSignalSpy ticks(w->Timer1, &QTimer::timeout);
-    w->Timer1->start();
+    Ctl<QTimer>(*w, "Timer1")->setInterval(5);
+    QSignalSpy ticks(Ctl<QTimer>(*w, "Timer1"), &QTimer::timeout);
+    Ctl<QTimer>(*w, "Timer1")->start();
     ASSERT_TRUE(ticks.wait(2000));
-    w->Timer1->stop();
+    Ctl<QTimer>(*w, "Timer1")->stop();
     EXPECT_EQ(w->statusText(), s("before the tick"));
 
     const std::function<void()> requests[] = {
-        [&] { QTest::mouseClick(w->NetworkScannerButton, Qt::LeftButton); },
-        [&] { w->Scan_Network->trigger(); },
+        [&] { QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton); },
+        [&] { Ctl<QAction>(*w, "Scan_Network")->trigger(); },
     };
     for (const auto &request : requests) {
         w->setStatusText(QString());
@@ -311,18 +314,18 @@ TEST_F(ScanWindow, RequestsDuringAScanAreRefused)
         box.setModal(true);
         box.show();
         ASSERT_EQ(QApplication::activeModalWidget(), &box);
-        w->Timer1->start();
+        Ctl<QTimer>(*w, "Timer1")->start();
         ASSERT_TRUE(ticks.wait(2000));
         QTest::qWait(20);
-        w->Timer1->stop();
-        EXPECT_FALSE(w->networkScan()->isRunning());
+        Ctl<QTimer>(*w, "Timer1")->stop();
+        EXPECT_FALSE(w->scanController().isRunning());
         EXPECT_EQ(lan->probes, 254);
     }
 
     // With no scan running, a tick starts one.
-    w->Timer1->start();
+    Ctl<QTimer>(*w, "Timer1")->start();
     ASSERT_TRUE(finished.wait(10000));
-    w->Timer1->stop();
+    Ctl<QTimer>(*w, "Timer1")->stop();
     ASSERT_TRUE(waitScanEnd());
     EXPECT_GE(finished.size(), 2);
     EXPECT_EQ(lan->probes, 254 * finished.size());
@@ -333,8 +336,8 @@ TEST_F(ScanWindow, RequestsDuringAScanAreRefused)
 // Bad input is a notification; what cannot be converted, or ICMP not permitted, the error box.
 TEST_F(ScanWindow, RefusedScansChangeNothing)
 {
-    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
-    w->NetworkScannerButton->click();
+    QSignalSpy finished(&w->scanController(), &ScanController::scanFinished);
+    Ctl<RibbonButton>(*w, "NetworkScannerButton")->click();
     ASSERT_TRUE(finished.wait(10000));
     const QList<HostRow> rows = w->hostList().group(0).rows;
     const QStringList history = w->historyEntries();
@@ -353,7 +356,7 @@ TEST_F(ScanWindow, RefusedScansChangeNothing)
         {"abc", Notification, example},
         {"300.1.1.1", Notification, s("'300' is not a number from 0 to 255. ") + example},
         {"10.0.0", ErrorBox, s("'' is not a valid integer value")}, // too few parts
-        {"1.2.3.4.5", ErrorBox, s("'1.2.3.4.1' is not a valid IPv4 address")},
+        {"1.2.3.4.5", ErrorBox, s("'1.2.3.4.5' is not a valid IPv4 address")},
         {"192.0.2.9", ErrorBox, IcmpNotPermittedMessage(), false},
     };
     for (const Case &c : cases) {
@@ -363,9 +366,9 @@ TEST_F(ScanWindow, RefusedScansChangeNothing)
         const qsizetype notes = NotifyToast::history().size();
         errors.messages.clear();
         w->setStatusText(s("unchanged"));
-        w->IPEdit->setText(s(c.box));
-        QTest::mouseClick(w->NetworkScannerButton, Qt::LeftButton);
-        EXPECT_FALSE(w->networkScan()->isRunning());
+        Ctl<QLineEdit>(*w, "IPEdit")->setText(s(c.box));
+        QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton);
+        EXPECT_FALSE(w->scanController().isRunning());
         if (c.kind == Notification) {
             ASSERT_EQ(NotifyToast::history().size(), notes + 1);
             EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input"));
@@ -376,7 +379,7 @@ TEST_F(ScanWindow, RefusedScansChangeNothing)
             EXPECT_EQ(NotifyToast::history().size(), notes);
         }
         QTest::qWait(60);
-        EXPECT_EQ(w->IPEdit->text(), s(c.box));
+        EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->text(), s(c.box));
         EXPECT_EQ(w->historyEntries(), history);
         EXPECT_EQ(w->hostList().group(0).rows, rows);
         EXPECT_EQ(w->statusText(), s("unchanged"));
@@ -389,8 +392,8 @@ TEST_F(ScanWindow, RefusedScansChangeNothing)
 // load the list is merged unless "Always Refresh List" is on.
 TEST_F(ScanWindow, OptionsDecideSweepsAndRebuildOrMerge)
 {
-    TQRVNOptionsForm options(w.get());
-    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    TQRVNOptionsForm options(w->options(), w->session());
+    QSignalSpy finished(&w->scanController(), &ScanController::scanFinished);
     struct Case
     {
         bool thorough;
@@ -405,19 +408,19 @@ TEST_F(ScanWindow, OptionsDecideSweepsAndRebuildOrMerge)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.thorough * 2 + c.refresh);
-        w->reportLoaded = false;
+        w->session().setReportLoaded(false);
         options.RefreshCheck->setChecked(false);
         options.ThoroughCheck->setChecked(false);
         lan->setAlive(Ips({1, 2}));
-        w->NetworkScannerButton->click();
+        Ctl<RibbonButton>(*w, "NetworkScannerButton")->click();
         ASSERT_TRUE(finished.wait(10000));
 
-        w->reportLoaded = true;
+        w->session().setReportLoaded(true);
         options.ThoroughCheck->setChecked(c.thorough);
         options.RefreshCheck->setChecked(c.refresh);
         lan->setAlive(Ips({1, 3}));
         const int before = lan->probes;
-        w->NetworkScannerButton->click();
+        Ctl<RibbonButton>(*w, "NetworkScannerButton")->click();
         ASSERT_TRUE(finished.wait(10000));
         EXPECT_EQ(column(*w, "Device IP"), c.ips);
         EXPECT_EQ(lan->probes - before, c.probes);
@@ -427,19 +430,19 @@ TEST_F(ScanWindow, OptionsDecideSweepsAndRebuildOrMerge)
 TEST_F(ScanWindow, DoubleClickOnTheIndicatorRepeatsDiscovery)
 {
     ASSERT_TRUE(discoverGateway());
-    EXPECT_EQ(w->gatewayAddress(), Router);
+    EXPECT_EQ(w->session().gatewayAddress(), Router);
 
     // Another router answers the next discovery.
     lan->setGateway(Ip(254), s("00-80-77-11-22-FE"));
-    QTest::mouseDClick(w->StatusIndicator, Qt::LeftButton);
+    QTest::mouseDClick(Ctl<ChangeIndicator>(*w, "StatusIndicator"), Qt::LeftButton);
     ASSERT_EQ(lan->gatewayLookups.size(), 2);
     EXPECT_EQ(lan->gatewayLookups.last().name, s(ServerNames::ProbeHost));
-    EXPECT_TRUE(w->gatewayDiscovery()->isPending());
-    EXPECT_EQ(w->gatewayAddress(), Router); // kept until the new discovery completes
+    EXPECT_TRUE(w->findChild<GatewayDiscovery *>()->isPending());
+    EXPECT_EQ(w->session().gatewayAddress(), Router); // kept until the new discovery completes
     ASSERT_TRUE(discoverGateway());
-    EXPECT_EQ(w->gatewayAddress(), Ip(254));
-    EXPECT_EQ(w->gatewayMac(), s("00-80-77-11-22-FE"));
-    EXPECT_EQ(HintNotes(w->MainMenuButton), s("Gateway IP : 192.0.2.254\r\nGateway MAC: 00-80-77-11-22-FE"));
+    EXPECT_EQ(w->session().gatewayAddress(), Ip(254));
+    EXPECT_EQ(w->session().gatewayMac(), s("00-80-77-11-22-FE"));
+    EXPECT_EQ(HintNotes(Ctl<QToolButton>(*w, "MainMenuButton")), s("Gateway IP : 192.0.2.254\r\nGateway MAC: 00-80-77-11-22-FE"));
 }
 
 // With "Reverse DNS Lookup" on, the names come after the sweep has ended, one "DNS" cell each;
@@ -447,11 +450,11 @@ TEST_F(ScanWindow, DoubleClickOnTheIndicatorRepeatsDiscovery)
 TEST_F(ScanWindow, ReverseNamesFillTheDnsColumnWhenSwitchedOn)
 {
     lan->ptr = {{Ip(1), s("router.lan.test")}, {Ip(2), s("host2.lan.test")}, {Ip(100), s("workstation.lan.test")}};
-    QSignalSpy finished(w->networkScan(), &NetworkScan::finished);
+    QSignalSpy finished(&w->scanController(), &ScanController::scanFinished);
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
-        w->ReverseLookupSlider->setChecked(on);
-        w->NetworkScannerButton->click();
+        Ctl<RibbonSwitch>(*w, "ReverseLookupSlider")->setChecked(on);
+        Ctl<RibbonButton>(*w, "NetworkScannerButton")->click();
         ASSERT_TRUE(finished.wait(10000));
         // The sweep ended before any name came back.
         EXPECT_EQ(column(*w, "DNS"), QStringList(5, QString()));

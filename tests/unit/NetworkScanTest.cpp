@@ -1,6 +1,12 @@
-#include "scan/NetworkScan.h"
+#include "scan/ScanController.h"
 
+#include "common/LongOperation.h"
+#include "common/QrvnError.h"
+#include "common/Session.h"
+#include "common/StatusSink.h"
 #include "hostlist/HostList.h"
+#include "hostlist/ScanOps.h"
+#include "settings/Options.h"
 
 #include "QtTestApp.h"
 
@@ -112,65 +118,98 @@ QStringList Column(const HostListModel &list, const QString &caption)
     return values;
 }
 
-// Records what a scan reports.
-struct Observer
+// The window around a scan: records what the scan shows and says.
+struct FakeWindow : StatusSink, ScanView
 {
-    explicit Observer(NetworkScan &scan)
-    {
-        QObject::connect(&scan, &NetworkScan::statusText, &scan, [this](const QString &t) { statuses.append(t); });
-        QObject::connect(&scan, &NetworkScan::progressMaximum, &scan, [this](int m) { maximum = m; });
-        QObject::connect(&scan, &NetworkScan::progress, &scan, [this](int p) { progress.append(p); });
-        QObject::connect(&scan, &NetworkScan::finished, &scan, [this](int found, const QString &indicator) {
-            finished = true;
-            devicesFound = found;
-            changeIndicator = indicator;
-        });
-        QObject::connect(&scan, &NetworkScan::failed, &scan, [this](const QString &m) { failure = m; });
-    }
-    bool waitFinished(int ms = 10000) { return QTest::qWaitFor([this] { return finished || !failure.isEmpty(); }, ms); }
-
+    QString box;
+    QStringList history;
     QStringList statuses;
     QList<int> progress;
     int maximum = 0;
-    bool finished = false;
-    int devicesFound = -1;
     QString changeIndicator;
-    QString failure;
+    int indicatorSets = 0;
+    QStringList notices;
+    QStringList errors;
+    QString gatewayHint;
+    bool waitingForUser = false;
+
+    void setStatusText(const QString &t) override { statuses.append(t); }
+    void setProgressMaximum(int m) override { maximum = m; }
+    void setProgressPosition(int p) override { progress.append(p); }
+    void setTaskbarProgress(int, int) override {}
+    QString networkText() const override { return box; }
+    void setNetworkText(const QString &t) override { box = t; }
+    QStringList historyEntries() const override { return history; }
+    void addHistoryEntry(const QString &c) override { history.append(c); }
+    void setChangeIndicator(const QString &t) override
+    {
+        changeIndicator = t;
+        ++indicatorSets;
+    }
+    void setGatewayHint(const QString &a, const QString &m) override { gatewayHint = a + u' ' + m; }
+    void notify(const QString &title, const QString &text) override { notices.append(title + u'|' + text); }
+    void showError(const QString &m) override { errors.append(m); }
+    bool isWaitingForUser() const override { return waitingForUser; }
 };
 
-ScanRequest Request(const QString &box = QStringLiteral("192.0.2.77"))
+// A scan controller over a fake network, with everything it works on.
+struct Rig
 {
-    ScanRequest r;
-    r.networkText = box;
-    r.startupNetwork = QStringLiteral("192.0.2.0");
-    return r;
-}
+    explicit Rig(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed)
+    {
+        window.box = QStringLiteral("192.0.2.77");
+        session.setStartupNetwork(QStringLiteral("192.0.2.0"));
+        ScanEngines engines;
+        engines.localAddress = [this] { return localAddress; };
+        engines.probe = FakeProbe(net, permission);
+        controller = std::make_unique<ScanController>(
+            engines, ScanController::Context{list, gate, window, options, session, window});
+        QObject::connect(controller.get(), &ScanController::scanFinished, controller.get(),
+                         [this](const SweepResult &last) {
+                             ++finishedCount;
+                             lastResult = last;
+                         });
+    }
+    bool waitFinished(int count = 1, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] { return finishedCount >= count || !window.errors.isEmpty(); }, ms);
+    }
+
+    HostListModel list;
+    LongOperationGate gate;
+    OptionsStore options;
+    Session session;
+    FakeWindow window;
+    QString localAddress;
+    std::unique_ptr<ScanController> controller;
+    int finishedCount = 0;
+    SweepResult lastResult;
+};
 
 class NetworkScanTest : public ::testing::Test
 {
 protected:
     void SetUp() override { EnsureQtApp(); }
     std::shared_ptr<FakeNetwork> net = std::make_shared<FakeNetwork>();
-    HostListModel list;
 };
 
 TEST_F(NetworkScanTest, FreshScanListsAnswersInAddressOrderAndMarksThisPcAndGateway)
 {
     net->aliveBySweep = {{Ip(200), Ip(10), Ip(2), Ip(1), Ip(5)}};
     net->timeOf.insert(Ip(10), 12);
-    NetworkScan scan(&list, FakeProbe(net));
-    Observer seen(scan);
-    ScanRequest request = Request();
-    request.gatewayAddress = Ip(1);
-    request.localAddress = Ip(5);
-    request.history = {QStringLiteral("10.0.0.0")};
+    Rig rig(net);
+    rig.session.setGateway(Ip(1), QStringLiteral("00-11-22-33-44-55"));
+    rig.localAddress = Ip(5);
+    rig.window.history = {QStringLiteral("10.0.0.0")};
 
-    const ScanStart start = scan.start(request);
-    ASSERT_TRUE(start.started) << start.message.toStdString();
-    EXPECT_EQ(start.network, QStringLiteral("192.0.2.0"));
-    EXPECT_EQ(start.historyEntryToAdd, QStringLiteral("192.0.2.0"));
-    ASSERT_TRUE(seen.waitFinished());
+    rig.controller->scanNetwork();
+    EXPECT_EQ(rig.window.box, QStringLiteral("192.0.2.0"));
+    EXPECT_EQ(rig.window.history, (QStringList{QStringLiteral("10.0.0.0"), QStringLiteral("192.0.2.0")}));
+    EXPECT_TRUE(rig.gate.isBusy());
+    ASSERT_TRUE(rig.waitFinished());
+    EXPECT_FALSE(rig.gate.isBusy());
 
+    const HostListModel &list = rig.list;
     ASSERT_EQ(list.groupCount(), 1);
     EXPECT_EQ(list.group(0).caption, QStringLiteral("Device IP"));
     EXPECT_EQ(Column(list, QStringLiteral("Device IP")), Ips({1, 2, 5, 10, 200}));
@@ -182,69 +221,76 @@ TEST_F(NetworkScanTest, FreshScanListsAnswersInAddressOrderAndMarksThisPcAndGate
                            QStringLiteral("1")}));
     for (const HostRow &row : list.group(0).rows)
         EXPECT_EQ(row.size(), kHostRowCells);
-    EXPECT_EQ(seen.devicesFound, 5);
-    EXPECT_EQ(seen.changeIndicator, QStringLiteral("5"));
-    EXPECT_EQ(seen.maximum, NetworkScan::HostCount);
-    EXPECT_EQ(seen.progress.last(), NetworkScan::HostCount);
-    EXPECT_EQ(seen.statuses.first(), QStringLiteral("Scanning..."));
-    EXPECT_EQ(seen.statuses.last(), QStringLiteral("Scan Finished - 5 Devices Found"));
-    EXPECT_FALSE(scan.isRunning());
+    EXPECT_EQ(rig.lastResult.addresses(), Ips({1, 2, 5, 10, 200}));
+    EXPECT_EQ(rig.window.changeIndicator, QStringLiteral("5"));
+    EXPECT_EQ(rig.window.maximum, NetworkScan::HostCount);
+    EXPECT_EQ(rig.window.progress.last(), NetworkScan::HostCount);
+    EXPECT_EQ(rig.window.statuses.first(), QStringLiteral("Scanning..."));
+    EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 5 Devices Found"));
 
-    request.history.append(start.network);
-    EXPECT_TRUE(scan.start(request).historyEntryToAdd.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scan.isRunning(); }, 10000));
+    // A network already in the History menu is not added again.
+    rig.controller->scanNetwork();
+    ASSERT_TRUE(rig.waitFinished(2));
+    EXPECT_EQ(rig.window.history.size(), 2);
 }
 
-// The gateway mark wins over "This PC" when both name the same row.
-TEST_F(NetworkScanTest, GatewayMarkIsWrittenLast)
+// Discovery usually finishes while the first scan after start-up runs: the mark must follow the
+// gateway as it is when each sweep is applied, in both sweeps of a thorough scan.
+TEST_F(NetworkScanTest, GatewayFoundDuringTheSweepIsMarked)
 {
-    net->aliveBySweep = {{Ip(1)}};
-    NetworkScan scan(&list, FakeProbe(net));
-    Observer seen(scan);
-    ScanRequest request = Request();
-    request.gatewayAddress = Ip(1);
-    request.localAddress = Ip(1);
-    ASSERT_TRUE(scan.start(request).started);
-    ASSERT_TRUE(seen.waitFinished());
-    EXPECT_EQ(Column(list, QStringLiteral("Status")), QStringList{QStringLiteral("Gateway")});
+    for (const bool thorough : {false, true}) {
+        SCOPED_TRACE(thorough ? "thorough" : "one sweep");
+        net = std::make_shared<FakeNetwork>();
+        net->aliveBySweep = {{Ip(1), Ip(9)}};
+        net->held = {Ip(9)};
+        Rig rig(net);
+        rig.options.update([&](QrvnOptions &o) { o.thorough = thorough; });
+        rig.controller->scanNetwork();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return net->probes == 254; }, 10000));
+        rig.session.setGateway(Ip(1), QStringLiteral("00-11-22-33-44-55"));
+        net->release(Ip(9));
+        ASSERT_TRUE(rig.waitFinished());
+        EXPECT_EQ(Column(rig.list, QStringLiteral("Status")), (QStringList{QStringLiteral("Gateway"), {}}));
+    }
 }
 
 // .1 to .254 once per sweep, never .0 or .255, whatever the number of sweeps.
 TEST_F(NetworkScanTest, EveryHostAddressProbedOncePerSweep)
 {
-    for (const bool thorough : {false, true}) {
+    for (const int sweeps : {1, 2}) {
         net->calls.clear();
-        NetworkScan scan(&list, FakeProbe(net));
-        Observer seen(scan);
-        ScanRequest request = Request(QStringLiteral("192.0.2.0"));
-        request.thorough = thorough;
-        ASSERT_TRUE(scan.start(request).started);
-        ASSERT_TRUE(seen.waitFinished());
+        NetworkScan scan(FakeProbe(net));
+        QList<int> seenSweeps;
+        QObject::connect(&scan, &NetworkScan::sweepFinished, &scan,
+                         [&](const SweepResult &r) { seenSweeps.append(r.sweep); });
+        ASSERT_TRUE(scan.start(CheckNetworkText(QStringLiteral("192.0.2.0")), sweeps));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !scan.isRunning(); }, 10000));
         QSet<QString> expected;
         for (int h = 1; h <= 254; ++h)
             expected.insert(Ip(h));
         EXPECT_EQ(QSet<QString>(net->calls.keyBegin(), net->calls.keyEnd()), expected);
         for (auto it = net->calls.cbegin(); it != net->calls.cend(); ++it)
-            EXPECT_EQ(it.value(), thorough ? 2 : 1) << it.key().toStdString();
-        EXPECT_FALSE(net->calls.contains(Ip(0)));
-        EXPECT_FALSE(net->calls.contains(Ip(255)));
+            EXPECT_EQ(it.value(), sweeps) << it.key().toStdString();
+        EXPECT_EQ(seenSweeps.size(), sweeps);
     }
 }
 
 TEST_F(NetworkScanTest, ThoroughScanShowsTheSecondSweep)
 {
     net->aliveBySweep = {{Ip(1), Ip(2)}, {Ip(3)}};
-    NetworkScan scan(&list, FakeProbe(net));
-    Observer seen(scan);
-    ScanRequest request = Request();
-    request.thorough = true;
-    ASSERT_TRUE(scan.start(request).started);
-    ASSERT_TRUE(seen.waitFinished());
-    EXPECT_EQ(Column(list, QStringLiteral("Device IP")), Ips({3}));
-    EXPECT_EQ(seen.statuses.filter(QStringLiteral("Scan Finished")),
+    Rig rig(net);
+    rig.options.update([](QrvnOptions &o) { o.thorough = true; });
+    rig.controller->scanNetwork();
+    ASSERT_TRUE(rig.waitFinished());
+    EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({3}));
+    EXPECT_EQ(rig.window.statuses.filter(QStringLiteral("Scan Finished")),
               (QStringList{QStringLiteral("Scan Finished - 2 Devices Found"),
                            QStringLiteral("Scan Finished - 1 Devices Found")}));
-    EXPECT_EQ(seen.devicesFound, 1);
+    EXPECT_EQ(rig.lastResult.addresses(), Ips({3}));
+    EXPECT_EQ(rig.finishedCount, 1);
+    // The second sweep does not start the bar from nothing: positions only move on.
+    EXPECT_EQ(rig.window.progress.last(), NetworkScan::HostCount);
+    EXPECT_FALSE(rig.window.progress.contains(0));
 }
 
 // Rebuild when "Always Refresh List" is on, or no report was loaded, or "Do not remove results
@@ -270,19 +316,22 @@ TEST_F(NetworkScanTest, RebuildOrMerge)
         SCOPED_TRACE(where.toStdString());
         net = std::make_shared<FakeNetwork>();
         net->aliveBySweep = {{Ip(3), Ip(5), Ip(20)}};
+        Rig rig(net);
+        HostListModel &list = rig.list;
         FillList(list, Ips({5, 9}));
         list.setCell(0, 0, QStringLiteral("Time"), QStringLiteral("7"));
         list.setCell(0, 0, QStringLiteral("Status"), QStringLiteral("Gateway"));
-        NetworkScan scan(&list, FakeProbe(net));
-        Observer seen(scan);
-        ScanRequest request = Request();
-        request.alwaysRefresh = c.alwaysRefresh;
-        request.reportLoaded = c.reportLoaded;
-        request.keepPrevious = c.keepPrevious;
-        request.startupNetwork = c.otherNetwork ? QStringLiteral("198.51.100.0") : QStringLiteral("192.0.2.0");
-        EXPECT_EQ(ShouldRebuild(request, QStringLiteral("192.0.2.0")), c.rebuild);
-        ASSERT_TRUE(scan.start(request).started);
-        ASSERT_TRUE(seen.waitFinished());
+        rig.options.update([&](QrvnOptions &o) {
+            o.alwaysRefresh = c.alwaysRefresh;
+            o.keepPrevious = c.keepPrevious;
+        });
+        rig.session.setReportLoaded(c.reportLoaded);
+        const QString startup = c.otherNetwork ? QStringLiteral("198.51.100.0") : QStringLiteral("192.0.2.0");
+        rig.session.setStartupNetwork(startup);
+        EXPECT_EQ(ShouldRebuild(c.alwaysRefresh, c.reportLoaded, c.keepPrevious, startup, QStringLiteral("192.0.2.0")),
+                  c.rebuild);
+        rig.controller->scanNetwork();
+        ASSERT_TRUE(rig.waitFinished());
 
         ASSERT_EQ(list.groupCount(), 1);
         if (c.rebuild) {
@@ -326,13 +375,13 @@ TEST_F(NetworkScanTest, ChangeIndicator)
         SCOPED_TRACE(QString(c.before.join(u' ') + QStringLiteral(" -> ") + c.alive.join(u' ')).toStdString());
         net = std::make_shared<FakeNetwork>();
         net->aliveBySweep = {QSet<QString>(c.alive.begin(), c.alive.end())};
-        FillList(list, c.before);
-        NetworkScan scan(&list, FakeProbe(net));
-        Observer seen(scan);
-        ASSERT_TRUE(scan.start(Request()).started);
-        ASSERT_TRUE(seen.waitFinished());
-        EXPECT_EQ(seen.changeIndicator, c.indicator);
-        EXPECT_EQ(seen.statuses.last(), ScanFinishedText(int(c.alive.size())));
+        Rig rig(net);
+        FillList(rig.list, c.before);
+        rig.controller->scanNetwork();
+        ASSERT_TRUE(rig.waitFinished());
+        EXPECT_EQ(rig.window.indicatorSets, c.indicator.isEmpty() ? 0 : 1);
+        EXPECT_EQ(rig.window.changeIndicator, c.indicator);
+        EXPECT_EQ(rig.window.statuses.last(), ScanFinishedText(int(c.alive.size())));
     }
 }
 
@@ -341,47 +390,55 @@ TEST_F(NetworkScanTest, ChangeIndicator)
 TEST_F(NetworkScanTest, ProgressCountsContiguousFinishedWorkers)
 {
     net->held = {Ip(1), Ip(100)};
-    NetworkScan scan(&list, FakeProbe(net));
-    Observer seen(scan);
-    ASSERT_TRUE(scan.start(Request()).started);
+    NetworkScan scan(FakeProbe(net));
+    QList<int> progress;
+    bool finished = false;
+    QObject::connect(&scan, &NetworkScan::progress, &scan, [&](int p) { progress.append(p); });
+    QObject::connect(&scan, &NetworkScan::finished, &scan, [&] { finished = true; });
+    ASSERT_TRUE(scan.start(CheckNetworkText(QStringLiteral("192.0.2.0"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return net->probes == 254; }, 10000));
     QTest::qWait(200);
-    for (int p : std::as_const(seen.progress))
-        EXPECT_EQ(p, 0);
+    EXPECT_TRUE(progress.isEmpty());
     EXPECT_TRUE(scan.isRunning());
 
     net->release(Ip(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.progress.isEmpty() && seen.progress.last() == 99; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last() == 99; }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(seen.progress.last(), 99);
-    EXPECT_FALSE(seen.finished);
+    EXPECT_EQ(progress.last(), 99);
+    EXPECT_FALSE(finished);
 
     net->release(Ip(100));
-    ASSERT_TRUE(seen.waitFinished());
-    EXPECT_EQ(seen.progress.last(), 254);
-    EXPECT_TRUE(std::is_sorted(seen.progress.begin(), seen.progress.end()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_EQ(progress.last(), 254);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
-TEST_F(NetworkScanTest, SecondStartIsRefusedWhileRunning)
+// One long operation at a time: a second scan, or a scan while another operation holds the
+// gate, is refused with a status text and changes nothing.
+TEST_F(NetworkScanTest, ScanIsRefusedWhileALongOperationRuns)
 {
     net->held = {Ip(1)};
     net->aliveBySweep = {{Ip(1)}};
-    NetworkScan scan(&list, FakeProbe(net));
-    Observer seen(scan);
-    ASSERT_TRUE(scan.start(Request()).started);
-    EXPECT_TRUE(scan.isRunning());
+    Rig rig(net);
+    rig.controller->scanNetwork();
+    EXPECT_TRUE(rig.controller->isRunning());
 
-    const ScanStart again = scan.start(Request(QStringLiteral("198.51.100.1")));
-    EXPECT_FALSE(again.started);
-    EXPECT_EQ(again.refusal, ScanRefusal::Busy);
-    EXPECT_FALSE(again.message.isEmpty());
-    EXPECT_TRUE(again.historyEntryToAdd.isEmpty());
+    rig.window.box = QStringLiteral("198.51.100.1");
+    rig.controller->scanNetwork();
+    EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("A scan is running: wait until it has finished"));
+    EXPECT_EQ(rig.window.box, QStringLiteral("198.51.100.1"));
+    EXPECT_EQ(rig.window.history, QStringList{QStringLiteral("192.0.2.0")});
 
     net->release(Ip(1));
-    ASSERT_TRUE(seen.waitFinished());
+    ASSERT_TRUE(rig.waitFinished());
     EXPECT_EQ(net->probes, 254);
-    EXPECT_FALSE(net->calls.contains(QStringLiteral("198.51.100.1")));
-    EXPECT_EQ(Column(list, QStringLiteral("Device IP")), Ips({1}));
+    EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1}));
+
+    ASSERT_TRUE(rig.gate.tryBegin(QStringLiteral("The port scan")));
+    rig.controller->scanNetwork();
+    EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("The port scan is running: wait until it has finished"));
+    EXPECT_FALSE(rig.controller->isRunning());
+    EXPECT_EQ(net->probes, 254);
 }
 
 // Input that names no network, and a user without ICMP rights, change nothing at all.
@@ -390,50 +447,51 @@ TEST_F(NetworkScanTest, RefusedStartChangesNothing)
     struct Case
     {
         QString box;
-        ScanRefusal refusal;
-        QString title;
-        QString message;
+        QString notice; // "title|text" through Notify; else the error
+        QString error;
         IcmpPermission permission = {true, IcmpSocketKind::Datagram, {}};
     };
-    const QString invalid = QStringLiteral("Invalid User Input");
+    const QString invalid = QStringLiteral("Invalid User Input|");
     const QString emptyPart = QStringLiteral("'' is not a valid integer value");
     const QString example = QStringLiteral("Enter a network such as 192.168.1.0");
     const Case cases[] = {
-        {QString(), ScanRefusal::InvalidInput, invalid, example},
-        {QStringLiteral("192168"), ScanRefusal::InvalidInput, invalid, example},
-        {QStringLiteral("192.168"), ScanRefusal::ConversionError, {}, emptyPart},
-        {QStringLiteral("a.b.c.d"), ScanRefusal::ConversionError, {},
-         QStringLiteral("'a' is not a valid integer value")},
-        {QStringLiteral("192..1.7"), ScanRefusal::ConversionError, {}, emptyPart},
-        {QStringLiteral("1.2.3.4.5"), ScanRefusal::ConversionError, {},
-         QStringLiteral("'1.2.3.4.1' is not a valid IPv4 address")},
-        {QStringLiteral("192.168.300.1"), ScanRefusal::InvalidInput, invalid,
-         QStringLiteral("'300' is not a number from 0 to 255. ") + example},
-        {QStringLiteral("192.0.2.1"), ScanRefusal::NotPermitted, {}, QStringLiteral("ICMP is not permitted: fix it"),
+        {QString(), invalid + example, {}},
+        {QStringLiteral("192168"), invalid + example, {}},
+        {QStringLiteral("192.168"), {}, emptyPart},
+        {QStringLiteral("a.b.c.d"), {}, QStringLiteral("'a' is not a valid integer value")},
+        {QStringLiteral("192..1.7"), {}, emptyPart},
+        // The error quotes what was typed.
+        {QStringLiteral("1.2.3.4.5"), {}, QStringLiteral("'1.2.3.4.5' is not a valid IPv4 address")},
+        {QStringLiteral("192.168.300.1"), invalid + QStringLiteral("'300' is not a number from 0 to 255. ") + example,
+         {}},
+        {QStringLiteral("192.0.2.1"), {}, QStringLiteral("ICMP is not permitted: fix it"),
          {false, IcmpSocketKind::Auto, QStringLiteral("ICMP is not permitted: fix it")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.box.toStdString());
         net = std::make_shared<FakeNetwork>();
         net->aliveBySweep = {{Ip(1)}};
-        FillList(list, Ips({7, 8}));
-        const auto before = list.group(0).rows;
-        NetworkScan scan(&list, FakeProbe(net, c.permission));
-        Observer seen(scan);
-        ScanRequest request = Request(c.box);
-        const ScanStart start = scan.start(request);
-        EXPECT_FALSE(start.started);
-        EXPECT_EQ(start.refusal, c.refusal);
-        EXPECT_EQ(start.title, c.title);
-        EXPECT_EQ(start.message, c.message);
-        EXPECT_TRUE(start.network.isEmpty());
-        EXPECT_TRUE(start.historyEntryToAdd.isEmpty());
-        EXPECT_FALSE(scan.isRunning());
+        Rig rig(net, c.permission);
+        FillList(rig.list, Ips({7, 8}));
+        const auto before = rig.list.group(0).rows;
+        rig.window.box = c.box;
+        QString thrown;
+        try {
+            rig.controller->scanNetwork();
+        } catch (const QrvnError &e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(thrown, c.error);
+        EXPECT_EQ(rig.window.notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+        EXPECT_EQ(rig.window.box, c.box);
+        EXPECT_TRUE(rig.window.history.isEmpty());
+        EXPECT_FALSE(rig.controller->isRunning());
+        EXPECT_FALSE(rig.gate.isBusy());
         QTest::qWait(100);
         EXPECT_EQ(net->probes, 0);
-        EXPECT_TRUE(seen.statuses.isEmpty());
-        ASSERT_EQ(list.groupCount(), 1);
-        EXPECT_EQ(list.group(0).rows, before);
+        EXPECT_TRUE(rig.window.statuses.isEmpty());
+        ASSERT_EQ(rig.list.groupCount(), 1);
+        EXPECT_EQ(rig.list.group(0).rows, before);
     }
 }
 
@@ -444,26 +502,79 @@ TEST(NetworkScanText, NormalisesToTheNetwork)
         {" 10.1.2.3 ", "10.1.2.0"},      {"10.01.2.3", "10.1.2.0"},      {"192.168.1.", "192.168.1.0"},
     };
     for (const auto &[text, network] : cases) {
-        const ScanStart r = CheckNetworkText(QString::fromLatin1(text));
-        EXPECT_TRUE(r.started) << text << ": " << r.message.toStdString();
+        const NetworkCheck r = CheckNetworkText(QString::fromLatin1(text));
+        EXPECT_TRUE(r.ok) << text << ": " << r.message.toStdString();
         EXPECT_EQ(r.network, QString::fromLatin1(network)) << text;
     }
+    EXPECT_EQ(CheckNetworkText(QStringLiteral("198.51.100.7")).base, 0xC6336400u);
+}
+
+// Timer1 follows "Scan Every 1 Minute"; a tick is skipped while a long operation runs or a
+// dialog waits for the user, and a failing tick shows its error instead of throwing.
+TEST_F(NetworkScanTest, TimerTicks)
+{
+    net->aliveBySweep = {{Ip(1)}};
+    Rig rig(net);
+    QTimer *timer = rig.controller->timer();
+    EXPECT_EQ(timer->objectName(), QStringLiteral("Timer1"));
+    EXPECT_EQ(timer->interval(), 60000);
+    EXPECT_FALSE(timer->isActive());
+    rig.options.update([](QrvnOptions &o) { o.scanEveryMinute = true; });
+    EXPECT_TRUE(timer->isActive());
+
+    rig.window.waitingForUser = true;
+    rig.controller->timerTick();
+    EXPECT_FALSE(rig.controller->isRunning());
+    rig.window.waitingForUser = false;
+    ASSERT_TRUE(rig.gate.tryBegin(QStringLiteral("The port scan")));
+    rig.controller->timerTick();
+    EXPECT_FALSE(rig.controller->isRunning());
+    EXPECT_TRUE(rig.window.statuses.isEmpty());
+    rig.gate.end(QStringLiteral("The port scan"));
+
+    rig.controller->timerTick();
+    EXPECT_TRUE(rig.controller->isRunning());
+    ASSERT_TRUE(rig.waitFinished());
+
+    rig.window.box = QStringLiteral("1.2.3.4.5");
+    rig.controller->timerTick();
+    EXPECT_EQ(rig.window.errors, QStringList{QStringLiteral("'1.2.3.4.5' is not a valid IPv4 address")});
+
+    rig.options.update([](QrvnOptions &o) { o.scanEveryMinute = false; });
+    EXPECT_FALSE(timer->isActive());
 }
 
 // A merge into a list that has lost its group makes one instead of failing.
 TEST_F(NetworkScanTest, MergeIntoEmptiedListAddsTheGroup)
 {
     net->aliveBySweep = {{Ip(4)}};
-    list.clear();
-    NetworkScan scan(&list, FakeProbe(net));
-    Observer seen(scan);
-    ScanRequest request = Request();
-    request.reportLoaded = true;
-    ASSERT_TRUE(scan.start(request).started);
-    ASSERT_TRUE(seen.waitFinished());
-    EXPECT_TRUE(seen.failure.isEmpty());
-    ASSERT_EQ(list.groupCount(), 1);
-    EXPECT_EQ(Column(list, QStringLiteral("Device IP")), Ips({4}));
+    Rig rig(net);
+    rig.session.setReportLoaded(true);
+    rig.controller->scanNetwork();
+    ASSERT_TRUE(rig.waitFinished());
+    EXPECT_TRUE(rig.window.errors.isEmpty());
+    ASSERT_EQ(rig.list.groupCount(), 1);
+    EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({4}));
+}
+
+// The gateway mark wins over "This PC" when both name one row.
+TEST(ScanOps, GatewayMarkIsWrittenLast)
+{
+    HostListModel list;
+    RebuildFromSweep(list, {{Ip(1), QStringLiteral("1"), QStringLiteral("128")}}, HostMarks{Ip(1), Ip(1)});
+    EXPECT_EQ(Column(list, QStringLiteral("Status")), QStringList{QStringLiteral("Gateway")});
+}
+
+// A list without a "Device IP" column cannot take a merge: the error leaves it as it was.
+TEST(ScanOps, MergeWithoutAddressColumnChangesNothing)
+{
+    HostListModel list;
+    list.setColumns({{QStringLiteral("Default")}, {QStringLiteral("Status")}});
+    list.addGroup(QStringLiteral("Device IP"));
+    list.appendCells(0, list.appendRow(0), {QStringLiteral("x")});
+    EXPECT_THROW(MergeFromSweep(list, {{Ip(1), {}, {}}}), QrvnError);
+    EXPECT_EQ(list.groupRowCount(0), 1);
+    EXPECT_EQ(list.row(0, 0), QStringList{QStringLiteral("x")});
 }
 
 } // namespace

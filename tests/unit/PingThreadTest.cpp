@@ -62,15 +62,24 @@ TEST(PingThreadTest, StartsAtOnceAndPublishesTheProbeResult)
     }
 }
 
-// The default probe is the real ICMP client: loopback answers with TTL 128.
-TEST(PingThreadTest, DefaultProbeEchoesLoopback)
+// The real ICMP client as the probe: loopback answers with TTL 128.
+TEST(PingThreadTest, IcmpProbeEchoesLoopback)
 {
     ASSERT_TRUE(CheckIcmpPermission().allowed) << CheckIcmpPermission().message.toStdString();
-    TPingThread worker(TPingResult{QStringLiteral("127.0.0.1"), false});
+    TPingThread worker(TPingResult{QStringLiteral("127.0.0.1"), false}, IcmpEchoProbe());
     ASSERT_TRUE(WaitDone(worker, 5000));
     EXPECT_TRUE(worker.replied);
     EXPECT_GE(worker.time, 0);
     EXPECT_EQ(worker.TTL, 128);
+}
+
+// A worker handed no probe sends nothing and counts as not answering.
+TEST(PingThreadTest, NoProbeIsNoAnswer)
+{
+    TPingThread worker(TPingResult{QStringLiteral("127.0.0.1"), true}, EchoProbe());
+    ASSERT_TRUE(WaitDone(worker, 5000));
+    EXPECT_FALSE(worker.replied);
+    EXPECT_EQ(worker.time, -1);
 }
 
 } // namespace

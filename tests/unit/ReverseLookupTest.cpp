@@ -1,5 +1,7 @@
 #include "scan/ReverseLookup.h"
 
+#include "hostlist/ScanOps.h"
+
 #include "hostlist/HostList.h"
 
 #include "LoopbackNamespace.h"
@@ -90,7 +92,7 @@ TEST_F(ReverseLookupTest, SystemLookupNamesLoopback)
 {
     if (!InLoopbackOnlyNamespace())
         GTEST_SKIP() << "a reverse lookup may ask a name server: only inside the loopback-only test namespace";
-    ReverseLookup lookup;
+    ReverseLookup lookup(SystemReverseLookup(), SystemReverseAbort());
     QString address, name;
     bool done = false;
     QObject::connect(&lookup, &ReverseLookup::resolved, &lookup, [&](const QString &a, const QString &n) {

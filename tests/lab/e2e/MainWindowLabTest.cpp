@@ -2,12 +2,14 @@
 #include "LabManifest.h"
 
 #include "app/QRVNUnit.h"
-#include "app/Ribbon.h"
+#include "common/Session.h"
+#include "common/Ribbon.h"
 #include "common/ErrorBox.h"
 #include "hostlist/HostList.h"
 #include "scan/IPUtils.h"
 #include "scan/NetworkScan.h"
 
+#include "../../gui/Controls.h"
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,27 +36,26 @@ TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
     TNetworkScannerForm w(Engines::real());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.IPEdit->text(), QStringLiteral("192.0.2.0"));
+    EXPECT_EQ(Ctl<QLineEdit>(w, "IPEdit")->text(), QStringLiteral("192.0.2.0"));
 
     // Start-up discovery: the router answers the TTL-1 echo; its MAC comes from the neighbour table.
     const QString hint = QStringLiteral("Gateway IP : ") + router + QStringLiteral("\r\n") +
                          QStringLiteral("Gateway MAC: ") + routerMac;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HintNotes(w.MainMenuButton) == hint; }, 15000))
-        << qPrintable(HintNotes(w.MainMenuButton));
-    EXPECT_EQ(w.gatewayAddress(), router);
-    EXPECT_EQ(w.gatewayMac(), routerMac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HintNotes(Ctl<QToolButton>(w, "MainMenuButton")) == hint; }, 15000))
+        << qPrintable(HintNotes(Ctl<QToolButton>(w, "MainMenuButton")));
+    EXPECT_EQ(w.session().gatewayAddress(), router);
+    EXPECT_EQ(w.session().gatewayMac(), routerMac);
 
-    w.ReverseLookupSlider->click();
-    ASSERT_TRUE(w.ReverseLookupSlider->isChecked());
+    Ctl<RibbonSwitch>(w, "ReverseLookupSlider")->click();
+    ASSERT_TRUE(Ctl<RibbonSwitch>(w, "ReverseLookupSlider")->isChecked());
 
-    NetworkScan *scan = w.networkScan();
-    ASSERT_TRUE(scan);
-    QSignalSpy finished(scan, &NetworkScan::finished);
-    QTest::mouseClick(w.NetworkScannerButton, Qt::LeftButton);
+    ScanController *scan = &w.scanController();
+    QSignalSpy finished(scan, &ScanController::scanFinished);
+    QTest::mouseClick(Ctl<RibbonButton>(w, "NetworkScannerButton"), Qt::LeftButton);
     ASSERT_TRUE(scan->isRunning()) << qPrintable(errors.join(QLatin1Char('\n')));
     EXPECT_EQ(w.historyEntries(), QStringList{QStringLiteral("192.0.2.0")});
     // A second click at once is refused, and no second scan runs.
-    QTest::mouseClick(w.NetworkScannerButton, Qt::LeftButton);
+    QTest::mouseClick(Ctl<RibbonButton>(w, "NetworkScannerButton"), Qt::LeftButton);
     EXPECT_EQ(w.statusText(), QStringLiteral("A scan is running: wait until it has finished"));
     EXPECT_EQ(w.historyEntries().size(), 1);
 
@@ -62,7 +63,7 @@ TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
     const QStringList expected = lab.echoingAddresses();
     EXPECT_EQ(w.statusText(), QStringLiteral("Scan Finished - %1 Devices Found").arg(expected.size()));
     EXPECT_EQ(w.progressPosition(), 254);
-    EXPECT_EQ(w.StatusIndicator->text(), QString::number(expected.size()));
+    EXPECT_EQ(Ctl<ChangeIndicator>(w, "StatusIndicator")->text(), QString::number(expected.size()));
 
     const HostListModel &list = w.hostList();
     const QStringList addresses = columnOf(list, QStringLiteral("Device IP"));

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ScanEnginesLab, GatewayDiscoveryFindsTheRouterAndItsMac)
 {
-    GatewayDiscovery discovery;
+    GatewayDiscovery discovery(SystemGatewayOps());
     QSignalSpy done(&discovery, &GatewayDiscovery::finished);
     discovery.start();
     ASSERT_TRUE(done.wait(15000));
@@ -43,42 +43,26 @@ TEST_F(ScanEnginesLab, GatewayDiscoveryFindsTheRouterAndItsMac)
 
 TEST_F(ScanEnginesLab, SweepListsExactlyTheEchoingHostsInAddressOrder)
 {
-    HostListModel list;
-    NetworkScan scan(&list);
+    const NetworkCheck network = CheckNetworkText(QStringLiteral("192.0.2.77"));
+    ASSERT_TRUE(network.ok) << qPrintable(network.message);
+    EXPECT_EQ(network.network, kLan);
+    NetworkScan scan(IcmpScanProbe());
+    ASSERT_TRUE(scan.checkPermission().allowed) << qPrintable(scan.checkPermission().message);
+    QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
     QSignalSpy finished(&scan, &NetworkScan::finished);
-    QSignalSpy status(&scan, &NetworkScan::statusText);
-
-    ScanRequest request;
-    request.networkText = QStringLiteral("192.0.2.77");
-    request.localAddress = LocalAddress();
-    request.gatewayAddress = lab.env.value(QStringLiteral("GATEWAY"));
-    const ScanStart start = scan.start(request);
-    ASSERT_TRUE(start.started) << qPrintable(start.message);
-    EXPECT_EQ(start.network, kLan);
+    ASSERT_TRUE(scan.start(network));
     ASSERT_TRUE(finished.wait(10000));
 
+    ASSERT_EQ(swept.size(), 1);
+    const SweepResult result = swept.at(0).at(0).value<SweepResult>();
     const QStringList expected = lab.echoingAddresses();
-    EXPECT_EQ(columnOf(list, QStringLiteral("Device IP")), expected);
-    EXPECT_EQ(finished.at(0).at(0).toInt(), expected.size());
-    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("Scan Finished - %1 Devices Found").arg(expected.size()));
-
-    const QStringList addresses = columnOf(list, QStringLiteral("Device IP"));
-    const QStringList statuses = columnOf(list, QStringLiteral("Status"));
-    for (qsizetype i = 0; i < addresses.size(); ++i) {
-        QString want;
-        if (addresses[i] == lab.env.value(QStringLiteral("WORKSTATION")))
-            want = QStringLiteral("This PC");
-        if (addresses[i] == lab.env.value(QStringLiteral("GATEWAY")))
-            want = QStringLiteral("Gateway");
-        EXPECT_EQ(statuses[i], want) << qPrintable(addresses[i]);
-        EXPECT_EQ(list.row(0, int(i)).size(), kHostRowCells);
+    EXPECT_EQ(result.addresses(), expected);
+    for (const SweepAnswer &a : result.answers) {
+        EXPECT_EQ(a.ttl, 128);
+        EXPECT_GE(a.timeMs, 0);
     }
-    for (const QString &ttl : columnOf(list, QStringLiteral("TTL")))
-        EXPECT_EQ(ttl, QStringLiteral("128"));
-    for (const QString &time : columnOf(list, QStringLiteral("Time")))
-        EXPECT_GE(time.toInt(), 0);
     for (const QString &silent : lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        EXPECT_FALSE(addresses.contains(silent)) << "echo-silent host listed: " << qPrintable(silent);
+        EXPECT_FALSE(result.addresses().contains(silent)) << "echo-silent host listed: " << qPrintable(silent);
 }
 
 TEST_F(ScanEnginesLab, DeadAddressIsReportedJustAfterTheTimeOut)
@@ -87,7 +71,7 @@ TEST_F(ScanEnginesLab, DeadAddressIsReportedJustAfterTheTimeOut)
     ASSERT_FALSE(dead.isEmpty());
     QElapsedTimer clock;
     clock.start();
-    TPingThread worker(TPingResult{dead, false});
+    TPingThread worker(TPingResult{dead, false}, IcmpEchoProbe());
     ASSERT_TRUE(worker.wait(5000));
     const qint64 elapsed = clock.elapsed();
     ASSERT_TRUE(worker.isDone());
@@ -102,7 +86,7 @@ TEST_F(ScanEnginesLab, ReverseNamesAreThePtrRecords)
     QStringList addresses;
     for (const LabHost &h : lab.hosts)
         addresses << h.address;
-    ReverseLookup lookup;
+    ReverseLookup lookup(SystemReverseLookup(), SystemReverseAbort());
     QSignalSpy resolved(&lookup, &ReverseLookup::resolved);
     QSignalSpy finished(&lookup, &ReverseLookup::finished);
     lookup.start(addresses);

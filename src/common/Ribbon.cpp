@@ -1,4 +1,4 @@
-#include "app/Ribbon.h"
+#include "common/Ribbon.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

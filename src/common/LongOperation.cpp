@@ -1,0 +1,23 @@
+#include "common/LongOperation.h"
+
+bool LongOperationGate::tryBegin(const QString &name)
+{
+    if (isBusy() || name.isEmpty())
+        return false;
+    m_current = name;
+    Q_EMIT busyChanged(true);
+    return true;
+}
+
+void LongOperationGate::end(const QString &name)
+{
+    if (m_current != name || name.isEmpty())
+        return;
+    m_current.clear();
+    Q_EMIT busyChanged(false);
+}
+
+QString LongOperationGate::busyMessage() const
+{
+    return m_current + QStringLiteral(" is running: wait until it has finished");
+}

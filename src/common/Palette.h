@@ -1,0 +1,22 @@
+#pragma once
+#include <QLatin1String>
+
+// The program's colours, in one place so that a theme can replace them together.
+namespace Palette {
+inline constexpr QLatin1String Frame("#2b579a");        // window frames, title rows, the status caption
+inline constexpr QLatin1String FrameHover("#3e6db5");   // a hovered or focused control on the frame
+inline constexpr QLatin1String FrameDisabled("#9fb6d8");
+inline constexpr QLatin1String OnFrameText("#ffffff");
+inline constexpr QLatin1String Page("#f5f6f7");         // pages and panes
+inline constexpr QLatin1String PageText("#1f2a36");
+inline constexpr QLatin1String StatusBar("#e8ebef");
+inline constexpr QLatin1String StatusText("#f7f8fa");
+inline constexpr QLatin1String ProgressTrack("#33475f");
+inline constexpr QLatin1String ProgressChunk("#4f8ad6");
+inline constexpr QLatin1String CloseHover("#d9302c");
+inline constexpr QLatin1String Instruction("#1f4e8c"); // task dialog instruction
+inline constexpr QLatin1String Rule("#d0d7e1");
+inline constexpr QLatin1String ToastBack("#7d8794");
+inline constexpr QLatin1String ToastBorder("#8aa4c4");
+inline constexpr QLatin1String ToastText("#1f2d3d");
+} // namespace Palette

@@ -1,0 +1,38 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class HostListModel;
+
+// A host that answered a sweep, as its cells show it.
+struct FoundHost
+{
+    QString address;
+    QString time;
+    QString ttl;
+};
+
+// The marks a rebuilt list gives this computer's and the gateway's rows.
+struct HostMarks
+{
+    QString localAddress;   // "This PC"
+    QString gatewayAddress; // "Gateway" (written last: it wins when both name one row)
+};
+
+// Replaces the list with one group "Device IP" holding the found hosts in the given order, each
+// row padded to the full cell count with "Device IP", "Time" and "TTL" filled and the marks set.
+void RebuildFromSweep(HostListModel &list, const QList<FoundHost> &hosts, const HostMarks &marks);
+
+// Inserts the found hosts that the first group does not list yet at its top, each in turn, with
+// only "Device IP" filled (so they end up in reverse order). Decides before it changes anything:
+// a list without a "Device IP" column throws and stays as it was.
+void MergeFromSweep(HostListModel &list, const QList<FoundHost> &hosts);
+
+// Writes `name` into the "DNS" cell of the first group's row whose "Device IP" is `address`
+// (the row may have moved since the lookup began). A row that is gone, or an empty name,
+// changes nothing: a name from a loaded report is not erased by a failed lookup.
+// Returns whether a cell was written.
+bool ApplyReverseName(HostListModel &list, const QString &address, const QString &name);
+
+// Row count of the first group (0 without a group).
+int FirstGroupCount(const HostListModel &list);

@@ -1,0 +1,208 @@
+#include "scan/ScanController.h"
+
+#include "common/Hash.h"
+#include "common/LongOperation.h"
+#include "common/QrvnError.h"
+#include "common/Session.h"
+#include "common/StatusSink.h"
+#include "hostlist/HostList.h"
+#include "hostlist/ScanOps.h"
+#include "settings/Options.h"
+
+namespace {
+
+const QString ScanOperation = QStringLiteral("A scan");
+
+} // namespace
+
+bool ShouldRebuild(bool alwaysRefresh, bool reportLoaded, bool keepPrevious, const QString &startupNetwork,
+                   const QString &network)
+{
+    return alwaysRefresh || !reportLoaded || (keepPrevious && startupNetwork != network);
+}
+
+QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int afterCount, const QString &afterIps)
+{
+    const bool changed = HashString(beforeIps) != HashString(afterIps);
+    if (afterCount == beforeCount && !changed)
+        return QString();
+    if (afterCount == beforeCount)
+        return QStringLiteral("Change");
+    return QString::number(afterCount - beforeCount);
+}
+
+QString ScanFinishedText(int devicesFound)
+{
+    return QStringLiteral("Scan Finished - ") + QString::number(devicesFound) + QStringLiteral(" Devices Found");
+}
+
+ScanController::ScanController(ScanEngines engines, Context context, QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_ctx(context)
+{
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(TimerIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &ScanController::timerTick);
+    auto applyTimer = [this](const QrvnOptions &o) {
+        if (o.scanEveryMinute && !m_timer->isActive())
+            m_timer->start();
+        else if (!o.scanEveryMinute)
+            m_timer->stop();
+    };
+    applyTimer(m_ctx.options.options());
+    connect(&m_ctx.options, &OptionsStore::changed, this, [applyTimer](const QrvnOptions &now) { applyTimer(now); });
+
+    if (m_engines.probe.makeProbe) {
+        m_scan = new NetworkScan(m_engines.probe, this);
+        connect(m_scan, &NetworkScan::sweepStarted, this, &ScanController::sweepStarted);
+        connect(m_scan, &NetworkScan::progress, this, &ScanController::sweepProgress);
+        connect(m_scan, &NetworkScan::sweepFinished, this, &ScanController::sweepFinished);
+        connect(m_scan, &NetworkScan::finished, this, &ScanController::finished);
+    }
+    if (m_engines.gatewayOps.lookupHost) {
+        m_gateway = new GatewayDiscovery(m_engines.gatewayOps, this);
+        connect(m_gateway, &GatewayDiscovery::finished, this, [this](const QString &address, const QString &mac) {
+            m_ctx.session.setGateway(address, mac);
+            m_ctx.view.setGatewayHint(address, mac);
+        });
+    }
+    if (m_engines.reverseLookup) {
+        m_reverse = new ReverseLookup(m_engines.reverseLookup, m_engines.reverseAbort, this);
+        connect(m_reverse, &ReverseLookup::resolved, this, [this](const QString &address, const QString &name) {
+            try {
+                if (ApplyReverseName(m_ctx.list, address, name))
+                    Q_EMIT reverseNameApplied(address, name);
+            } catch (const std::exception &e) {
+                m_ctx.view.showError(QString::fromUtf8(e.what()));
+            }
+        });
+    }
+}
+
+ScanController::~ScanController() = default;
+
+bool ScanController::isRunning() const
+{
+    return m_scan && m_scan->isRunning();
+}
+
+void ScanController::scanNetwork()
+{
+    if (!m_scan)
+        throw QrvnError(tr("This window was built without a scan engine."));
+    if (m_ctx.gate.isBusy()) {
+        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+        return;
+    }
+    const NetworkCheck network = CheckNetworkText(m_ctx.view.networkText());
+    if (!network.ok) {
+        if (network.refusal == ScanRefusal::InvalidInput) {
+            m_ctx.view.notify(network.title, network.message);
+            return;
+        }
+        throw QrvnError(network.message);
+    }
+    const IcmpPermission permission = m_scan->checkPermission();
+    if (!permission.allowed)
+        throw QrvnError(permission.message);
+    if (!m_ctx.gate.tryBegin(ScanOperation)) {
+        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+        return;
+    }
+
+    m_ctx.view.setNetworkText(network.network);
+    if (!m_ctx.view.historyEntries().contains(network.network))
+        m_ctx.view.addHistoryEntry(network.network);
+    // Names still coming in for the old rows would only be overwritten.
+    if (m_reverse)
+        m_reverse->cancel();
+    m_network = network.network;
+    m_beforeCount = FirstGroupCount(m_ctx.list);
+    m_beforeIps = m_ctx.list.deviceIpSequence();
+    const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
+    if (!m_scan->start(network, sweeps)) {
+        m_ctx.gate.end(ScanOperation);
+        throw QrvnError(tr("The scan could not start."));
+    }
+}
+
+void ScanController::timerTick()
+{
+    // A tick that finds a long operation running, or a dialog waiting for the user, is skipped;
+    // the next one comes a minute later. So a network box that cannot be scanned does not pile
+    // up one error box a minute.
+    if (m_ctx.gate.isBusy() || m_ctx.view.isWaitingForUser())
+        return;
+    try {
+        scanNetwork();
+    } catch (const std::exception &e) {
+        m_ctx.view.showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void ScanController::sweepStarted(int)
+{
+    // The position is not reset: it moves on as the new sweep's workers finish.
+    m_ctx.status.setProgressMaximum(NetworkScan::HostCount);
+    m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, -1);
+    m_ctx.status.setStatusText(QStringLiteral("Scanning..."));
+}
+
+void ScanController::sweepProgress(int position)
+{
+    // "Scanning..." goes out again only with progress, so a message shown meanwhile (a refused
+    // second scan) stays readable while the sweep waits for its time-outs.
+    m_ctx.status.setStatusText(QStringLiteral("Scanning..."));
+    m_ctx.status.setProgressPosition(position);
+    m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, position);
+}
+
+void ScanController::sweepFinished(const SweepResult &result)
+{
+    m_ctx.status.setStatusText(ScanFinishedText(int(result.answers.size())));
+    QList<FoundHost> hosts;
+    hosts.reserve(qsizetype(result.answers.size()));
+    for (const SweepAnswer &a : result.answers)
+        hosts.append({a.addressText(), QString::number(a.timeMs), QString::number(a.ttl)});
+    const QrvnOptions &o = m_ctx.options.options();
+    try {
+        if (ShouldRebuild(o.alwaysRefresh, m_ctx.session.reportLoaded(), o.keepPrevious,
+                          m_ctx.session.startupNetwork(), result.network)) {
+            // The gateway is read now: discovery may have finished while the sweep ran.
+            const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
+            RebuildFromSweep(m_ctx.list, hosts, HostMarks{local, m_ctx.session.gatewayAddress()});
+        } else {
+            MergeFromSweep(m_ctx.list, hosts);
+        }
+    } catch (const std::exception &e) {
+        m_scan->abort();
+        fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_last = result;
+}
+
+void ScanController::finished()
+{
+    const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, FirstGroupCount(m_ctx.list),
+                                                  m_ctx.list.deviceIpSequence());
+    m_ctx.gate.end(ScanOperation);
+    if (!indicator.isEmpty())
+        m_ctx.view.setChangeIndicator(indicator);
+    // Names arrive one by one as the resolver answers; the scan does not wait for them.
+    if (m_ctx.options.options().reverseDns && m_reverse)
+        m_reverse->start(m_last.addresses());
+    Q_EMIT scanFinished(m_last);
+}
+
+void ScanController::fail(const QString &message)
+{
+    m_ctx.gate.end(ScanOperation);
+    m_ctx.view.showError(message);
+}
+
+void ScanController::startGatewayDiscovery()
+{
+    if (m_gateway)
+        m_gateway->start();
+}

@@ -1,0 +1,124 @@
+#pragma once
+#include "scan/GatewayDiscovery.h"
+#include "scan/NetworkScan.h"
+#include "scan/ReverseLookup.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class HostListModel;
+class LongOperationGate;
+class OptionsStore;
+class Session;
+class StatusSink;
+
+// What the scan needs of the window it runs in: the network box, the History menu, the change
+// indicator, the gateway hint and the two ways of telling the user.
+class ScanView
+{
+public:
+    virtual ~ScanView() = default;
+    virtual QString networkText() const = 0;
+    virtual void setNetworkText(const QString &text) = 0;
+    virtual QStringList historyEntries() const = 0;
+    virtual void addHistoryEntry(const QString &caption) = 0;
+    virtual void setChangeIndicator(const QString &text) = 0;
+    virtual void setGatewayHint(const QString &address, const QString &mac) = 0;
+    virtual void notify(const QString &title, const QString &text) = 0;
+    virtual void showError(const QString &message) = 0;
+    // A dialog is waiting for the user: a timer tick is skipped.
+    virtual bool isWaitingForUser() const = 0;
+};
+
+// The network-facing services of the scan. The program hands in the real ones; tests hand in
+// local fakes. A controller given a service that is missing goes without that function (no
+// gateway discovery, no reverse names, scans refused); it never falls back to a real one.
+struct ScanEngines
+{
+    std::function<QString()> localAddress; // dotted text, empty when this computer has none
+    ScanProbe probe;
+    GatewayDiscoveryOps gatewayOps;
+    ReverseLookup::Lookup reverseLookup;
+    ReverseLookup::Abort reverseAbort;
+};
+
+// Whether a sweep rebuilds the host list (otherwise it merges new hosts into it): when "Always
+// Refresh List" is on, or no report was loaded, or "Do not remove results of a previous scan"
+// is on and the scanned network is not the start-up one.
+bool ShouldRebuild(bool alwaysRefresh, bool reportLoaded, bool keepPrevious, const QString &startupNetwork,
+                   const QString &network);
+
+// The change indicator's new text for the before and after snapshots (row count and the
+// "Device IP" cells joined): the signed count difference, "Change" when only the addresses
+// differ, or the empty text when nothing changed (the indicator keeps its text).
+QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int afterCount, const QString &afterIps);
+
+QString ScanFinishedText(int devicesFound);
+
+// The scan command: "Scan Network", its menu action and each tick of the one-minute timer run
+// it. It takes the long-operation gate, sweeps, applies each sweep to the host list (rebuild or
+// merge, reading the gateway at that moment), sets the change indicator, starts reverse names
+// when asked, and hands the last sweep to whoever follows (MAC retrieval, port scan). It also
+// runs gateway discovery.
+class ScanController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Context
+    {
+        HostListModel &list;
+        LongOperationGate &gate;
+        StatusSink &status;
+        OptionsStore &options;
+        Session &session;
+        ScanView &view;
+    };
+
+    static constexpr int TimerIntervalMs = 60000;
+
+    ScanController(ScanEngines engines, Context context, QObject *parent = nullptr);
+    ~ScanController() override;
+
+    // Starts a scan of the network box's network and returns at once. A running long operation
+    // refuses it with a status text, bad input is notified; a text that does not convert and a
+    // missing ICMP permission throw QrvnError for the error box. Nothing changes when refused.
+    void scanNetwork();
+    // Timer1: a tick that finds a long operation running or a dialog open is skipped.
+    void timerTick();
+    bool isRunning() const;
+    // Timer1 ("Scan Every 1 Minute" runs it).
+    QTimer *timer() { return m_timer; }
+
+    // Starts gateway discovery and returns; the gateway arrives later in the session.
+    void startGatewayDiscovery();
+    bool hasGatewayDiscovery() const { return m_gateway != nullptr; }
+
+Q_SIGNALS:
+    // The list holds the last sweep's result; follow-up work starts from here.
+    void scanFinished(const SweepResult &last);
+    // A reverse name was written into the list.
+    void reverseNameApplied(const QString &address, const QString &name);
+
+private:
+    void sweepStarted(int sweep);
+    void sweepProgress(int position);
+    void sweepFinished(const SweepResult &result);
+    void finished();
+    void fail(const QString &message);
+
+    ScanEngines m_engines;
+    Context m_ctx;
+    NetworkScan *m_scan = nullptr;
+    GatewayDiscovery *m_gateway = nullptr;
+    ReverseLookup *m_reverse = nullptr;
+    QTimer *m_timer = nullptr;
+    QString m_network;
+    int m_beforeCount = 0;
+    QString m_beforeIps;
+    SweepResult m_last;
+};
