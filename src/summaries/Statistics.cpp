@@ -124,6 +124,16 @@ QList<ItemCount> CountValues(const QStringList &values, bool merging, int level)
     return counts;
 }
 
+QList<ItemCount> LargestCounts(const QList<ItemCount> &counts, int limit)
+{
+    QList<ItemCount> largest = counts;
+    std::stable_sort(largest.begin(), largest.end(),
+                     [](const ItemCount &a, const ItemCount &b) { return a.count > b.count; });
+    if (limit >= 0 && largest.size() > limit)
+        largest.resize(limit);
+    return largest;
+}
+
 std::optional<HostStatistics> ComputeStatistics(const HostListModel &hosts, bool vendorGrouping, int level)
 {
     if (hosts.groupCount() == 0 || hosts.groupRowCount(0) == 0)

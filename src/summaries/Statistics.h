@@ -31,6 +31,9 @@ struct ItemCount
 // A first key that is empty is shown as "Undefined"; a later empty key stays empty.
 QList<ItemCount> CountValues(const QStringList &values, bool merging, int level);
 
+// The `limit` largest counts, largest first; equal counts keep their order. For the chart.
+QList<ItemCount> LargestCounts(const QList<ItemCount> &counts, int limit);
+
 // The statistics of the host list's first group.
 struct HostStatistics
 {

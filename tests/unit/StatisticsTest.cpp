@@ -195,3 +195,10 @@ TEST(StatisticsTest, NothingToComputeWithoutRows)
     EXPECT_FALSE(ComputeStatistics(hosts, true, 3));
     EXPECT_TRUE(CountValues({}, true, 3).isEmpty());
 }
+
+TEST(StatisticsTest, LargestCountsFirstTiesInListOrder)
+{
+    const QList<ItemCount> counts = {{s("NAS"), 1}, {s("Router"), 3}, {s("Printer"), 1}, {s("PC"), 3}};
+    EXPECT_EQ(LargestCounts(counts, 3), (QList<ItemCount>{{s("Router"), 3}, {s("PC"), 3}, {s("NAS"), 1}}));
+    EXPECT_EQ(LargestCounts(counts, 10).size(), 4);
+}
