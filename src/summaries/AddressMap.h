@@ -1,0 +1,32 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class HostListModel;
+
+// The address map: the host numbers 1..254 of a /24 network in a grid of 12 columns by 22 rows,
+// filled column by column (column 0 holds 1..22, column 11 holds 243..254 in its first 12 rows).
+inline constexpr int AddressMapColumns = 12;
+inline constexpr int AddressMapRows = 22;
+inline constexpr int AddressMapHosts = 254;
+
+struct AddressCell
+{
+    int host = 0;      // 1..254
+    int column = 0;    // (host - 1) div 22
+    int row = 0;       // (host - 1) mod 22
+    bool listed = false;
+    bool operator==(const AddressCell &) const = default;
+};
+
+// The text after the last "." of an address (the whole text when it has none), at most 3
+// characters.
+QString LastOctet(const QString &address);
+
+// Whether any row of the host list's first group has `host` as the integer value of the last
+// octet of its "Device IP": the network part is not looked at. An empty list answers no.
+// A last octet that is not a decimal number throws QrvnError, as any conversion of bad text does.
+bool AddressInList(const HostListModel &hosts, int host);
+
+// The 254 cells in host order, each with its place and whether its number is in the list.
+QList<AddressCell> AddressMapCells(const HostListModel &hosts);

@@ -1,0 +1,113 @@
+#include "summaries/AddressSpace.h"
+
+#include "hostlist/Columns.h"
+#include "hostlist/HostList.h"
+
+#include <QTableWidget>
+#include <QWidget>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void addHosts(HostListModel &model, std::initializer_list<const char *> addresses)
+{
+    if (model.groupCount() == 0)
+        model.addGroup(s("Device IP"));
+    for (const char *address : addresses) {
+        const int i = model.appendRow(0);
+        model.appendCells(0, i, QStringList(kHostRowCells, QString()));
+        model.setCell(0, i, Column::DeviceIp, s(address));
+    }
+}
+
+QTableWidgetItem *cellOf(const TAddressSpaceForm &form, int host)
+{
+    return form.AddressSpaceGrid->item((host - 1) % 22, (host - 1) / 22);
+}
+
+bool looksListed(const QTableWidgetItem *item)
+{
+    return item->foreground().color() == TAddressSpaceForm::listedText() && item->font().bold() &&
+           item->background().color() == TAddressSpaceForm::listedBackground();
+}
+
+bool looksFree(const QTableWidgetItem *item)
+{
+    return item->foreground().color() == TAddressSpaceForm::freeText() && !item->font().bold() &&
+           item->background().style() == Qt::NoBrush;
+}
+
+QList<int> listedHosts(const TAddressSpaceForm &form)
+{
+    QList<int> hosts;
+    for (int host = 1; host <= 254; ++host) {
+        const QTableWidgetItem *item = cellOf(form, host);
+        if (looksListed(item))
+            hosts.append(host);
+        else
+            EXPECT_TRUE(looksFree(item)) << host;
+    }
+    return hosts;
+}
+
+} // namespace
+
+TEST(AddressSpace, GridAndCellStyles)
+{
+    HostListModel hosts;
+    addHosts(hosts, {"192.0.2.1", "192.0.2.23", "192.0.2.254", "10.0.0.7"});
+    QWidget owner;
+    TAddressSpaceForm form(hosts, &owner);
+    EXPECT_EQ(form.windowTitle(), s("Address Space"));
+    EXPECT_EQ(form.windowType(), Qt::Tool);
+    EXPECT_EQ(form.size(), QSize(431, 498));
+
+    const QTableWidget *grid = form.AddressSpaceGrid;
+    ASSERT_EQ(grid->columnCount(), 12);
+    ASSERT_EQ(grid->rowCount(), 22);
+    EXPECT_EQ(grid->columnWidth(5), 35);
+    EXPECT_EQ(grid->rowHeight(5), 22);
+    EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    form.show();
+    EXPECT_EQ(listedHosts(form), (QList<int>{1, 7, 23, 254}));
+    EXPECT_EQ(grid->item(0, 0)->text(), s("1"));
+    EXPECT_EQ(grid->item(21, 0)->text(), s("22"));
+    EXPECT_EQ(grid->item(0, 1)->text(), s("23"));
+    EXPECT_EQ(grid->item(11, 11)->text(), s("254"));
+    for (int row = 12; row < 22; ++row)
+        EXPECT_EQ(grid->item(row, 11), nullptr) << row;
+    // The state is not told by colour alone.
+    EXPECT_EQ(grid->item(0, 0)->data(Qt::AccessibleTextRole).toString(), s("1, in the host list"));
+    EXPECT_EQ(grid->item(1, 0)->data(Qt::AccessibleTextRole).toString(), s("2, not in the host list"));
+}
+
+TEST(AddressSpace, RefillsAtShowFromHiddenOnly)
+{
+    HostListModel hosts;
+    TAddressSpaceForm form(hosts);
+    form.show();
+    EXPECT_TRUE(listedHosts(form).isEmpty());
+
+    addHosts(hosts, {"192.0.2.5"});
+    form.show();
+    EXPECT_TRUE(listedHosts(form).isEmpty());
+
+    form.hide();
+    form.show();
+    EXPECT_EQ(listedHosts(form), QList<int>{5});
+
+    form.hide();
+    hosts.clear();
+    form.show();
+    EXPECT_TRUE(listedHosts(form).isEmpty());
+}
