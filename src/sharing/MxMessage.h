@@ -1,0 +1,27 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+
+// The DNS messages of the MX resolver (RFC 1035 section 4): plain functions over bytes, with no
+// socket and no thread, so that tests and the fuzzer reach them directly.
+
+// Identifier of every query; an answer must carry it back.
+inline constexpr quint16 MxQueryId = 0x11DF;
+// The largest answer the resolver decodes, in bytes.
+inline constexpr qsizetype MxAnswerLimit = 2049;
+
+// One standard query, recursion desired, for the MX records of `domain`: 18 + n bytes for a
+// domain of n characters. The domain is encoded as it stands (no change of case); every "."
+// and the end of the text close a label. Returns the empty array when the domain cannot be
+// encoded: an empty label (two dots, a leading or final dot), a label over 63 bytes or a name
+// over 255 bytes (RFC 1035 section 2.3.4).
+QByteArray EncodeMxQuery(const QString &domain);
+
+// The exchange host names of the MX records of an answer, in answer order (not by preference).
+// No hosts when the answer is empty or over MxAnswerLimit bytes, has 11 bytes or fewer, another
+// identifier or a response code other than 0. Records of other types are skipped. Decoding
+// never reads past the answer: a record or name that would run past its end, a compression
+// pointer that does not point before the labels it ends (a loop), or a name over 255 bytes
+// ends the decoding, and the hosts decoded before stay.
+QStringList DecodeMxAnswer(QByteArrayView answer);

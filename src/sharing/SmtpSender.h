@@ -1,0 +1,54 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class WorkerThread;
+
+struct SmtpRequest
+{
+    QString mailHost;       // host name or IPv4 address of the receiving server
+    quint16 port = 25;
+    QString heloDomain;     // the name this host gives in EHLO
+    QString envelopeSender; // a bare address, sent in MAIL FROM
+    QString recipient;      // a bare address, sent in RCPT TO
+    QByteArray message;     // the RFC 5322 text, every line ended by CR LF
+};
+
+struct SmtpResult
+{
+    bool ok = false;
+    QString error;       // why it failed, with the server's words when it answered
+    int replyCode = 0;   // the server's last reply code, 0 when it gave none
+    QString serverReply; // the server's last 4xx/5xx reply (else its last reply), lines joined by " "
+};
+
+// Delivers one message over SMTP (RFC 5321) with libcurl, without authentication: one
+// connection attempt, EHLO, MAIL FROM, RCPT TO, DATA (libcurl doubles a "." that starts a line
+// and ends the data with CR LF "." CR LF), QUIT. Blocks the calling thread; `cancel`, when set,
+// aborts the transfer. A host name, sender or recipient that could change the commands sent
+// (a control character, or a host name that is not one) is refused before connecting.
+SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *cancel = nullptr);
+
+// Runs SendSmtpMessage on its own worker thread and reports on the owner's thread: one
+// `finished` per request, in order. The destructor aborts a running transfer and joins.
+class SmtpSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SmtpSender(QObject *parent = nullptr);
+    ~SmtpSender() override;
+
+    void send(const SmtpRequest &request);
+
+Q_SIGNALS:
+    void finished(const SmtpResult &result);
+
+private:
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    std::unique_ptr<WorkerThread> m_worker;
+};
