@@ -43,18 +43,25 @@ void MacLibrary::setEntries(const QList<MacLibraryEntry> &entries)
 QString MacLibrary::load(const QString &path)
 {
     if (!QFileInfo::exists(path)) {
+        m_unreadPath.clear();
         setEntries({});
         return {};
     }
     const LineFileResult read = ReadLineFile(path);
-    if (!read.ok)
+    if (!read.ok) {
+        m_unreadPath = path;
         return read.error;
+    }
+    m_unreadPath.clear();
     setEntries(entriesFromLines(read.lines));
     return {};
 }
 
 QString MacLibrary::save(const QString &path) const
 {
+    if (!m_unreadPath.isEmpty() && m_unreadPath == path)
+        return QStringLiteral("Cannot write ") + path
+            + QStringLiteral(": it could not be read at start and is left as it was");
     return WriteLineFile(path, linesFromEntries(m_entries));
 }
 

@@ -63,6 +63,7 @@ public:
     QString load(const QString &path);
     // Replaces the file atomically with one comma-text line per entry, top to bottom (an empty
     // library gives an empty file). Returns the error text; the old file survives a failure.
+    // A file that load() could not read is not replaced: its entries were never seen.
     QString save(const QString &path) const;
     static QList<MacLibraryEntry> entriesFromLines(const QStringList &lines);
     static QStringList linesFromEntries(const QList<MacLibraryEntry> &entries);
@@ -89,6 +90,7 @@ Q_SIGNALS:
 
 private:
     QList<MacLibraryEntry> m_entries;
+    QString m_unreadPath; // the file load() failed to read
 };
 
 // The association dialog's details: the nine lines "Current Association", "MAC: ...",

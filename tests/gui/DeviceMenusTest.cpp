@@ -468,15 +468,16 @@ TEST_F(DeviceMenusTest, AccessibleNamesEqualVisibleTexts)
     for (QMenu *m : menus) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m);
         ASSERT_TRUE(iface);
+        ASSERT_EQ(iface->childCount(), m->actions().size());
+        int items = 0;
         for (int i = 0; i < iface->childCount(); ++i) {
-            QAccessibleInterface *child = iface->child(i);
-            if (child->role() != QAccessible::MenuItem)
+            const QAction *action = m->actions().at(i);
+            if (action->isSeparator() || qobject_cast<const QWidgetAction *>(action))
                 continue;
-            const QAction *action = m->actions().value(i);
-            ASSERT_TRUE(action);
-            if (!action->isSeparator() && !qobject_cast<const QWidgetAction *>(action))
-                EXPECT_EQ(child->text(QAccessible::Name), action->text()) << m->objectName().toStdString();
+            EXPECT_EQ(iface->child(i)->text(QAccessible::Name), action->text()) << m->objectName().toStdString();
+            ++items;
         }
+        EXPECT_GT(items, 0) << m->objectName().toStdString();
     }
     for (StickyMenu *m : {static_cast<StickyMenu *>(menu.get()), static_cast<StickyMenu *>(typeMenu())}) {
         for (QToolButton *button : m->barButtons()) {

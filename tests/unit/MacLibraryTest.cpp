@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -136,13 +137,21 @@ TEST_F(MacLibraryFileTest, HandEditedShortLinesCountMissingFieldsAsEmptyAndStayA
     EXPECT_EQ(library.entry(1), (QStringList{MacB, s("Server"), s("Storage")}));
 }
 
-TEST_F(MacLibraryFileTest, UnreadableFileIsReportedAndLeavesTheLibraryAsItWas)
+TEST_F(MacLibraryFileTest, UnreadableFileIsReportedKeptAndNotReplaced)
 {
     ASSERT_TRUE(QDir().mkpath(path())); // a directory where the file should be
     MacLibrary library;
     library.setEntries({{MacA, s("Router"), QString()}});
-    EXPECT_FALSE(library.load(path()).isEmpty());
+    EXPECT_TRUE(library.load(path()).startsWith(s("Cannot read ")));
     EXPECT_EQ(library.count(), 1);
+    EXPECT_EQ(library.save(path()),
+              s("Cannot write ") + path() + s(": it could not be read at start and is left as it was"));
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+
+    // Another file is written as usual.
+    const QString other = m_dir.path() + s("/other.txt");
+    EXPECT_EQ(library.save(other), QString());
+    EXPECT_TRUE(QFileInfo(other).isFile());
 }
 
 TEST(MacLibraryTest, AssociationOutcomes)
