@@ -1,0 +1,80 @@
+#include "mac/OuiList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString HostMac = QStringLiteral("00-1A-2B-3C-4D-5E");
+
+// What the "MAC OUI" cell holds after a lookup: the vendor, or what it held ("<kept>").
+QString cellAfter(const QStringList &lines)
+{
+    if (!OuiListUsable(lines))
+        return s("<kept>");
+    return LookupVendor(lines, HostMac).value_or(s("<kept>"));
+}
+
+TEST(OuiListTest, VendorLookupCases)
+{
+    const QString vendor130 = QString(120, u'V') + QString(10, u'x');
+    const struct
+    {
+        const char *what;
+        QStringList lines;
+        QString cell;
+    } cases[] = {
+        {"one-line list counts as absent", {s("00-1A-2B Acme Corp")}, s("<kept>")},
+        {"same entry after another line", {s("# vendors"), s("00-1A-2B Acme Corp")}, s("Acme Corp")},
+        {"last line for a prefix wins", {s("00-1A-2B First Inc"), s("00-1A-2B Second Ltd")}, s("Second Ltd")},
+        {"vendor text cut at 120 characters", {s("x"), s("00-1A-2B ") + vendor130}, QString(120, u'V')},
+        {"8-character line empties the cell", {s("x"), s("00-1A-2B")}, QString()},
+        {"9-character line empties the cell", {s("x"), s("00-1A-2B ")}, QString()},
+        {"tab separator, leading spaces kept", {s("x"), s("00-1A-2B\t  Spaced Co  ")}, s("  Spaced Co  ")},
+        {"any separator character", {s("x"), s("00-1A-2B#Hash Co")}, s("Hash Co")},
+        {"lower-case prefix never matches", {s("x"), s("00-1a-2b lower")}, s("<kept>")},
+        {"colon prefix never matches", {s("x"), s("00:1A:2B colon")}, s("<kept>")},
+        {"no match keeps the cell", {s("x"), s("00-1A-2C Other")}, s("<kept>")},
+        {"blank lines and headings between entries",
+         {s(""), s("Vendors"), s("00-1A-2B Acme"), s(""), s("FF-FF-FF Broadcast")}, s("Acme")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cellAfter(c.lines), c.cell) << c.what;
+}
+
+TEST(OuiListTest, LoadsTheProgramDirectoryFileAndReportsPresence)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.path() + u'/';
+    EXPECT_FALSE(OuiListPresent(program));
+    EXPECT_TRUE(LoadOuiList(program).isEmpty());
+
+    QFile file(program + s("qrvnoui.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // An empty file is present, yet unusable for lookups.
+    EXPECT_TRUE(OuiListPresent(program));
+    EXPECT_FALSE(OuiListUsable(LoadOuiList(program)));
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Vendor list\r\n00-1A-2B\tAcme Corp\n00-1A-2C Other\r");
+    file.close();
+    const QStringList lines = LoadOuiList(program);
+    EXPECT_EQ(lines, (QStringList{s("Vendor list"), s("00-1A-2B\tAcme Corp"), s("00-1A-2C Other")}));
+    EXPECT_EQ(LookupVendor(lines, HostMac).value_or(QString()), s("Acme Corp"));
+}
+
+} // namespace
