@@ -29,8 +29,9 @@ int main(int argc, char **argv)
         TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session());
         mainForm.setOptionsWindow(&optionsForm);
         TFileSaveAsForm fileSaveAsForm;
-        TStatisticsForm statisticsForm;
-        TAddressSpaceForm addressSpaceForm;
+        TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
+        TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);
+        mainForm.setSummaryWindows(&statisticsForm, &addressSpaceForm);
         mainForm.show();
         result = app.exec();
     }

@@ -176,6 +176,14 @@ void TNetworkScannerForm::setOptionsWindow(QWidget *options)
     m_optionsWindow = options;
 }
 
+void TNetworkScannerForm::setSummaryWindows(QWidget *statistics, QWidget *addressMap)
+{
+    m_statisticsWindow = statistics;
+    m_addressMapWindow = addressMap;
+    StatisticsButton->setEnabled(statistics != nullptr);
+    AdvGlowButton1->setEnabled(addressMap != nullptr);
+}
+
 // --- Construction ---------------------------------------------------------------------------
 
 void TNetworkScannerForm::loadSmallIcons()
@@ -380,7 +388,8 @@ void TNetworkScannerForm::buildMainPage()
     SetReportTitleButton = new RibbonButton(QStringLiteral("SetReportTitleButton"), QStringLiteral("Set Report Title"),
                                             smallIcon(25), RibbonButton::Small, reports);
     reports->addColumn({ReportDetailsButton, SetReportTitleButton});
-    for (auto *pending : {ReportsPopUpButton, StatisticsButton, AdvGlowButton1, ReportDetailsButton, SetReportTitleButton})
+    for (auto *pending : {ReportsPopUpButton, StatisticsButton, AdvGlowButton1, ReportDetailsButton,
+                          SetReportTitleButton})
         pending->setEnabled(false);
 }
 
@@ -472,6 +481,10 @@ void TNetworkScannerForm::buildStatusBar()
 void TNetworkScannerForm::connectCommands()
 {
     connect(Option_Options, &QAction::triggered, this, [this] { runCommand([this] { Option_OptionsExecute(); }); });
+    connect(StatisticsButton, &QToolButton::clicked, this,
+            [this] { runCommand([this] { showSecondaryWindow(m_statisticsWindow); }); });
+    connect(AdvGlowButton1, &QToolButton::clicked, this,
+            [this] { runCommand([this] { showSecondaryWindow(m_addressMapWindow); }); });
     connect(Help_Help, &QAction::triggered, this, [this] { runCommand([this] { Help_HelpExecute(); }); });
     connect(Help_About, &QAction::triggered, this, [this] { runCommand([this] { Help_AboutExecute(); }); });
     connect(Link_WIKI, &QAction::triggered, this, [this] { runCommand([this] { OpenWebPage(ServerNames::WikiUrl); }); });
@@ -764,13 +777,18 @@ void TNetworkScannerForm::StatusIndicatorDblClick()
 
 void TNetworkScannerForm::Option_OptionsExecute()
 {
-    if (!m_optionsWindow)
+    showSecondaryWindow(m_optionsWindow);
+}
+
+void TNetworkScannerForm::showSecondaryWindow(QWidget *window)
+{
+    if (!window)
         return;
-    if (!m_optionsWindow->isVisible())
-        m_optionsWindow->move(frameGeometry().center() - m_optionsWindow->rect().center());
-    m_optionsWindow->show();
-    m_optionsWindow->raise();
-    m_optionsWindow->activateWindow();
+    if (!window->isVisible())
+        window->move(frameGeometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TNetworkScannerForm::Help_HelpExecute()

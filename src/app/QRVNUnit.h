@@ -50,6 +50,8 @@ public:
 
     // The options window, shown by "Options"; created right after this one.
     void setOptionsWindow(QWidget *options);
+    // The statistics window and the address map, shown by "Statistics" and "Address Map".
+    void setSummaryWindows(QWidget *statistics, QWidget *addressMap);
 
     HostListModel &hostList() const { return *m_hostList; }
     OptionsStore &options() const { return *m_options; }
@@ -114,6 +116,8 @@ private:
     void FormClose();
 
     void Option_OptionsExecute();
+    // Shows a secondary window, centred on this one when it was hidden.
+    void showSecondaryWindow(QWidget *window);
     void Help_HelpExecute();
     void Help_AboutExecute();
     void OpenWebPage(const char *url);
@@ -200,6 +204,8 @@ private:
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;
+    QPointer<QWidget> m_statisticsWindow;
+    QPointer<QWidget> m_addressMapWindow;
     QList<QIcon> m_smallIcons;
     QWidget *m_statusPanels = nullptr;
     QLabel *m_statusCaption = nullptr;

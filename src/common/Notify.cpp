@@ -21,6 +21,12 @@ QList<NotifyToast::Entry> &historyList()
     return list;
 }
 
+qint64 &shownTotal()
+{
+    static qint64 total = 0;
+    return total;
+}
+
 QList<QPointer<NotifyToast>> &shownList()
 {
     static QList<QPointer<NotifyToast>> list;
@@ -96,7 +102,11 @@ NotifyToast::NotifyToast(const QString &title, const QString &text)
     m_label->setMaximumWidth(420);
     inner->addWidget(m_label);
 
-    historyList().append({title, text});
+    QList<Entry> &history = historyList();
+    if (history.size() >= HistoryLimit)
+        history.removeFirst();
+    history.append({title, text});
+    ++shownTotal();
     shownList().append(this);
 
     adjustSize();
@@ -134,6 +144,11 @@ QString NotifyToast::contentOf(const QString &title, const QString &text)
 const QList<NotifyToast::Entry> &NotifyToast::history()
 {
     return historyList();
+}
+
+qint64 NotifyToast::shownCount()
+{
+    return shownTotal();
 }
 
 QList<NotifyToast *> NotifyToast::visibleToasts()

@@ -25,6 +25,8 @@ public:
 
     // How long each box stays on show, in milliseconds.
     static constexpr int DisplayTime = 3000;
+    // How many of the latest notifications history() keeps.
+    static constexpr int HistoryLimit = 100;
 
     NotifyToast(const QString &title, const QString &text);
     ~NotifyToast() override;
@@ -34,8 +36,11 @@ public:
     // The rich text the box renders: title, "<br /><hr /><br />", text.
     QString content() const;
 
-    // Every notification shown since start-up, oldest first.
+    // The latest notifications (at most HistoryLimit), oldest first: a long session does not pile
+    // up every message it ever showed.
     static const QList<Entry> &history();
+    // How many notifications were shown since start-up; unlike history().size() it keeps counting.
+    static qint64 shownCount();
     // The boxes on show now, oldest first.
     static QList<NotifyToast *> visibleToasts();
 

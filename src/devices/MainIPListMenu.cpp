@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 
 MainIPListMenu::MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons,
-                               StatusSink status, QWidget *parent)
+                               StatusTextSink status, QWidget *parent)
     : StickyMenu(parent), m_model(model), m_library(library), m_status(std::move(status))
 {
     if (!m_status)

@@ -9,7 +9,7 @@
 class MacLibrary;
 
 // Sets the status bar's status text.
-using StatusSink = std::function<void(const QString &)>;
+using StatusTextSink = std::function<void(const QString &)>;
 
 // The host menu `MainIPListMenu`, opened by a right click on a host row. Items "Device Type",
 // "Clean Type", "Add to MAC Library", "Copy to Clipboard"; a button bar "Report Title" and
@@ -23,7 +23,7 @@ class MainIPListMenu : public StickyMenu
     Q_OBJECT
 
 public:
-    MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons, StatusSink status,
+    MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons, StatusTextSink status,
                    QWidget *parent = nullptr);
 
     // A right click on a host row: remembers the row (source group and row) and the clicked
@@ -47,7 +47,7 @@ public:
 private:
     HostListModel &m_model;
     MacLibrary &m_library;
-    StatusSink m_status;
+    StatusTextSink m_status;
     DeviceTypeMenu *m_typeMenu = nullptr;
     SelectedHostRow m_selected;
 };

@@ -96,6 +96,7 @@ void HostListModel::setColumns(const QList<ColumnDef> &columns)
         m_sortColumn = -1;
     if (signal)
         endResetModel();
+    keepSortTrue(-1, -1); // another caption may stand at the sort position now
 }
 
 int HostListModel::columnTotal() const
@@ -230,6 +231,7 @@ int HostListModel::appendRow(int g)
         endInsertRows();
         emitGroupChanged(g);
     }
+    keepSortTrue(g, i);
     return i;
 }
 
@@ -244,6 +246,7 @@ int HostListModel::insertRowAtTop(int g)
         endInsertRows();
         emitGroupChanged(g);
     }
+    keepSortTrue(g, 0);
     return 0;
 }
 
@@ -275,6 +278,7 @@ void HostListModel::appendCells(int g, int i, const QStringList &cells)
     m_groups[g].rows[i].append(cells);
     if (signal)
         emitRowChanged(g, i, i);
+    keepSortTrue(g, i);
 }
 
 QString HostListModel::cell(int g, int i, const QString &caption) const
@@ -293,6 +297,7 @@ void HostListModel::setCell(int g, int i, const QString &caption, const QString 
     target = value;
     if (signal)
         emitRowChanged(g, i, i);
+    keepSortTrue(g, i);
 }
 
 void HostListModel::PadHostRows()
@@ -319,6 +324,7 @@ void HostListModel::PadHostRows()
     }
     if (signal)
         emitRowChanged(0, first, last);
+    keepSortTrue(0, -1);
 }
 
 void HostListModel::beginUpdate()
@@ -333,6 +339,7 @@ void HostListModel::endUpdate()
     if (--m_updateDepth == 0 && m_resetPending) {
         m_resetPending = false;
         endResetModel();
+        keepSortTrue(-1, -1);
     }
 }
 
@@ -368,12 +375,58 @@ void HostListModel::sort(int column, Qt::SortOrder order)
     setSortColumn(column, order);
 }
 
-void HostListModel::sortRows()
+// Strict "before" only, so equal keys keep their order in both directions.
+bool HostListModel::sortsBefore(const QString &a, const QString &b) const
+{
+    const QString &first = m_sortOrder == Qt::DescendingOrder ? b : a;
+    const QString &second = m_sortOrder == Qt::DescendingOrder ? a : b;
+    if (m_columns.at(m_sortColumn).caption == deviceIpCaption())
+        return IPListCustomCompare(first, second) < 0;
+    return QString::compare(first, second, Qt::CaseInsensitive) < 0;
+}
+
+QString HostListModel::sortKey(const HostRow &row) const
 {
     const int cellPosition = m_sortColumn - 1;
-    const bool byAddress = m_columns.at(m_sortColumn).caption == deviceIpCaption();
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    return cellPosition < row.size() ? row.at(cellPosition) : QString();
+}
 
+// Whether rows first..last of group g (clamped) stand in the sort order.
+bool HostListModel::groupInOrder(int g, int first, int last) const
+{
+    const QList<HostRow> &rows = m_groups.at(g).rows;
+    first = std::max(first, 0);
+    last = std::min(last, int(rows.size()) - 1);
+    for (int i = first + 1; i <= last; ++i) {
+        if (sortsBefore(sortKey(rows.at(i)), sortKey(rows.at(i - 1))))
+            return false;
+    }
+    return true;
+}
+
+// The header shows the sort column as an arrow: it must not claim an order the rows have lost.
+void HostListModel::keepSortTrue(int g, int row)
+{
+    if (m_sortColumn <= 0 || m_updateDepth > 0)
+        return; // unsorted, or a batch: checked once at its end
+    bool inOrder = true;
+    if (g >= 0 && row >= 0) {
+        inOrder = groupInOrder(g, row - 1, row + 1); // one row changed: only its neighbours matter
+    } else {
+        const int firstGroup = g >= 0 ? g : 0;
+        const int lastGroup = g >= 0 ? g : groupCount() - 1;
+        for (int k = firstGroup; k <= lastGroup && inOrder; ++k)
+            inOrder = groupInOrder(k, 0, groupRowCount(k) - 1);
+    }
+    if (inOrder)
+        return;
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    Q_EMIT sortChanged(m_sortColumn, m_sortOrder);
+}
+
+void HostListModel::sortRows()
+{
     // New order per group: position k takes the row that stood at order[g][k].
     std::vector<std::vector<int>> orders(m_groups.size());
     bool moves = false;
@@ -382,13 +435,8 @@ void HostListModel::sortRows()
         QStringList keys;
         keys.reserve(rows.size());
         for (const HostRow &r : rows)
-            keys.append(cellPosition < r.size() ? r.at(cellPosition) : QString());
-        // Strict "less" only, so equal keys keep their order in both directions.
-        const auto less = [&](int l, int r) {
-            const QString &a = keys.at(descending ? r : l);
-            const QString &b = keys.at(descending ? l : r);
-            return byAddress ? IPListCustomCompare(a, b) < 0 : QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        };
+            keys.append(sortKey(r));
+        const auto less = [&](int l, int r) { return sortsBefore(keys.at(l), keys.at(r)); };
         std::vector<int> &order = orders[g];
         order.resize(rows.size());
         std::iota(order.begin(), order.end(), 0);

@@ -78,6 +78,9 @@ public:
     bool isUpdating() const;
     // Sorts the rows of each group by the column at that position, now (rows added later are not
     // placed by it). -1, or any position outside the columns, means unsorted: nothing moves.
+    // The sort column lasts only while the rows stand in its order: a change that breaks the
+    // order (a row added out of place, a sorted cell rewritten, a rebuilt list) makes it -1 again,
+    // checked after each change and, inside a batch, once at its end. Removing rows keeps it.
     void setSortColumn(int position, Qt::SortOrder order = Qt::AscendingOrder);
     int sortColumn() const;
     Qt::SortOrder sortOrder() const;
@@ -104,7 +107,8 @@ public:
     enum Roles { IsGroupRole = Qt::UserRole + 1, GroupRowCountRole, HeaderImageRole, GroupTitleRole };
 
 Q_SIGNALS:
-    // After every setSortColumn()/sort(), also inside a batch.
+    // After every setSortColumn()/sort(), also inside a batch; and with column -1 when a change
+    // has broken the order (after the batch's own refresh when inside one).
     void sortChanged(int column, Qt::SortOrder order);
 
 private:
@@ -115,6 +119,10 @@ private:
     void emitGroupChanged(int g);
     void emitRowChanged(int g, int firstRow, int lastRow);
     void sortRows();
+    bool sortsBefore(const QString &a, const QString &b) const;
+    QString sortKey(const HostRow &row) const;
+    bool groupInOrder(int g, int first, int last) const;
+    void keepSortTrue(int g, int row);              // after a change; -1 for every group or row
 
     QList<ColumnDef> m_columns;
     QList<HostGroup> m_groups;

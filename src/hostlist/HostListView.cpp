@@ -1,5 +1,8 @@
 #include "hostlist/HostListView.h"
 
+#include "hostlist/HostListAccessible.h"
+
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -108,6 +111,7 @@ private:
 
 HostListView::HostListView(QWidget *parent) : QTreeView(parent)
 {
+    installHostListAccessibility();
     setAccessibleName(tr("Host list"));
 
     auto *headerView = new HostListHeader(this);
@@ -138,6 +142,15 @@ HostListView::HostListView(QWidget *parent) : QTreeView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     keepSelectionColours();
+
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (isGroup(index))
+            m_collapsedGroups.insert(index.siblingAtColumn(0).data().toString());
+    });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (isGroup(index))
+            m_collapsedGroups.remove(index.siblingAtColumn(0).data().toString());
+    });
 }
 
 void HostListView::setHostModel(HostListModel *model)
@@ -152,34 +165,92 @@ HostListModel *HostListView::hostModel() const
 
 void HostListView::setModel(QAbstractItemModel *model)
 {
+    if (model == this->model())
+        return;
     for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
         disconnect(c);
     m_modelConnections.clear();
     m_collapsedGroups.clear();
 
-    auto *hostModel = qobject_cast<HostListModel *>(model);
-    m_model = hostModel;
-    QTreeView::setModel(hostModel);
-    if (!hostModel)
+    QTreeView::setModel(model);
+    m_groupingColumnPending = true;
+    if (model) {
+        // The view's own model: a proxy resets or inserts groups after its source has.
+        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &HostListView::layOutAll);
+    }
+    bindHostModel();
+    if (model)
+        layOutAll();
+}
+
+void HostListView::layOutAll()
+{
+    // The grouping column: its values are the group captions. A proxy may get its source, and
+    // with it the columns, only after it is shown.
+    if (m_groupingColumnPending && header()->count() > 0) {
+        setColumnHidden(0, true);
+        m_groupingColumnPending = false;
+    }
+    applyGroupLayout(0, model()->rowCount(rootIndex()) - 1);
+}
+
+// Finds the host list below the proxies, again whenever one of them changes its source.
+void HostListView::bindHostModel()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_chainConnections))
+        disconnect(c);
+    m_chainConnections.clear();
+
+    HostListModel *host = nullptr;
+    for (QAbstractItemModel *m = model(); m && !host;) {
+        host = qobject_cast<HostListModel *>(m);
+        auto *proxy = qobject_cast<QAbstractProxyModel *>(m);
+        if (!proxy)
+            break;
+        m_chainConnections << connect(proxy, &QAbstractProxyModel::sourceModelChanged, this,
+                                      &HostListView::bindHostModel);
+        m = proxy->sourceModel();
+    }
+    m_model = host;
+    if (!host) {
+        showSortIndicator(-1, Qt::AscendingOrder);
         return;
+    }
+    m_chainConnections << connect(host, &HostListModel::sortChanged, this, &HostListView::showSortIndicator);
+    showSortIndicator(host->sortColumn(), host->sortOrder());
+}
 
-    m_modelConnections << connect(hostModel, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model)
-            applyGroupLayout(0, m_model->groupCount() - 1);
-    });
-    m_modelConnections << connect(hostModel, &HostListModel::sortChanged, this, &HostListView::showSortIndicator);
-    m_modelConnections << connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
-        if (isGroup(index))
-            m_collapsedGroups.insert(index.siblingAtColumn(0).data().toString());
-    });
-    m_modelConnections << connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
-        if (isGroup(index))
-            m_collapsedGroups.remove(index.siblingAtColumn(0).data().toString());
-    });
+QModelIndex HostListView::toHostIndex(const QModelIndex &viewIndex) const
+{
+    QModelIndex index = viewIndex;
+    while (index.isValid() && index.model() != m_model) {
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model());
+        if (!proxy)
+            return {};
+        index = proxy->mapToSource(index);
+    }
+    return index;
+}
 
-    setColumnHidden(0, true); // the grouping column: its values are the group captions
-    showSortIndicator(hostModel->sortColumn(), hostModel->sortOrder());
-    applyGroupLayout(0, hostModel->groupCount() - 1);
+QModelIndex HostListView::fromHostIndex(const QModelIndex &hostIndex) const
+{
+    if (!m_model || !hostIndex.isValid() || hostIndex.model() != m_model)
+        return {};
+    QList<const QAbstractProxyModel *> chain; // from the view's model down to the host list
+    for (const QAbstractItemModel *m = model(); m && m != m_model;) {
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(m);
+        if (!proxy)
+            return {};
+        chain.prepend(proxy);
+        m = proxy->sourceModel();
+    }
+    QModelIndex index = hostIndex;
+    for (const QAbstractProxyModel *proxy : std::as_const(chain)) {
+        index = proxy->mapFromSource(index);
+        if (!index.isValid())
+            return {};
+    }
+    return index;
 }
 
 void HostListView::setHeaderIcons(const QList<QIcon> &smallIcons)
@@ -189,13 +260,13 @@ void HostListView::setHeaderIcons(const QList<QIcon> &smallIcons)
 
 int HostListView::currentRowInGroup() const
 {
-    const QModelIndex current = currentIndex();
+    const QModelIndex current = toHostIndex(currentIndex());
     return current.isValid() && current.parent().isValid() ? current.row() : -1;
 }
 
 int HostListView::currentGroup() const
 {
-    const QModelIndex current = currentIndex();
+    const QModelIndex current = toHostIndex(currentIndex());
     if (!current.isValid())
         return -1;
     return current.parent().isValid() ? current.parent().row() : current.row();
@@ -230,7 +301,7 @@ bool HostListView::isNoteLineVisible() const
 
 void HostListView::keyboardSearch(const QString &search)
 {
-    if (!m_model || search.isEmpty())
+    if (!m_model || !model() || search.isEmpty())
         return;
     const int ipColumn = m_model->ColumnIndex(QStringLiteral("Device IP"));
     if (ipColumn < 1)
@@ -238,23 +309,30 @@ void HostListView::keyboardSearch(const QString &search)
     const QString key = search.left(1);
 
     // Host rows in display order; the search starts after the current one and wraps around.
+    const QAbstractItemModel *shown = model();
     QList<QModelIndex> rows;
     int start = 0;
-    const QModelIndex current = currentIndex();
-    for (int g = 0; g < m_model->rowCount(); ++g) {
-        const QModelIndex groupIndex = m_model->index(g, 0);
-        if (current.isValid() && !current.parent().isValid() && current.row() == g)
+    const QModelIndex current = currentIndex().siblingAtColumn(0);
+    for (int g = 0; g < shown->rowCount(rootIndex()); ++g) {
+        const QModelIndex groupIndex = shown->index(g, 0, rootIndex());
+        if (groupIndex == current)
             start = int(rows.size());
-        for (int i = 0; i < m_model->rowCount(groupIndex); ++i) {
-            rows.append(m_model->index(i, ipColumn, groupIndex));
-            if (current.isValid() && current.parent() == groupIndex && current.row() == i)
+        for (int i = 0; i < shown->rowCount(groupIndex); ++i) {
+            const QModelIndex rowIndex = shown->index(i, 0, groupIndex);
+            rows.append(rowIndex);
+            if (rowIndex == current)
                 start = int(rows.size());
         }
     }
     for (int k = 0; k < rows.size(); ++k) {
         const QModelIndex &candidate = rows.at((start + k) % rows.size());
-        if (candidate.data().toString().startsWith(key, Qt::CaseInsensitive)) {
-            const int column = current.isValid() && !isColumnHidden(current.column()) ? current.column() : ipColumn;
+        const QModelIndex host = toHostIndex(candidate);
+        if (!host.isValid() || !host.parent().isValid())
+            continue;
+        if (host.siblingAtColumn(ipColumn).data().toString().startsWith(key, Qt::CaseInsensitive)) {
+            const int column = currentIndex().isValid() && !isColumnHidden(currentIndex().column())
+                ? currentIndex().column()
+                : fromHostIndex(host.siblingAtColumn(ipColumn)).column();
             const QModelIndex target = candidate.siblingAtColumn(column);
             setCurrentIndex(target);
             scrollTo(target); // also unfolds its group
@@ -274,11 +352,12 @@ void HostListView::contextMenuEvent(QContextMenuEvent *event)
         index = currentIndex();
         globalPos = viewport()->mapToGlobal(visualRect(index).bottomLeft());
     }
-    if (!index.isValid() || isGroup(index))
-        return;
+    const QModelIndex host = toHostIndex(index);
+    if (!host.isValid() || !host.parent().isValid())
+        return; // a group row, or a row the host list does not hold
     if (currentIndex() != index)
         setCurrentIndex(index);
-    Q_EMIT hostRowRightClicked(index.row(), index.column(), globalPos);
+    Q_EMIT hostRowRightClicked(host.parent().row(), host.row(), host.column(), globalPos);
 }
 
 void HostListView::mousePressEvent(QMouseEvent *event)
@@ -305,7 +384,10 @@ void HostListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     QTreeView::drawRow(painter, option, index);
     if (!m_noteLineVisible || !m_model || m_noteColumn < 0 || m_noteColumn >= m_model->columnTotal())
         return;
-    const QString note = index.siblingAtColumn(m_noteColumn).data().toString();
+    const QModelIndex host = toHostIndex(index);
+    if (!host.isValid())
+        return;
+    const QString note = host.siblingAtColumn(m_noteColumn).data().toString();
     if (note.isEmpty())
         return;
     const int left = columnViewportPosition(firstVisibleColumn()) + kNoteMargin;
@@ -345,7 +427,7 @@ void HostListView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &o
 void HostListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QTreeView::rowsInserted(parent, start, end);
-    if (!parent.isValid())
+    if (parent == rootIndex())
         applyGroupLayout(start, end);
 }
 
@@ -354,6 +436,46 @@ void HostListView::changeEvent(QEvent *event)
     QTreeView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         keepSelectionColours();
+}
+
+void HostListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    // The focus frame spans the row.
+    for (const QModelIndex &index : {previous, current}) {
+        if (!index.isValid())
+            continue;
+        const QRect cell = visualRect(index.siblingAtColumn(firstVisibleColumn()));
+        viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+    }
+    announce(QAccessible::Focus, current);
+}
+
+void HostListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    // A whole row is one selection; its first shown cell stands for it.
+    const auto shownCell = [this](const QItemSelection &selection) {
+        for (const QModelIndex &index : selection.indexes()) {
+            if (!isColumnHidden(index.column()))
+                return index;
+        }
+        return QModelIndex();
+    };
+    announce(QAccessible::SelectionAdd, shownCell(selected));
+    announce(QAccessible::SelectionRemove, shownCell(deselected));
+}
+
+void HostListView::announce(QAccessible::Event type, const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    const int child = hostListAccessibleChild(this, index);
+    if (child < 0)
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
 }
 
 void HostListView::onHeaderClicked(int section)
@@ -374,8 +496,10 @@ void HostListView::showSortIndicator(int column, Qt::SortOrder order)
 void HostListView::applyGroupLayout(int firstGroup, int lastGroup)
 {
     for (int g = firstGroup; g <= lastGroup; ++g) {
-        const QModelIndex groupIndex = m_model->index(g, 0);
-        setFirstColumnSpanned(g, QModelIndex(), true);
+        const QModelIndex groupIndex = model()->index(g, 0, rootIndex());
+        if (!isGroup(groupIndex))
+            continue;
+        setFirstColumnSpanned(g, rootIndex(), true);
         setExpanded(groupIndex, !m_collapsedGroups.contains(groupIndex.data().toString()));
     }
 }

@@ -1,12 +1,16 @@
 #include "hostlist/HostListView.h"
 
+#include "hostlist/HostListAccessible.h"
+
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,9 +242,10 @@ TEST_F(HostListViewTest, RightClickReportsRowAndColumn)
     QContextMenuEvent onHost(QContextMenuEvent::Mouse, pos, global);
     QApplication::sendEvent(view.viewport(), &onHost);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
-    EXPECT_EQ(spy.at(0).at(1).toInt(), column);
-    EXPECT_EQ(spy.at(0).at(2).toPoint(), global);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(spy.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(spy.at(0).at(2).toInt(), column);
+    EXPECT_EQ(spy.at(0).at(3).toPoint(), global);
     EXPECT_EQ(view.currentRowInGroup(), 2);
 
     const QPoint groupPos = view.visualRect(model.index(1, 1)).center();
@@ -253,8 +258,194 @@ TEST_F(HostListViewTest, RightClickReportsRowAndColumn)
     QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(), view.mapToGlobal(QPoint()));
     QApplication::sendEvent(&view, &byKey);
     ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy.at(1).at(0).toInt(), 0);
-    EXPECT_EQ(spy.at(1).at(1).toInt(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(spy.at(1).at(1).toInt(), 0);
+    EXPECT_EQ(spy.at(1).at(2).toInt(), 2);
+}
+
+// Shows every level in reverse: groups and the rows inside them, so that no display position
+// equals its host-list position.
+class ReversingProxy : public QSortFilterProxyModel
+{
+public:
+    ReversingProxy()
+    {
+        setDynamicSortFilter(true);
+        sort(0, Qt::DescendingOrder);
+    }
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override { return left.row() < right.row(); }
+};
+
+TEST_F(HostListViewTest, WorksThroughAProxyChain)
+{
+    ReversingProxy reversing;
+    reversing.setSourceModel(&model);
+    QIdentityProxyModel top;
+    top.setSourceModel(&reversing);
+    view.setModel(&top);
+    EXPECT_EQ(view.hostModel(), &model);
+    const auto shown = [&](int g, int i, int column) { return top.index(i, column, top.index(g, 0)); };
+    ASSERT_EQ(shown(1, 0, 2).data().toString(), s("30.0.0.4")); // display: "Other" first, rows reversed
+
+    // Group rows look as they do without a proxy.
+    EXPECT_TRUE(view.isColumnHidden(0));
+    for (int g = 0; g < 2; ++g) {
+        EXPECT_TRUE(view.isFirstColumnSpanned(g, {})) << g;
+        EXPECT_TRUE(view.isExpanded(top.index(g, 0))) << g;
+        EXPECT_EQ(view.visualRect(top.index(g, 1)).height(), 34) << g;
+    }
+    const QList<DrawnText> texts = drawnTexts(view.viewport());
+    const DrawnText *title = findText(texts, s("Device IP (4)"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->bold);
+    EXPECT_NE(findText(texts, s("Other (1)")), nullptr);
+
+    // The right-clicked row is the row acted on: the report names the host-list row under the mouse.
+    QSignalSpy spy(&view, &HostListView::hostRowRightClicked);
+    const int mac = model.ColumnIndex(s("MAC"));
+    struct Click
+    {
+        int shownGroup, shownRow, group, row;
+    };
+    const Click clicks[] = {{1, 0, 0, 3}, {1, 3, 0, 0}, {0, 0, 1, 0}};
+    for (const Click &c : clicks) {
+        const QPoint pos = view.visualRect(shown(c.shownGroup, c.shownRow, mac)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view.viewport(), &event);
+        ASSERT_EQ(spy.count(), 1) << c.shownGroup << "/" << c.shownRow;
+        const QList<QVariant> report = spy.takeFirst();
+        EXPECT_EQ(report.at(0).toInt(), c.group);
+        EXPECT_EQ(report.at(1).toInt(), c.row);
+        EXPECT_EQ(report.at(2).toInt(), mac);
+        EXPECT_EQ(model.cell(c.group, c.row, s("MAC")), shown(c.shownGroup, c.shownRow, mac).data().toString());
+        EXPECT_EQ(view.currentGroup(), c.group);
+        EXPECT_EQ(view.currentRowInGroup(), c.row);
+    }
+
+    // Type-ahead walks the rows in display order and reports host-list positions.
+    view.setCurrentIndex({});
+    view.setFocus();
+    struct Step
+    {
+        char key;
+        int group, row;
+    };
+    const Step steps[] = {{'1', 0, 2}, {'1', 0, 0}, {'4', 1, 0}, {'3', 0, 3}, {'2', 0, 1}};
+    for (const Step &step : steps) {
+        QTest::keyClick(&view, step.key);
+        EXPECT_EQ(view.currentGroup(), step.group) << step.key;
+        EXPECT_EQ(view.currentRowInGroup(), step.row) << step.key;
+    }
+
+    // A proxy that gets its source after it was shown still leads to the host list.
+    QIdentityProxyModel late;
+    view.setModel(&late);
+    EXPECT_EQ(view.hostModel(), nullptr);
+    late.setSourceModel(&model);
+    EXPECT_EQ(view.hostModel(), &model);
+    EXPECT_TRUE(view.isColumnHidden(0));
+    EXPECT_TRUE(view.isFirstColumnSpanned(1, {}));
+    EXPECT_EQ(view.toHostIndex(late.index(1, 2)), model.index(1, 2));
+    EXPECT_EQ(view.fromHostIndex(host(0, 1, 2)), late.index(1, 2, late.index(0, 0)));
+}
+
+TEST_F(HostListViewTest, RebuiltListDropsTheArrowAndSortsAscendingAgain)
+{
+    const int mac = model.ColumnIndex(s("MAC"));
+    clickHeader(mac);
+    clickHeader(mac);
+    ASSERT_EQ(model.sortOrder(), Qt::DescendingOrder);
+    ASSERT_TRUE(view.header()->isSortIndicatorShown());
+
+    // A rescan rebuilds the list in address order, which is not the order of the arrow.
+    {
+        HostListUpdate batch(model);
+        model.clear();
+        fill(0, s("Device IP"), {s("10.0.0.1"), s("10.0.0.2"), s("10.0.0.3")});
+    }
+    EXPECT_EQ(model.sortColumn(), -1);
+    EXPECT_FALSE(view.header()->isSortIndicatorShown());
+
+    clickHeader(mac);
+    EXPECT_EQ(model.sortColumn(), mac);
+    EXPECT_EQ(model.sortOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(addresses(0), (QStringList{s("10.0.0.1"), s("10.0.0.2"), s("10.0.0.3")}));
+}
+
+// Assistive technology meets the columns the user sees, by the captions the user sees: the hidden
+// grouping column "Default" and columns switched off are not announced.
+TEST_F(HostListViewTest, AccessibleTreeHoldsOnlyShownColumns)
+{
+    view.setColumnHidden(model.ColumnIndex(s("DNS")), true);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface *table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+
+    const QStringList shownCaptions = {s("Status"), s("Device IP"), s("Time"), s("TTL"), s("Device Type"),
+                                       s("Sub Type"), s("Ports"), s("MAC"), s("MAC OUI")};
+    const int columns = int(shownCaptions.size());
+    ASSERT_EQ(table->columnCount(), columns);
+    ASSERT_EQ(table->rowCount(), 7); // two group rows, five host rows
+    ASSERT_EQ(list->childCount(), (7 + 1) * columns);
+    QStringList headers;
+    for (int n = 0; n < list->childCount(); ++n) {
+        QAccessibleInterface *child = list->child(n);
+        ASSERT_NE(child, nullptr) << n;
+        EXPECT_EQ(list->indexOfChild(child), n);
+        if (child->role() == QAccessible::ColumnHeader)
+            headers.append(child->text(QAccessible::Name));
+    }
+    EXPECT_EQ(headers, shownCaptions);
+    for (int c = 0; c < columns; ++c)
+        EXPECT_EQ(table->columnDescription(c), shownCaptions.at(c)) << c;
+
+    struct Expected
+    {
+        int row;
+        const char *caption;
+        const char *text;
+    };
+    const Expected cells[] = {
+        {0, "Status", "Device IP (4)"}, {1, "Device IP", "10.0.0.1"}, {4, "MAC", "MAC-30.0.0.4"},
+        {5, "MAC OUI", "Other (1)"},    {6, "Device IP", "40.0.0.9"},
+    };
+    for (const Expected &e : cells) {
+        const int column = int(shownCaptions.indexOf(s(e.caption)));
+        QAccessibleInterface *cell = table->cellAt(e.row, column);
+        ASSERT_NE(cell, nullptr) << e.text;
+        EXPECT_EQ(cell->text(QAccessible::Name), s(e.text));
+        QAccessibleTableCellInterface *place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr) << e.text;
+        EXPECT_EQ(place->rowIndex(), e.row) << e.text;
+        EXPECT_EQ(place->columnIndex(), column) << e.text;
+        const QList<QAccessibleInterface *> header = place->columnHeaderCells();
+        ASSERT_EQ(header.size(), 1) << e.text;
+        EXPECT_EQ(header.first()->text(QAccessible::Name), s(e.caption));
+    }
+
+    // Focus announcements name the cell the user is on.
+    view.setFocus();
+    view.setCurrentIndex(host(0, 3, model.ColumnIndex(s("MAC"))));
+    QAccessibleInterface *focused = list->child(hostListAccessibleChild(&view, view.currentIndex()));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), s("MAC-30.0.0.4"));
+    EXPECT_TRUE(focused->state().focused);
+    EXPECT_TRUE(focused->state().selected);
+    EXPECT_EQ(hostListAccessibleChild(&view, model.index(0, 0)), -1); // the hidden "Default" cell
+
+    // A folded group hides its rows; a column switched on again is announced again.
+    view.collapse(model.index(0, 0));
+    view.setColumnHidden(model.ColumnIndex(s("DNS")), false);
+    EXPECT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(table->columnCount(), columns + 1);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), s("DNS"));
+    EXPECT_EQ(table->cellAt(2, 1)->text(QAccessible::Name), s("40.0.0.9"));
+    EXPECT_TRUE(table->cellAt(0, 0)->state().expandable);
+    EXPECT_FALSE(table->cellAt(0, 0)->state().expanded);
 }
 
 TEST_F(HostListViewTest, HeaderImagesFromIconList)

@@ -37,7 +37,7 @@ void waitForNoToasts()
 TEST(Notify, EachCallShowsOneStackedMessageOfTitleRuleAndText)
 {
     waitForNoToasts();
-    const qsizetype before = NotifyToast::history().size();
+    const qint64 before = NotifyToast::shownCount();
     QElapsedTimer clock;
     clock.start();
     Notify(s("MAC Library"), s("MAC Association finished"));
@@ -64,15 +64,17 @@ TEST(Notify, EachCallShowsOneStackedMessageOfTitleRuleAndText)
     EXPECT_GT(shown.at(1)->geometry().center().y(), shown.at(0)->geometry().center().y());
     EXPECT_EQ(shown.at(0)->geometry().center().x(), shown.at(1)->geometry().center().x());
 
-    ASSERT_EQ(NotifyToast::history().size(), before + 2);
-    EXPECT_EQ(NotifyToast::history().at(before).title, s("MAC Library"));
-    EXPECT_EQ(NotifyToast::history().at(before + 1).text, s("Please provide a valid eMail"));
+    ASSERT_EQ(NotifyToast::shownCount(), before + 2);
+    const QList<NotifyToast::Entry> &history = NotifyToast::history();
+    ASSERT_GE(history.size(), 2);
+    EXPECT_EQ(history.at(history.size() - 2).title, s("MAC Library"));
+    EXPECT_EQ(history.last().text, s("Please provide a valid eMail"));
 
     // They close by themselves within 2 to 4 seconds.
     QTest::qWait(1900);
     EXPECT_EQ(NotifyToast::visibleToasts().size(), 2);
     EXPECT_TRUE(waitUntil([] { return NotifyToast::visibleToasts().isEmpty(); }, 4000 - 1900));
-    EXPECT_EQ(NotifyToast::history().size(), before + 2);
+    EXPECT_EQ(NotifyToast::shownCount(), before + 2);
 }
 
 TEST(Notify, TextsAreShownLiterally)
@@ -84,4 +86,22 @@ TEST(Notify, TextsAreShownLiterally)
     EXPECT_EQ(NotifyToast::visibleToasts().first()->content(),
               s("Error in Downloading the list<br /><hr /><br />Error:404=&lt;b&gt;Not&lt;/b&gt; &amp; Found"));
     EXPECT_EQ(NotifyToast::history().last().text, s("Error:404=<b>Not</b> & Found"));
+}
+
+TEST(Notify, HistoryKeepsOnlyTheLatestMessages)
+{
+    waitForNoToasts();
+    const qint64 before = NotifyToast::shownCount();
+    const int total = NotifyToast::HistoryLimit + 5;
+    for (int n = 0; n < total; ++n)
+        Notify(s("Message"), QString::number(n));
+
+    const QList<NotifyToast::Entry> &history = NotifyToast::history();
+    ASSERT_EQ(history.size(), NotifyToast::HistoryLimit);
+    EXPECT_EQ(history.first().text, QString::number(total - NotifyToast::HistoryLimit)); // the oldest gone
+    EXPECT_EQ(history.last().text, QString::number(total - 1));
+    EXPECT_EQ(NotifyToast::shownCount(), before + total); // the count goes on past the bound
+
+    for (NotifyToast *toast : NotifyToast::visibleToasts())
+        toast->close();
 }

@@ -276,7 +276,7 @@ TEST_F(ScanWindow, RequestsDuringAScanAreRefused)
     ASSERT_TRUE(w->scanController().isRunning());
     EXPECT_TRUE(w->findChild<TaskbarProgress *>()->isVisible());
     EXPECT_EQ(w->findChild<TaskbarProgress *>()->maximum(), 254);
-    const qsizetype notes = NotifyToast::history().size();
+    const qint64 notes = NotifyToast::shownCount();
 
     w->setStatusText(s("before the tick"));
     Ctl<QTimer>(*w, "Timer1")->setInterval(5);
@@ -299,7 +299,7 @@ TEST_F(ScanWindow, RequestsDuringAScanAreRefused)
         EXPECT_EQ(w->statusText(), s("A scan is running: wait until it has finished"));
     }
     EXPECT_EQ(w->historyEntries().size(), 1);
-    EXPECT_EQ(NotifyToast::history().size(), notes);
+    EXPECT_EQ(NotifyToast::shownCount(), notes);
 
     lan->held = false;
     ASSERT_TRUE(waitScanEnd());
@@ -363,20 +363,20 @@ TEST_F(ScanWindow, RefusedScansChangeNothing)
         SCOPED_TRACE(c.box);
         lan->permitted = c.permitted;
         const int probes = lan->probes;
-        const qsizetype notes = NotifyToast::history().size();
+        const qint64 notes = NotifyToast::shownCount();
         errors.messages.clear();
         w->setStatusText(s("unchanged"));
         Ctl<QLineEdit>(*w, "IPEdit")->setText(s(c.box));
         QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton);
         EXPECT_FALSE(w->scanController().isRunning());
         if (c.kind == Notification) {
-            ASSERT_EQ(NotifyToast::history().size(), notes + 1);
+            ASSERT_EQ(NotifyToast::shownCount(), notes + 1);
             EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input"));
             EXPECT_EQ(NotifyToast::history().last().text, c.message);
             EXPECT_TRUE(errors.messages.isEmpty());
         } else {
             EXPECT_EQ(errors.messages, QStringList{c.message});
-            EXPECT_EQ(NotifyToast::history().size(), notes);
+            EXPECT_EQ(NotifyToast::shownCount(), notes);
         }
         QTest::qWait(60);
         EXPECT_EQ(Ctl<QLineEdit>(*w, "IPEdit")->text(), s(c.box));

@@ -271,6 +271,77 @@ TEST(HostListTest, SortsEachGroupByColumn)
     EXPECT_EQ(model.sortColumn(), -1); // 11 is no column
 }
 
+// The sort column stands for the order the rows are in: a change that breaks that order ends it
+// (so the header's arrow goes and the next click sorts ascending), any other change keeps it.
+TEST(HostListTest, SortColumnLastsWhileRowsStandInItsOrder)
+{
+    const auto appendHost = [](HostListModel &model, const QString &address, const QString &time) {
+        const int i = model.appendRow(0);
+        model.appendCells(0, i, QStringList(kHostRowCells, QString()));
+        model.setCell(0, i, s("Device IP"), address);
+        model.setCell(0, i, s("Time"), time);
+    };
+    // What a sweep does: the list emptied and refilled in address order, in one batch.
+    const auto rebuild = [&](HostListModel &model, const QStringList &times) {
+        HostListUpdate batch(model);
+        model.clear();
+        model.addGroup(s("Device IP"));
+        for (int n = 0; n < times.size(); ++n)
+            appendHost(model, QStringLiteral("10.0.0.%1").arg(n + 1), times.at(n));
+    };
+    // A row merged in at the top, as a merging sweep adds it.
+    const auto mergeAtTop = [](HostListModel &model, const QString &caption, const QString &value) {
+        HostListUpdate batch(model);
+        const int i = model.insertRowAtTop(0);
+        model.appendCells(0, i, QStringList(kHostRowCells, QString()));
+        model.setCell(0, i, caption, value);
+    };
+    using List = HostListModel;
+    using Change = std::function<void(List &)>;
+    struct Case
+    {
+        const char *name;
+        const char *sortCaption;
+        Qt::SortOrder order;
+        bool keeps;
+        Change change;
+    };
+    const Qt::SortOrder up = Qt::AscendingOrder;
+    const Qt::SortOrder down = Qt::DescendingOrder;
+    // The rows start as 10.0.0.1/"5", 10.0.0.2/"7", 10.0.0.3/"9", sorted by the case's column.
+    const Case cases[] = {
+        {"rebuild with unsorted times", "Time", up, false, [&](List &m) { rebuild(m, {s("7"), s("5"), s("9")}); }},
+        {"rebuild in time order", "Time", up, true, [&](List &m) { rebuild(m, {s("3"), s("4"), s("8")}); }},
+        {"rebuild against a descending sort", "Device IP", down, false, [&](List &m) { rebuild(m, {s("1"), s("2")}); }},
+        {"sorted cell rewritten out of place", "Time", up, false, [](List &m) { m.setCell(0, 1, s("Time"), s("1")); }},
+        {"sorted cell rewritten in place", "Time", up, true, [](List &m) { m.setCell(0, 1, s("Time"), s("8")); }},
+        {"other cell rewritten", "Time", up, true, [](List &m) { m.setCell(0, 0, s("MAC"), s("00-00-5E-00-53-01")); }},
+        {"row deleted", "Time", up, true, [](List &m) { m.deleteRow(0, 1); }},
+        {"row merged out of place", "Time", up, false, [&](List &m) { mergeAtTop(m, s("Time"), s("8")); }},
+        {"row merged in place", "Device IP", down, true, [&](List &m) { mergeAtTop(m, s("Device IP"), s("10.0.0.40")); }},
+        {"empty row below addresses", "Device IP", up, true, [](List &m) { m.appendRow(0); }},
+        {"empty row below texts", "Time", up, false, [](List &m) { m.appendRow(0); }},
+    };
+    for (const Case &c : cases) {
+        HostListModel model;
+        model.addGroup(s("Device IP"));
+        appendHost(model, s("10.0.0.1"), s("5"));
+        appendHost(model, s("10.0.0.2"), s("7"));
+        appendHost(model, s("10.0.0.3"), s("9"));
+        const int sortColumn = model.ColumnIndex(s(c.sortCaption));
+        model.setSortColumn(sortColumn, c.order);
+        QSignalSpy sortChanges(&model, &HostListModel::sortChanged);
+
+        c.change(model);
+        EXPECT_EQ(model.sortColumn(), c.keeps ? sortColumn : -1) << c.name;
+        ASSERT_EQ(sortChanges.count(), c.keeps ? 0 : 1) << c.name;
+        if (!c.keeps) {
+            EXPECT_EQ(sortChanges.at(0).at(0).toInt(), -1) << c.name;
+            EXPECT_EQ(model.sortOrder(), Qt::AscendingOrder) << c.name;
+        }
+    }
+}
+
 TEST(HostListTest, BatchRefreshesViewsOnce)
 {
     HostListModel model;
