@@ -12,6 +12,8 @@
 #include "common/Session.h"
 #include "common/TaskDialog.h"
 #include "common/Version.h"
+#include "devices/MacLibrary.h"
+#include "devices/MainIPListMenu.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
 #include "scan/IPUtils.h"
@@ -134,6 +136,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     m_hostList = new HostListModel(this);
     m_options = new OptionsStore(this);
     m_session = new Session(this);
+    m_macLibrary = new MacLibrary(this);
     m_resizer = new FramelessResizer(this, [this] { return FormCanResize(); });
     m_gate = new LongOperationGate(this);
     m_taskbar = new TaskbarProgress(this);
@@ -164,6 +167,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
 
     connectCommands();
     connectOptions();
+    connectDeviceClassification();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -536,6 +540,16 @@ void TNetworkScannerForm::connectOptions()
     connect(m_options, &OptionsStore::changed, this, &TNetworkScannerForm::optionsChanged);
 }
 
+// A right click on a host row opens the host menu on that row: the view reports host-list
+// positions whatever proxy orders the display, so the clicked row is the row acted on.
+void TNetworkScannerForm::connectDeviceClassification()
+{
+    m_hostMenu = new MainIPListMenu(
+        *m_hostList, *m_macLibrary, [this](int index) { return smallIcon(index); },
+        [this](const QString &text) { setStatusText(text); }, this);
+    connect(IPList, &HostListView::hostRowRightClicked, m_hostMenu, &MainIPListMenu::IPListRowRightClick);
+}
+
 void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
 {
     const QList<QPair<RibbonSwitch *, bool>> switches = {
@@ -652,7 +666,17 @@ void TNetworkScannerForm::closeEvent(QCloseEvent *e)
 
 void TNetworkScannerForm::FormClose()
 {
-    // The settings file and the MAC library are written here once they exist.
+    // The settings file is written here first, once it exists; the MAC library right after it.
+    SaveMacLibrary();
+}
+
+// Written at every close, changed or not. A failure is shown and the close goes on; the old
+// file stays as it was.
+void TNetworkScannerForm::SaveMacLibrary()
+{
+    const QString error = m_macLibrary->save(MacLibrary::filePath(m_programDirectory));
+    if (!error.isEmpty())
+        ShowErrorBox(this, error);
 }
 
 void TNetworkScannerForm::toggleMaximized()

@@ -14,6 +14,8 @@ class FramelessResizer;
 class HostListModel;
 class HostListView;
 class LongOperationGate;
+class MacLibrary;
+class MainIPListMenu;
 class OptionsStore;
 class QAction;
 class QLabel;
@@ -58,6 +60,9 @@ public:
     Session &session() const { return *m_session; }
     LongOperationGate &longOperations() const { return *m_gate; }
     ScanController &scanController() const { return *m_scanController; }
+    // The MAC library of the run: loaded by the options window at its creation, written at close,
+    // applied to the host list by the MAC retrieval (ApplyMacLibrary in hostlist/HostListOps.h).
+    MacLibrary &macLibrary() const { return *m_macLibrary; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -106,6 +111,7 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    void connectDeviceClassification();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -114,6 +120,7 @@ private:
     void FormActivate();
     void FormResize();
     void FormClose();
+    void SaveMacLibrary();
 
     void Option_OptionsExecute();
     // Shows a secondary window, centred on this one when it was hidden.
@@ -201,6 +208,8 @@ private:
     Session *m_session = nullptr;
     LongOperationGate *m_gate = nullptr;
     ScanController *m_scanController = nullptr;
+    MacLibrary *m_macLibrary = nullptr;
+    MainIPListMenu *m_hostMenu = nullptr; // the host menu of a right click on a host row
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;

@@ -12,6 +12,12 @@ QString WithTrailingSlash(const QString &dir)
     return dir.endsWith(u'/') ? dir : dir + u'/';
 }
 
+QString &overrideSlot()
+{
+    static QString directory;
+    return directory;
+}
+
 } // namespace
 
 QString ProgramDirectory(const QString &executableDir, const QString &fallbackDir)
@@ -25,6 +31,18 @@ QString ProgramDirectory(const QString &executableDir, const QString &fallbackDi
 
 QString ProgramDirectory()
 {
+    if (!overrideSlot().isEmpty())
+        return overrideSlot();
     return ProgramDirectory(
         QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+ProgramDirectoryOverride::ProgramDirectoryOverride(const QString &directory) : m_previous(overrideSlot())
+{
+    overrideSlot() = WithTrailingSlash(directory);
+}
+
+ProgramDirectoryOverride::~ProgramDirectoryOverride()
+{
+    overrideSlot() = m_previous;
 }

@@ -11,3 +11,18 @@ QString ProgramDirectory();
 // `fallbackDir`, created when missing (a failed creation is left for the first file operation
 // to report).
 QString ProgramDirectory(const QString &executableDir, const QString &fallbackDir);
+
+// While one lives, ProgramDirectory() answers `directory` (with a trailing '/') instead: window
+// tests give the program's files a temporary directory of their own. Overrides nest; the
+// previous answer comes back when this one ends.
+class ProgramDirectoryOverride
+{
+public:
+    explicit ProgramDirectoryOverride(const QString &directory);
+    ~ProgramDirectoryOverride();
+    ProgramDirectoryOverride(const ProgramDirectoryOverride &) = delete;
+    ProgramDirectoryOverride &operator=(const ProgramDirectoryOverride &) = delete;
+
+private:
+    QString m_previous;
+};

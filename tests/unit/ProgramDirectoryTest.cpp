@@ -1,4 +1,5 @@
 #include "common/ProgramDirectory.h"
+#include "QtTestApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,24 @@ TEST(ProgramDirectoryTest, FallsBackToDataDirectoryAndCreatesIt)
         EXPECT_EQ(ProgramDirectory(locked, fallback), fallback + u'/');
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+}
+
+// Tests point the program's files elsewhere; the override ends with its scope, inner ones first.
+TEST(ProgramDirectoryTest, OverrideAnswersUntilItEndsAndNests)
+{
+    EnsureQtApp();
+    const QString real = ProgramDirectory();
+    {
+        const ProgramDirectoryOverride outer(QStringLiteral("/tmp/qrvn-outer"));
+        EXPECT_EQ(ProgramDirectory(), QStringLiteral("/tmp/qrvn-outer/"));
+        {
+            const ProgramDirectoryOverride inner(QStringLiteral("/tmp/qrvn-inner/"));
+            EXPECT_EQ(ProgramDirectory(), QStringLiteral("/tmp/qrvn-inner/"));
+        }
+        EXPECT_EQ(ProgramDirectory(), QStringLiteral("/tmp/qrvn-outer/"));
+    }
+    EXPECT_EQ(ProgramDirectory(), real);
+    EXPECT_NE(real, QStringLiteral("/tmp/qrvn-outer/"));
 }
 
 } // namespace
