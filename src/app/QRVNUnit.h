@@ -26,6 +26,7 @@ class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
 class Session;
+class SharingController;
 class TaskDialog;
 class TaskbarProgress;
 struct QrvnOptions;
@@ -58,6 +59,7 @@ public:
     Session &session() const { return *m_session; }
     LongOperationGate &longOperations() const { return *m_gate; }
     ScanController &scanController() const { return *m_scanController; }
+    SharingController &sharingController() const { return *m_sharingController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -106,6 +108,7 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    void connectSharing();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -201,6 +204,7 @@ private:
     Session *m_session = nullptr;
     LongOperationGate *m_gate = nullptr;
     ScanController *m_scanController = nullptr;
+    SharingController *m_sharingController = nullptr;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;
