@@ -1,6 +1,9 @@
 #include "app/Engines.h"
 
 #include "scan/IPUtils.h"
+#include "common/CurlHttp.h"
+#include "sharing/MailDelivery.h"
+#include "sharing/VersionHelper.h"
 
 Engines Engines::real()
 {
@@ -10,5 +13,8 @@ Engines Engines::real()
     engines.scan.gatewayOps = SystemGatewayOps();
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
+    engines.sharing.mailDelivery = [] { return std::make_unique<MailDelivery>(SystemMailDeliveryConfig()); };
+    engines.sharing.http = CurlHttpGet;
+    engines.sharing.versionListUrl = UpdateServerUrl(QString::fromLatin1(VersionListPath));
     return engines;
 }

@@ -19,6 +19,7 @@
 #include "scan/IPUtils.h"
 #include "scan/TaskbarProgress.h"
 #include "settings/Options.h"
+#include "sharing/SharingController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,6 +169,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     connectCommands();
     connectOptions();
     connectDeviceClassification();
+    connectSharing();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -562,6 +564,22 @@ void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptio
     // every column is shown whatever it holds.
     if (now.showPorts != before.showPorts)
         IPList->setColumnHidden(4, !now.showPorts);
+}
+
+// "eMail" and "Check Version": the sharing controller owns both commands and their dialogs. Each
+// is available when its engine was handed in.
+void TNetworkScannerForm::connectSharing()
+{
+    m_sharingController = new SharingController(m_engines.sharing, *m_hostList, *this, this);
+    // The e-mail's title line: the current report's title, read when the command runs. No report
+    // title is kept yet, so the line stays empty until reports set one here.
+    m_sharingController->setReportTitleSource([] { return QString(); });
+    Send_eMail->setEnabled(m_sharingController->canSendEmail());
+    CheckVersion->setEnabled(m_sharingController->canCheckVersion());
+    connect(Send_eMail, &QAction::triggered, this,
+            [this] { runCommand([this] { m_sharingController->Send_eMailExecute(); }); });
+    connect(CheckVersion, &QAction::triggered, this,
+            [this] { runCommand([this] { m_sharingController->CheckVersionExecute(); }); });
 }
 
 // Tab moves through the window in reading order: application button, quick-access bar, pages and

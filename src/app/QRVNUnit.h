@@ -28,6 +28,7 @@ class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
 class Session;
+class SharingController;
 class TaskDialog;
 class TaskbarProgress;
 struct QrvnOptions;
@@ -63,6 +64,7 @@ public:
     // The MAC library of the run: loaded by the options window at its creation, written at close,
     // applied to the host list by the MAC retrieval (ApplyMacLibrary in hostlist/HostListOps.h).
     MacLibrary &macLibrary() const { return *m_macLibrary; }
+    SharingController &sharingController() const { return *m_sharingController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -112,6 +114,7 @@ private:
     void connectCommands();
     void connectOptions();
     void connectDeviceClassification();
+    void connectSharing();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -210,6 +213,7 @@ private:
     ScanController *m_scanController = nullptr;
     MacLibrary *m_macLibrary = nullptr;
     MainIPListMenu *m_hostMenu = nullptr; // the host menu of a right click on a host row
+    SharingController *m_sharingController = nullptr;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;
