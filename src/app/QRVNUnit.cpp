@@ -14,7 +14,7 @@
 #include "scan/IPUtils.h"
 #include "scan/NetworkScan.h"
 #include "scan/ReverseLookup.h"
-#include "scan/TaskbarProgress.h"
+#include "common/TaskbarProgress.h"
 #include "settings/QRVNSettingsUnit.h"
 
 #include <QApplication>

@@ -24,8 +24,14 @@ struct GatewayDiscoveryOps
     std::function<QString()> defaultGateway; // the routing table's default gateway, empty when none
 };
 
-// QHostInfo, the ICMP echo client, the neighbour table and /proc/net/route.
-GatewayDiscoveryOps SystemGatewayOps();
+class Interfaces;
+class RoutingTable;
+
+// QHostInfo, the ICMP echo client (which reads this computer's own addresses from
+// `interfaces`) and the routing table; the MAC lookup is handed in.
+GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<const Interfaces> interfaces,
+                                     std::shared_ptr<const RoutingTable> routes,
+                                     std::function<QString(const QString &address)> resolveMac);
 
 // Finds the default gateway: one echo with TTL 1 towards the probe host, whose answer's sender
 // (the first router's time-exceeded, or an on-link host's reply) is the gateway; the routing
@@ -43,7 +49,7 @@ public:
     };
     Q_ENUM(Source)
 
-    explicit GatewayDiscovery(GatewayDiscoveryOps ops = SystemGatewayOps(), QObject *parent = nullptr);
+    explicit GatewayDiscovery(GatewayDiscoveryOps ops, QObject *parent = nullptr);
     ~GatewayDiscovery() override; // a worker still running finishes alone; its result is dropped
 
     // Returns at once. A new start supersedes a pending one: only the newest run reports.

@@ -1,5 +1,7 @@
 #include "scan/IcmpEcho.h"
 
+#include "net/Interfaces.h"
+
 #include "LoopbackNamespace.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,7 @@ const char *KindName(IcmpSocketKind kind)
 
 IcmpEchoClient Client(IcmpSocketKind kind, int timeoutMs = 2000)
 {
-    IcmpEchoClient client;
+    IcmpEchoClient client(SystemInterfaces());
     client.setSocketKind(kind);
     client.setTimeout(timeoutMs);
     return client;
@@ -187,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(SocketKinds, IcmpEchoKinds, ::testing::Values(IcmpSocke
 TEST(IcmpEchoTest, BadAddressIsAValue)
 {
     for (const char *text : {"", "300.1.1.1", "192.168.1", "host.example"}) {
-        const EchoResult r = IcmpEchoClient().ping(QString::fromLatin1(text));
+        const EchoResult r = IcmpEchoClient(SystemInterfaces()).ping(QString::fromLatin1(text));
         EXPECT_FALSE(r.replied) << text;
         EXPECT_EQ(r.timeMs, -1);
         EXPECT_EQ(r.error, EchoError::BadAddress) << text;
@@ -209,7 +211,7 @@ TEST(IcmpEchoTest, NotPermittedNamesCausesAndFixes)
         EXPECT_TRUE(p.message.startsWith(QStringLiteral("ICMP is not permitted for this user")));
         EXPECT_TRUE(p.message.contains(QStringLiteral("sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"")));
         EXPECT_TRUE(p.message.contains(QStringLiteral("sudo setcap cap_net_raw+p /")));
-        const EchoResult r = IcmpEchoClient().ping(QStringLiteral("127.0.0.1"));
+        const EchoResult r = IcmpEchoClient(SystemInterfaces()).ping(QStringLiteral("127.0.0.1"));
         EXPECT_FALSE(r.replied);
         EXPECT_EQ(r.error, EchoError::NotPermitted);
         EXPECT_EQ(r.errorText, p.message);

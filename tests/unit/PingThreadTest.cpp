@@ -62,11 +62,11 @@ TEST(PingThreadTest, StartsAtOnceAndPublishesTheProbeResult)
     }
 }
 
-// The default probe is the real ICMP client: loopback answers with TTL 128.
-TEST(PingThreadTest, DefaultProbeEchoesLoopback)
+// The real probe is the ICMP client: loopback answers with TTL 128.
+TEST(PingThreadTest, RealProbeEchoesLoopback)
 {
     ASSERT_TRUE(CheckIcmpPermission().allowed) << CheckIcmpPermission().message.toStdString();
-    TPingThread worker(TPingResult{QStringLiteral("127.0.0.1"), false});
+    TPingThread worker(TPingResult{QStringLiteral("127.0.0.1"), false}, IcmpEchoProbe());
     ASSERT_TRUE(WaitDone(worker, 5000));
     EXPECT_TRUE(worker.replied);
     EXPECT_GE(worker.time, 0);

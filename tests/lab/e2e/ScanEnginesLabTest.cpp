@@ -1,6 +1,7 @@
 // The scan engines against the lab LAN, compared with the lab's manifest.
 #include "LabManifest.h"
 
+#include "app/Engines.h"
 #include "hostlist/HostList.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/IPUtils.h"
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(ScanEnginesLab, GatewayDiscoveryFindsTheRouterAndItsMac)
 {
-    GatewayDiscovery discovery;
+    GatewayDiscovery discovery(Engines::real().gatewayOps);
     QSignalSpy done(&discovery, &GatewayDiscovery::finished);
     discovery.start();
     ASSERT_TRUE(done.wait(15000));
@@ -87,7 +88,7 @@ TEST_F(ScanEnginesLab, DeadAddressIsReportedJustAfterTheTimeOut)
     ASSERT_FALSE(dead.isEmpty());
     QElapsedTimer clock;
     clock.start();
-    TPingThread worker(TPingResult{dead, false});
+    TPingThread worker(TPingResult{dead, false}, IcmpEchoProbe());
     ASSERT_TRUE(worker.wait(5000));
     const qint64 elapsed = clock.elapsed();
     ASSERT_TRUE(worker.isDone());
