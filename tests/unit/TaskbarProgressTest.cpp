@@ -98,6 +98,22 @@ TEST_F(TaskbarProgressBus, SendsLauncherEntryUpdatesOnTheSessionBus)
     LauncherListener listener;
     ASSERT_TRUE(listenerBus.connect(QString(), QString(), s("com.canonical.Unity.LauncherEntry"), s("Update"),
                                     &listener, SLOT(update(QDBusMessage))));
+    // The listener's match rule reaches the bus daemon asynchronously: until a signal of the
+    // sender's gets through, the updates could pass unseen.
+    const QString path = s("/com/quorvane/LauncherEntry");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            senderBus.send(QDBusMessage::createSignal(s("/ready"), s("com.canonical.Unity.LauncherEntry"), s("Update")));
+            return QTest::qWaitFor([&] { return !listener.updates.isEmpty(); }, 100);
+        },
+        5000));
+    const auto updates = [&] {
+        QList<LauncherListener::Update> ours;
+        for (const LauncherListener::Update &u : std::as_const(listener.updates))
+            if (u.path == path)
+                ours.append(u);
+        return ours;
+    };
     TaskbarProgress progress(senderBus);
     ASSERT_TRUE(progress.isConnected());
     progress.setMaximum(254);
@@ -105,13 +121,13 @@ TEST_F(TaskbarProgressBus, SendsLauncherEntryUpdatesOnTheSessionBus)
     progress.setPosition(127); // nothing new to show: not sent again
     progress.setPosition(254);
     progress.hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() >= 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates().size() >= 4; }, 5000));
     QTest::qWait(100);
-    ASSERT_EQ(listener.updates.size(), 4);
+    const QList<LauncherListener::Update> received = updates();
+    ASSERT_EQ(received.size(), 4);
     const QList<QPair<double, bool>> expected = {{0.0, true}, {0.5, true}, {1.0, true}, {1.0, false}};
     for (int i = 0; i < 4; ++i) {
-        const LauncherListener::Update &u = listener.updates.at(i);
-        EXPECT_EQ(u.path, s("/com/quorvane/LauncherEntry")) << i;
+        const LauncherListener::Update &u = received.at(i);
         EXPECT_EQ(u.uri, s("application://quorvane.desktop")) << i;
         EXPECT_DOUBLE_EQ(u.progress, expected.at(i).first) << i;
         EXPECT_EQ(u.visible, expected.at(i).second) << i;
