@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +144,9 @@ TEST_F(ScanEnginesLab, RouterAnswersCountAndDeadHostsStayOutWithNonlocalBind)
     EXPECT_EQ(found.at(0).at(0).toString(), gateway);
     EXPECT_EQ(found.at(0).at(2).value<GatewayDiscovery::Source>(), GatewayDiscovery::Source::EchoAnswer);
 
+    // Neighbour resolutions that earlier tests started must be over (they fail after about
+    // 3 s), so that the second sweep meets the first sweep's own, as on a quiet network.
+    QTest::qWait(3500);
     HostListModel list;
     NetworkScan scan(&list, IcmpScanProbe());
     QSignalSpy finished(&scan, &NetworkScan::finished);
