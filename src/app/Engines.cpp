@@ -1,5 +1,9 @@
 #include "app/Engines.h"
 
+#include "mac/MacLookup.h"
+#include "net/Interfaces.h"
+#include "net/NeighbourTable.h"
+#include "net/RoutingTable.h"
 #include "scan/IPUtils.h"
 #include "common/CurlHttp.h"
 #include "sharing/MailDelivery.h"
@@ -7,10 +11,12 @@
 
 Engines Engines::real()
 {
+    const MacQueries system{SystemInterfaces(), SystemNeighbourTable(), SystemRoutingTable()};
     Engines engines;
-    engines.scan.localAddress = [] { return LocalAddress(); };
+    engines.scan.localAddress = [system] { return LocalAddress(*system.interfaces, *system.routes); };
     engines.scan.probe = IcmpScanProbe();
-    engines.scan.gatewayOps = SystemGatewayOps();
+    engines.scan.gatewayOps = SystemGatewayOps(system.interfaces, system.routes,
+                                               [system](const QString &address) { return ResolveMac(address, system); });
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
     engines.sharing.mailDelivery = [] { return std::make_unique<MailDelivery>(SystemMailDeliveryConfig()); };
