@@ -237,17 +237,24 @@ int HostListModel::appendRow(int g)
 
 int HostListModel::insertRowAtTop(int g)
 {
+    return insertRow(g, 0);
+}
+
+int HostListModel::insertRow(int g, int i)
+{
     checkGroup(g);
+    if (i < 0 || i > groupRowCount(g))
+        throwIndexOutOfBounds();
     const bool signal = beginChange();
     if (signal)
-        beginInsertRows(index(g, 0), 0, 0);
-    m_groups[g].rows.prepend(HostRow());
+        beginInsertRows(index(g, 0), i, i);
+    m_groups[g].rows.insert(i, HostRow());
     if (signal) {
         endInsertRows();
         emitGroupChanged(g);
     }
-    keepSortTrue(g, 0);
-    return 0;
+    keepSortTrue(g, i);
+    return i;
 }
 
 const HostRow &HostListModel::row(int g, int i) const

@@ -66,6 +66,7 @@ public:
     int groupRowCount(int g) const;
     int appendRow(int g);                           // new row with no cells; returns its position
     int insertRowAtTop(int g);                      // new row with no cells at position 0
+    int insertRow(int g, int i);                    // new row with no cells at position i (0..count)
     const HostRow &row(int g, int i) const;
     void deleteRow(int g, int i);
     void appendCells(int g, int i, const QStringList &cells);

@@ -59,6 +59,39 @@ void MergeFromSweep(HostListModel &list, const QList<FoundHost> &hosts)
     list.PadHostRows();
 }
 
+int AddArpOnlyHosts(HostListModel &list, const QList<QPair<QString, QString>> &addressAndMac)
+{
+    const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;
+    if (ipCell < 0)
+        throw QrvnError(QStringLiteral("The host list has no \"Device IP\" column"));
+    QSet<QString> listed;
+    if (list.groupCount() > 0) {
+        for (const HostRow &row : list.group(0).rows)
+            listed.insert(row.value(ipCell));
+    }
+    int added = 0;
+    HostListUpdate batch(list);
+    for (const auto &[address, mac] : addressAndMac) {
+        if (listed.contains(address))
+            continue;
+        if (list.groupCount() == 0)
+            list.addGroup(Column::DeviceIp);
+        int at = 0;
+        const QList<HostRow> &rows = list.group(0).rows;
+        while (at < rows.size() && IPListCustomCompare(rows[at].value(ipCell), address) < 0)
+            ++at;
+        list.insertRow(0, at);
+        list.appendCells(0, at, QStringList(kHostRowCells, QString()));
+        list.setCell(0, at, Column::DeviceIp, address);
+        list.setCell(0, at, Column::Mac, mac);
+        list.setCell(0, at, Column::Time, QString::fromLatin1(ArpOnlyMark));
+        list.setCell(0, at, Column::Status, QString::fromLatin1(ArpOnlyMark));
+        listed.insert(address);
+        ++added;
+    }
+    return added;
+}
+
 bool ApplyReverseName(HostListModel &list, const QString &address, const QString &name)
 {
     if (name.isEmpty() || list.groupCount() == 0)

@@ -28,6 +28,16 @@ void RebuildFromSweep(HostListModel &list, const QList<FoundHost> &hosts, const 
 // a list without a "Device IP" column throws and stays as it was.
 void MergeFromSweep(HostListModel &list, const QList<FoundHost> &hosts);
 
+// What the "Time" and "Status" cells of a host found by ARP alone say: it sent no echo answer,
+// so it has no round-trip time to show.
+inline constexpr char ArpOnlyMark[] = "ARP only";
+
+// Adds hosts found by ARP alone to the first group, each before the first row whose address
+// sorts after it (so a list in address order stays in it), with "Device IP", "MAC", and
+// ArpOnlyMark in "Time" and "Status". An address already listed is skipped. Returns how many
+// rows were added.
+int AddArpOnlyHosts(HostListModel &list, const QList<QPair<QString, QString>> &addressAndMac);
+
 // Writes `name` into the "DNS" cell of the first group's row whose "Device IP" is `address`
 // (the row may have moved since the lookup began). A row that is gone, or an empty name,
 // changes nothing: a name from a loaded report is not erased by a failed lookup.

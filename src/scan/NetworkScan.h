@@ -55,6 +55,8 @@ struct SweepResult
     int sweep = 1;      // 1 for the first sweep, 2 for the second of a thorough scan
     int sweeps = 1;
     std::vector<SweepAnswer> answers;
+    // Hosts of an on-link network that answered ARP but not the echo, when they are listed.
+    QStringList arpOnly;
     QStringList addresses() const;
     bool isLast() const { return sweep >= sweeps; }
 };

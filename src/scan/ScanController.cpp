@@ -7,6 +7,7 @@
 #include "common/StatusSink.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ScanOps.h"
+#include "scan/ArpOnly.h"
 #include "settings/Options.h"
 
 namespace {
@@ -34,6 +35,11 @@ QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int after
 QString ScanFinishedText(int devicesFound)
 {
     return QStringLiteral("Scan Finished - ") + QString::number(devicesFound) + QStringLiteral(" Devices Found");
+}
+
+QString ScanFinishedText(int devicesFound, int foundByArpOnly)
+{
+    return ScanFinishedText(devicesFound) + QStringLiteral(", %1 more by ARP only").arg(foundByArpOnly);
 }
 
 ScanController::ScanController(ScanEngines engines, Context context, QObject *parent)
@@ -184,6 +190,8 @@ void ScanController::sweepFinished(const SweepResult &result)
 
 void ScanController::finished()
 {
+    if (m_ctx.options.options().listArpOnlyHosts && m_engines.neighbours)
+        addArpOnlyHosts();
     const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, FirstGroupCount(m_ctx.list),
                                                   m_ctx.list.deviceIpSequence());
     m_ctx.gate.end(ScanOperation);
@@ -193,6 +201,25 @@ void ScanController::finished()
     if (m_ctx.options.options().reverseDns && m_reverse)
         m_reverse->start(m_last.addresses());
     Q_EMIT scanFinished(m_last);
+}
+
+// The sweep's own echo requests made the kernel ask ARP for every on-link address: the hosts
+// that answered it but not the echo are in the neighbour table now. No packet is sent here.
+void ScanController::addArpOnlyHosts()
+{
+    try {
+        const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
+        const QList<ArpOnlyHost> hosts = ArpOnlyHosts(m_last, m_engines.neighbours(), local);
+        QList<QPair<QString, QString>> rows;
+        for (const ArpOnlyHost &h : hosts)
+            rows.append({h.address, h.mac});
+        AddArpOnlyHosts(m_ctx.list, rows);
+        for (const ArpOnlyHost &h : hosts)
+            m_last.arpOnly.append(h.address);
+        m_ctx.status.setStatusText(ScanFinishedText(int(m_last.answers.size()), int(hosts.size())));
+    } catch (const std::exception &e) {
+        m_ctx.view.showError(QString::fromUtf8(e.what()));
+    }
 }
 
 void ScanController::fail(const QString &message)

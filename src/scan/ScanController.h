@@ -1,4 +1,5 @@
 #pragma once
+#include "net/NeighbourTable.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/NetworkScan.h"
 #include "scan/ReverseLookup.h"
@@ -44,6 +45,8 @@ struct ScanEngines
     GatewayDiscoveryOps gatewayOps;
     ReverseLookup::Lookup reverseLookup;
     ReverseLookup::Abort reverseAbort;
+    // The kernel's neighbour table, read after the sweep for hosts that ignore ping.
+    std::function<QList<NeighbourEntry>()> neighbours;
 };
 
 // Whether a sweep rebuilds the host list (otherwise it merges new hosts into it): when "Always
@@ -58,6 +61,8 @@ bool ShouldRebuild(bool alwaysRefresh, bool reportLoaded, bool keepPrevious, con
 QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int afterCount, const QString &afterIps);
 
 QString ScanFinishedText(int devicesFound);
+// The status text when hosts that ignore ping are listed too.
+QString ScanFinishedText(int devicesFound, int foundByArpOnly);
 
 // The scan command: "Scan Network", its menu action and each tick of the one-minute timer run
 // it. It takes the long-operation gate, sweeps, applies each sweep to the host list (rebuild or
@@ -109,6 +114,7 @@ private:
     void sweepProgress(int position);
     void sweepFinished(const SweepResult &result);
     void finished();
+    void addArpOnlyHosts();
     void fail(const QString &message);
 
     ScanEngines m_engines;

@@ -25,6 +25,7 @@ struct QrvnOptions
     bool vendorGrouping = false;      // "Activate Grouping" of the statistics (not stored)
     int vendorGroupingLevel = 3;      // its level, 0..10 (not stored)
     int language = 0;                 // entry of the language list (not stored)
+    bool listArpOnlyHosts = false;    // "List hosts that ignore ping": hosts that answer ARP only
     // "Port Scanner" page: the management ports, top to bottom.
     QList<PortEntry> managementPorts = DefaultManagementPorts();
 

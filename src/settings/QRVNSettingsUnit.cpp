@@ -150,6 +150,7 @@ void TQRVNOptionsForm::bindControls()
         {removeoldresults, &QrvnOptions::keepPrevious},
         {ShowPortsCheck, &QrvnOptions::showPorts},
         {MACOUIGrouping, &QrvnOptions::vendorGrouping},
+        {ArpOnlyCheck, &QrvnOptions::listArpOnlyHosts},
     };
     for (const auto &[box, field] : checks) {
         connect(box, &QCheckBox::toggled, this,
@@ -172,6 +173,7 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
         {GetMACManufacturers, o.resolveManufacturers}, {SubTypesCheckBox, o.showSubtypes},
         {FullShadowCheck, o.fullShadow},    {removeoldresults, o.keepPrevious},
         {ShowPortsCheck, o.showPorts},      {MACOUIGrouping, o.vendorGrouping},
+        {ArpOnlyCheck, o.listArpOnlyHosts},
     };
     for (const auto &[box, on] : checks) {
         const QSignalBlocker block(box);
@@ -211,7 +213,12 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     AltScanCheck = check("AltScanCheck", QStringLiteral("Alternate Port Scan Method"), false, page);
     AlwaysScanPortsCheck = check("AlwaysScanPortsCheck", QStringLiteral("Always Scan Ports"), false, page);
     ExitButtonCheck = check("ExitButtonCheck", QStringLiteral("Exit Button Terminates Application"), false, page);
-    for (auto *box : {RefreshCheck, TimeScanCheck, ThoroughCheck, AltScanCheck, AlwaysScanPortsCheck, ExitButtonCheck})
+    ArpOnlyCheck = check("ArpOnlyCheck", QStringLiteral("List hosts that ignore ping"), false, page);
+    ArpOnlyCheck->setToolTip(QStringLiteral("After a scan, also list the hosts of this network that answered ARP "
+                                            "but not ping; their Time reads \"ARP only\"."));
+    ArpOnlyCheck->setAccessibleDescription(ArpOnlyCheck->toolTip());
+    for (auto *box : {RefreshCheck, TimeScanCheck, ThoroughCheck, AltScanCheck, AlwaysScanPortsCheck, ExitButtonCheck,
+                      ArpOnlyCheck})
         left->addWidget(box);
 
     MACGroup = group("MACGroup", QStringLiteral("MAC"), page);

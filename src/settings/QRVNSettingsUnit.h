@@ -48,6 +48,7 @@ public:
     QCheckBox *AltScanCheck = nullptr;
     QCheckBox *AlwaysScanPortsCheck = nullptr;
     QCheckBox *ExitButtonCheck = nullptr;
+    QCheckBox *ArpOnlyCheck = nullptr; // "List hosts that ignore ping"
 
     QGroupBox *MACGroup = nullptr;
     QCheckBox *GetMACManufacturers = nullptr;

@@ -162,6 +162,7 @@ struct Rig
         ScanEngines engines;
         engines.localAddress = [this] { return localAddress; };
         engines.probe = FakeProbe(net, permission);
+        engines.neighbours = [this] { return neighbours; };
         controller = std::make_unique<ScanController>(
             engines, ScanController::Context{list, gate, window, options, session, window});
         QObject::connect(controller.get(), &ScanController::scanFinished, controller.get(),
@@ -181,6 +182,7 @@ struct Rig
     Session session;
     FakeWindow window;
     QString localAddress;
+    QList<NeighbourEntry> neighbours;
     std::unique_ptr<ScanController> controller;
     int finishedCount = 0;
     SweepResult lastResult;
@@ -555,6 +557,32 @@ TEST_F(NetworkScanTest, MergeIntoEmptiedListAddsTheGroup)
     EXPECT_TRUE(rig.window.errors.isEmpty());
     ASSERT_EQ(rig.list.groupCount(), 1);
     EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({4}));
+}
+
+// "List hosts that ignore ping" adds the neighbours that answered ARP but not the echo, after
+// the last sweep; off, the list and the status text are exactly the sweep's.
+TEST_F(NetworkScanTest, HostsThatIgnorePingAreListedOnlyWhenAsked)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        net = std::make_shared<FakeNetwork>();
+        net->aliveBySweep = {{Ip(1), Ip(20)}};
+        Rig rig(net);
+        rig.neighbours = {{Ip(9), QStringLiteral("00-11-22-33-44-09"), 1, 0x02}};
+        rig.options.update([&](QrvnOptions &o) { o.listArpOnlyHosts = on; });
+        rig.controller->scanNetwork();
+        ASSERT_TRUE(rig.waitFinished());
+        if (on) {
+            EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 9, 20}));
+            EXPECT_EQ(Column(rig.list, QStringLiteral("Time"))[1], QStringLiteral("ARP only"));
+            EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 2 Devices Found, 1 more by ARP only"));
+            EXPECT_EQ(rig.lastResult.arpOnly, Ips({9}));
+        } else {
+            EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 20}));
+            EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 2 Devices Found"));
+            EXPECT_TRUE(rig.lastResult.arpOnly.isEmpty());
+        }
+    }
 }
 
 // The gateway mark wins over "This PC" when both name one row.
