@@ -1,5 +1,6 @@
 #include "app/Engines.h"
 
+#include "ports/TcpConnect.h"
 #include "scan/IPUtils.h"
 
 Engines Engines::real()
@@ -10,5 +11,6 @@ Engines Engines::real()
     engines.scan.gatewayOps = SystemGatewayOps();
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
+    engines.ports.connect = TcpConnectRunner();
     return engines;
 }

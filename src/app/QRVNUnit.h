@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class CheckGroup;
 class ChangeIndicator;
 class FramelessResizer;
@@ -58,6 +60,7 @@ public:
     Session &session() const { return *m_session; }
     LongOperationGate &longOperations() const { return *m_gate; }
     ScanController &scanController() const { return *m_scanController; }
+    PortScanController &portScanController() const { return *m_portScanController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -106,6 +109,7 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    void connectPortScan();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -201,6 +205,8 @@ private:
     Session *m_session = nullptr;
     LongOperationGate *m_gate = nullptr;
     ScanController *m_scanController = nullptr;
+    PortScanController *m_portScanController = nullptr;
+    std::unique_ptr<PortScanView> m_portScanView;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;
