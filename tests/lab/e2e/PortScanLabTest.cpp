@@ -143,8 +143,14 @@ TEST_F(PortScanLab, MainWindowScansPortsAndAnswersMeanwhile)
     EXPECT_EQ(w.progressPosition(), probes);
 
     // Rows of silent addresses (from a report of another day) keep probes waiting for their
-    // time-out; the event loop turns all the while and a click is answered at once.
-    const QStringList dead = DeadAddresses(lab, 3);
+    // time-out; the event loop turns all the while and a click is answered at once. The
+    // addresses sit behind the router on the world's link, where nobody holds them: no answer
+    // comes before the router's own address resolution gives up, well after the time-out. (The
+    // sweep above has just resolved the LAN's dead addresses, so they would fail sooner.)
+    const QString world = lab.env.value(QStringLiteral("PROBE_ADDRESS")).section(QLatin1Char('.'), 0, 2);
+    ASSERT_FALSE(world.isEmpty());
+    const QStringList dead = {world + QStringLiteral(".201"), world + QStringLiteral(".202"),
+                              world + QStringLiteral(".203")};
     QList<FoundHost> old;
     for (const QString &a : dead)
         old.append({a, {}, {}});
@@ -170,7 +176,7 @@ TEST_F(PortScanLab, MainWindowScansPortsAndAnswersMeanwhile)
     ticker.stop();
     const qint64 elapsed = clock.elapsed();
     // The scan did wait for the silent addresses, and the window never stood still meanwhile.
-    EXPECT_GE(elapsed, w.portScanController().timeoutMs() - 200);
+    EXPECT_GE(elapsed, w.portScanController().timeoutMs() - 100);
     EXPECT_LT(longestGap, 250) << "the event loop stood still for " << longestGap << " ms";
     const QStringList after = columnOf(w.hostList(), QStringLiteral("Ports"));
     for (int i = 0; i < int(dead.size()); ++i)
