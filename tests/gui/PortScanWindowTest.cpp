@@ -76,6 +76,8 @@ struct FakeLan
             schedule.idle();
             while (portsHeld && !stop && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (stop)
+                return;
             for (const ConnectAttempt &a : batch) {
                 ++connects;
                 in_addr in{htonl(a.address)};

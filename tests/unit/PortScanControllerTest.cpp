@@ -89,6 +89,8 @@ struct FakePorts
                 schedule.idle();
                 while (held && !stop && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (stop)
+                    return;
                 for (const ConnectAttempt &a : batch) {
                     ++connects;
                     in_addr in{htonl(a.address)};

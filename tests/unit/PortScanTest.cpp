@@ -179,6 +179,8 @@ struct FakeRunner
                 schedule.idle();
                 while (held && !stop && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (stop)
+                    return; // a stopped scan's attempts end unreported
                 for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
                     ++connects;
                     const std::lock_guard lock(mutex);
