@@ -4,6 +4,7 @@
 #include "net/Interfaces.h"
 #include "net/NeighbourTable.h"
 #include "net/RoutingTable.h"
+#include "ports/TcpConnect.h"
 #include "scan/IPUtils.h"
 #include "common/CurlHttp.h"
 #include "sharing/MailDelivery.h"
@@ -23,5 +24,6 @@ Engines Engines::real()
     engines.sharing.mailDelivery = [] { return std::make_unique<MailDelivery>(SystemMailDeliveryConfig()); };
     engines.sharing.http = CurlHttpGet;
     engines.sharing.versionListUrl = UpdateServerUrl(QString::fromLatin1(VersionListPath));
+    engines.ports.connect = TcpConnectRunner();
     return engines;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "ports/PortScanController.h"
 #include "scan/ScanController.h"
 #include "sharing/SharingController.h"
 
@@ -9,6 +10,7 @@ struct Engines
 {
     ScanEngines scan;
     SharingEngines sharing;
+    PortScanEngines ports;
 
     static Engines real();
 };

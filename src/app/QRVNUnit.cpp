@@ -14,6 +14,7 @@
 #include "common/Version.h"
 #include "devices/MacLibrary.h"
 #include "devices/MainIPListMenu.h"
+#include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
 #include "scan/IPUtils.h"
@@ -170,6 +171,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     connectOptions();
     connectDeviceClassification();
     connectSharing();
+    connectPortScan();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -886,4 +888,44 @@ void TNetworkScannerForm::ShadowButtonClick()
         if (m_shadedFromMaximized)
             showMaximized();
     }
+}
+
+// --- Management port scan ---------------------------------------------------------------------
+
+namespace {
+
+// What the port scan shows in this window, handed over as functions so the scan needs no part
+// of the window's own interface.
+class WindowPortScanView : public PortScanView
+{
+public:
+    WindowPortScanView(std::function<void()> showColumn, std::function<void(const QString &)> error)
+        : m_showColumn(std::move(showColumn)), m_error(std::move(error))
+    {
+    }
+    void showPortsColumn() override { m_showColumn(); }
+    void showError(const QString &message) override { m_error(message); }
+
+private:
+    std::function<void()> m_showColumn;
+    std::function<void(const QString &)> m_error;
+};
+
+} // namespace
+
+void TNetworkScannerForm::connectPortScan()
+{
+    m_portScanView = std::make_unique<WindowPortScanView>(
+        [this] { IPList->setColumnHidden(m_hostList->ColumnIndex(Column::Ports), false); },
+        [this](const QString &message) { showError(message); });
+    m_portScanController = new PortScanController(
+        m_engines.ports, PortScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_portScanView}, this);
+    for (QAction *command : {ManagementPortScanner, Scan_Ports}) {
+        command->setEnabled(true);
+        connect(command, &QAction::triggered, this,
+                [this] { runCommand([this] { m_portScanController->ManagementPortScannerClick(); }); });
+    }
+    // The scan's port step, when "Port Scan" is on.
+    connect(m_scanController, &ScanController::scanFinished, m_portScanController,
+            &PortScanController::networkScanFinished);
 }

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class CheckGroup;
 class ChangeIndicator;
 class FramelessResizer;
@@ -65,6 +67,7 @@ public:
     // applied to the host list by the MAC retrieval (ApplyMacLibrary in hostlist/HostListOps.h).
     MacLibrary &macLibrary() const { return *m_macLibrary; }
     SharingController &sharingController() const { return *m_sharingController; }
+    PortScanController &portScanController() const { return *m_portScanController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -115,6 +118,7 @@ private:
     void connectOptions();
     void connectDeviceClassification();
     void connectSharing();
+    void connectPortScan();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -214,6 +218,8 @@ private:
     MacLibrary *m_macLibrary = nullptr;
     MainIPListMenu *m_hostMenu = nullptr; // the host menu of a right click on a host row
     SharingController *m_sharingController = nullptr;
+    PortScanController *m_portScanController = nullptr;
+    std::unique_ptr<PortScanView> m_portScanView;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;

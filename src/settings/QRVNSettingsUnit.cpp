@@ -1,6 +1,7 @@
 #include "settings/QRVNSettingsUnit.h"
 
 #include "common/ErrorBox.h"
+#include "common/Notify.h"
 #include "common/Ribbon.h"
 #include "common/Palette.h"
 #include "common/ProgramDirectory.h"
@@ -9,6 +10,7 @@
 #include "devices/MACLibraryList.h"
 #include "devices/MacLibrary.h"
 #include "settings/Options.h"
+#include "ports/ManagementPorts.h"
 #include "settings/Themes.h"
 
 #include <QCheckBox>
@@ -353,7 +355,12 @@ QWidget *TQRVNOptionsForm::buildPortScannerPage()
     descriptionLabel->setBuddy(DescriptionEdit);
     AddPortButton = new QPushButton(QStringLiteral("Add Port"), page);
     AddPortButton->setObjectName(QStringLiteral("AddPortButton"));
-    AddPortButton->setEnabled(false);
+    connect(AddPortButton, &QPushButton::clicked, this, [this] { AddPortButtonClick(); });
+    // Return in either box adds the port, as the button does.
+    connect(PortEdit, &QLineEdit::returnPressed, this, [this] { AddPortButtonClick(); });
+    connect(DescriptionEdit, &QLineEdit::returnPressed, this, [this] { AddPortButtonClick(); });
+    PortList->header()->setSectionsClickable(true);
+    connect(PortList->header(), &QHeaderView::sectionClicked, this, [this](int column) { PortListHeaderClick(column); });
     entry->addWidget(portLabel);
     entry->addWidget(PortEdit);
     entry->addSpacing(8);
@@ -361,7 +368,34 @@ QWidget *TQRVNOptionsForm::buildPortScannerPage()
     entry->addWidget(DescriptionEdit, 1);
     entry->addWidget(AddPortButton);
     layout->addLayout(entry);
+    setTabOrder(PortList, PortEdit);
+    setTabOrder(PortEdit, DescriptionEdit);
+    setTabOrder(DescriptionEdit, AddPortButton);
     return page;
+}
+
+void TQRVNOptionsForm::AddPortButtonClick()
+{
+    AddPortOutcome outcome = AddPort(m_options.options().managementPorts, PortEdit->text(), DescriptionEdit->text());
+    if (!outcome.added) {
+        Notify(outcome.title, outcome.message);
+        return;
+    }
+    // A list the user sorted stays sorted; otherwise the new entry stays at the top.
+    SortPortEntries(outcome.ports, m_portSortColumn, m_portSortDescending);
+    m_options.update([&](QrvnOptions &o) { o.managementPorts = outcome.ports; });
+}
+
+// The list is what the scan walks and the settings store: sorting it reorders the entries.
+void TQRVNOptionsForm::PortListHeaderClick(int column)
+{
+    m_portSortDescending = column == m_portSortColumn && !m_portSortDescending;
+    m_portSortColumn = column;
+    PortList->header()->setSortIndicatorShown(true);
+    PortList->header()->setSortIndicator(column, m_portSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QList<PortEntry> ports = m_options.options().managementPorts;
+    SortPortEntries(ports, column, m_portSortDescending);
+    m_options.update([&](QrvnOptions &o) { o.managementPorts = ports; });
 }
 
 QWidget *TQRVNOptionsForm::buildMACLibraryPage()

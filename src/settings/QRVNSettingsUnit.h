@@ -87,6 +87,11 @@ private:
     void updateLevelLabel();
     void bindControls();
     void showOptions(const QrvnOptions &options);
+    // "Port Scanner" page: "Add Port", and a header click that sorts the port list.
+    void AddPortButtonClick();
+    void PortListHeaderClick(int column);
+    int m_portSortColumn = -1; // -1 until the user sorts the list
+    bool m_portSortDescending = false;
 
     OptionsStore &m_options;
     Session &m_session;

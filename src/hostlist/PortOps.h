@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class HostListModel;
+struct PortScanResult;
+
+// Host-list operations of the management port scan. They work on the rows of the first group.
+
+// The "Device IP" cells of the first group's rows, in row order: what a port scan probes. A list
+// without a row throws QrvnError("Index out of bounds"); a row too short to hold "Device IP" or
+// "Ports" throws the model's "List index out of bounds (n)". Nothing is changed.
+QStringList PortScanAddresses(const HostListModel &list);
+
+// Empties the "Ports" cell of every row of the first group, as one batch. Checked as
+// PortScanAddresses is, before anything changes.
+void ClearPortCells(HostListModel &list);
+
+// Writes one row's "Ports" cell, when row `row` of the first group still holds `address`.
+// Returns whether it wrote.
+bool ApplyPortCell(HostListModel &list, int row, const QString &address, const QString &ports);
+
+// Writes the "Ports" cell of every row the result names (row h for address h of the result), as
+// one batch; a row that no longer holds its address is left alone. Returns the rows written.
+int ApplyPortScan(HostListModel &list, const PortScanResult &result);

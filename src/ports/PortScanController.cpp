@@ -1,0 +1,137 @@
+#include "ports/PortScanController.h"
+
+#include "common/LongOperation.h"
+#include "common/QrvnError.h"
+#include "common/StatusSink.h"
+#include "hostlist/HostList.h"
+#include "hostlist/PortOps.h"
+#include "settings/Options.h"
+
+namespace {
+
+const QString PortScanOperation = QStringLiteral("The port scan");
+
+} // namespace
+
+PortScanController::PortScanController(PortScanEngines engines, Context context, QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_ctx(context)
+{
+    if (m_engines.connect) {
+        m_scan = new PortScan(m_engines.connect, this);
+        connect(m_scan, &PortScan::probeFinished, this, &PortScanController::probeFinished);
+        connect(m_scan, &PortScan::finished, this, &PortScanController::scanDone);
+    }
+    // A port step that found the gate taken tries again each time it comes free.
+    connect(&m_ctx.gate, &LongOperationGate::busyChanged, this, [this](bool busy) {
+        if (!busy && m_stepPending)
+            QMetaObject::invokeMethod(this, &PortScanController::tryPendingStep, Qt::QueuedConnection);
+    });
+}
+
+PortScanController::~PortScanController() = default;
+
+bool PortScanController::isRunning() const
+{
+    return m_scan && m_scan->isRunning();
+}
+
+void PortScanController::ManagementPortScannerClick()
+{
+    if (!m_scan)
+        throw QrvnError(tr("This window was built without a port scanner."));
+    if (m_ctx.gate.isBusy()) {
+        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+        return;
+    }
+    m_ctx.view.showPortsColumn();
+    PortScanRequest request;
+    request.addresses = PortScanAddresses(m_ctx.list);
+    // Every port is converted before the first probe: a bad entry stops the scan before any
+    // cell has changed.
+    request.ports = ProbePortsOf(m_ctx.options.options().managementPorts);
+    request.alternate = m_ctx.options.options().alternatePortScan;
+    request.timeoutMs = m_timeoutMs;
+    if (!m_ctx.gate.tryBegin(PortScanOperation)) {
+        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+        return;
+    }
+    // The step is done by this scan, whoever started it.
+    m_stepPending = false;
+    try {
+        ClearPortCells(m_ctx.list);
+    } catch (...) {
+        m_ctx.gate.end(PortScanOperation);
+        throw;
+    }
+    m_request = request;
+    m_remaining.assign(size_t(request.addresses.size()), int(request.ports.size()));
+    m_open.assign(size_t(request.probeCount()), false);
+    m_ctx.status.setProgressMaximum(request.probeCount());
+    m_ctx.status.setProgressPosition(0);
+    if (!m_scan->start(request)) {
+        m_ctx.gate.end(PortScanOperation);
+        throw QrvnError(tr("The port scan could not start."));
+    }
+}
+
+void PortScanController::probeFinished(const PortProbeOutcome &outcome, int finishedCount)
+{
+    const QString address = m_request.addresses.value(outcome.host);
+    m_ctx.status.setProgressPosition(finishedCount);
+    m_ctx.status.setStatusText(QStringLiteral("Scanning IP: ") + address + QStringLiteral(" Port: ") +
+                               m_request.ports.value(outcome.entry).text);
+    const int entries = int(m_request.ports.size());
+    if (outcome.host < 0 || outcome.host >= int(m_remaining.size()) || outcome.entry < 0 || outcome.entry >= entries)
+        return;
+    m_open[size_t(outcome.host * entries + outcome.entry)] = outcome.open;
+    if (--m_remaining[size_t(outcome.host)] != 0)
+        return;
+    // The row's probes are all done: its cell shows them now rather than at the end, in the
+    // order of the port list whatever order they finished in.
+    QStringList open;
+    for (int e = 0; e < entries; ++e) {
+        if (m_open[size_t(outcome.host * entries + e)])
+            open.append(m_request.ports.at(e).text);
+    }
+    ApplyPortCell(m_ctx.list, outcome.host, address, open.join(u','));
+}
+
+void PortScanController::scanDone(const PortScanResult &result)
+{
+    try {
+        ApplyPortScan(m_ctx.list, result);
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_ctx.status.setStatusText(QStringLiteral("Port Scanning Finished"));
+    m_ctx.gate.end(PortScanOperation);
+    Q_EMIT finished(result);
+}
+
+void PortScanController::networkScanFinished()
+{
+    if (!m_ctx.options.options().portScan)
+        return;
+    m_stepPending = true;
+    // Queued: whatever else follows the scan (the MAC retrieval) takes its turn first.
+    QMetaObject::invokeMethod(this, &PortScanController::tryPendingStep, Qt::QueuedConnection);
+}
+
+void PortScanController::tryPendingStep()
+{
+    if (!m_stepPending || m_ctx.gate.isBusy())
+        return;
+    m_stepPending = false;
+    try {
+        ManagementPortScannerClick();
+    } catch (const std::exception &e) {
+        m_ctx.view.showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void PortScanController::fail(const QString &message)
+{
+    m_ctx.gate.end(PortScanOperation);
+    m_ctx.view.showError(message);
+}

@@ -1,0 +1,348 @@
+// The management port scan as the main window runs it, and the options window's port list,
+// over fake engines: no packet.
+#include "app/QRVNUnit.h"
+#include "common/ErrorBox.h"
+#include "common/LongOperation.h"
+#include "common/Notify.h"
+#include "common/Ribbon.h"
+#include "hostlist/HostList.h"
+#include "hostlist/HostListView.h"
+#include "hostlist/ScanOps.h"
+#include "settings/Options.h"
+#include "settings/QRVNSettingsUnit.h"
+
+#include "Controls.h"
+#include <QAccessible>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "QtPrinters.h"
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString Ip(int host)
+{
+    return s("192.0.2.") + QString::number(host);
+}
+
+// The LAN: which hosts answer echo and which ports they accept. Port answers may be held.
+struct FakeLan
+{
+    std::mutex mutex;
+    QSet<QString> alive;
+    std::set<std::pair<QString, int>> open;
+    std::atomic<bool> portsHeld{false};
+    std::atomic<int> connects{0};
+
+    EchoResult probe(const QString &address)
+    {
+        const std::lock_guard lock(mutex);
+        EchoResult r;
+        r.replied = alive.contains(address);
+        r.timeMs = r.replied ? 1 : -1;
+        r.error = r.replied ? EchoError::None : EchoError::Timeout;
+        return r;
+    }
+
+    void runPorts(ConnectSchedule &schedule, const std::atomic<bool> &stop)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop && std::chrono::steady_clock::now() < deadline && !schedule.exhausted()) {
+            std::vector<ConnectAttempt> batch;
+            while (auto a = schedule.next())
+                batch.push_back(*a);
+            schedule.idle();
+            while (portsHeld && !stop && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (stop)
+                return;
+            for (const ConnectAttempt &a : batch) {
+                ++connects;
+                in_addr in{htonl(a.address)};
+                char text[INET_ADDRSTRLEN] = {};
+                inet_ntop(AF_INET, &in, text, sizeof text);
+                const std::lock_guard lock(mutex);
+                schedule.done(a.id, open.count({QString::fromLatin1(text), a.port}) > 0);
+            }
+        }
+    }
+};
+
+Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
+{
+    Engines e;
+    e.scan.localAddress = [] { return Ip(100); };
+    e.scan.probe.checkPermission = [] { return IcmpPermission{true, IcmpSocketKind::Datagram, {}}; };
+    e.scan.probe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
+    e.ports.connect = [lan](ConnectSchedule &schedule, const ConnectLimits &, const std::atomic<bool> &stop) {
+        lan->runPorts(schedule, stop);
+    };
+    return e;
+}
+
+QStringList column(const TNetworkScannerForm &w, const char *caption)
+{
+    QStringList values;
+    const HostListModel &list = w.hostList();
+    for (int i = 0; list.groupCount() > 0 && i < list.groupRowCount(0); ++i)
+        values.append(list.cell(0, i, s(caption)));
+    return values;
+}
+
+struct ErrorBoxCatcher
+{
+    ErrorBoxCatcher()
+    {
+        SetErrorBoxPresenter([this](QWidget *, const QString &message) { messages.append(message); });
+    }
+    ~ErrorBoxCatcher() { SetErrorBoxPresenter(nullptr); }
+    QStringList messages;
+};
+
+class PortScanWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lan->alive = {Ip(1), Ip(7), Ip(100)};
+        lan->open = {{Ip(1), 80}, {Ip(1), 443}, {Ip(7), 22}, {Ip(7), 80}};
+        w = std::make_unique<TNetworkScannerForm>(fakeEngines(lan));
+    }
+    void TearDown() override { lan->portsHeld = false; }
+
+    void fillList(const QList<int> &hosts)
+    {
+        QList<FoundHost> found;
+        for (int h : hosts)
+            found.append({Ip(h), s("1"), s("128")});
+        RebuildFromSweep(w->hostList(), found, {});
+    }
+    bool waitPortScanEnd()
+    {
+        return QTest::qWaitFor([this] { return !w->portScanController().isRunning(); }, 10000);
+    }
+    int portsColumn() const { return w->hostList().ColumnIndex(s("Ports")); }
+
+    std::shared_ptr<FakeLan> lan = std::make_shared<FakeLan>();
+    ErrorBoxCatcher errors;
+    std::unique_ptr<TNetworkScannerForm> w;
+};
+
+TEST_F(PortScanWindow, DiscoverMenuAndApplicationMenuRunTheScan)
+{
+    auto *discoverItem = Ctl<QAction>(*w, "ManagementPortScanner");
+    auto *menuAction = Ctl<QAction>(*w, "Scan_Ports");
+    EXPECT_EQ(discoverItem->text(), s("Management Port Scanner"));
+    EXPECT_TRUE(Ctl<QMenu>(*w, "DiscoverPopupMenu")->actions().contains(discoverItem));
+    EXPECT_EQ(menuAction->text(), s("Ports"));
+
+    fillList({1, 7, 20});
+    auto *view = Ctl<HostListView>(*w, "IPList");
+    for (QAction *command : {discoverItem, menuAction}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        view->setColumnHidden(portsColumn(), true);
+        EXPECT_TRUE(command->isEnabled());
+        command->trigger();
+        EXPECT_FALSE(view->isColumnHidden(portsColumn()));
+        ASSERT_TRUE(waitPortScanEnd());
+        EXPECT_EQ(column(*w, "Ports"), (QStringList{s("443,80"), s("80,22"), QString()}));
+        EXPECT_EQ(w->statusText(), s("Port Scanning Finished"));
+        EXPECT_EQ(w->progressMaximum(), 18);
+        EXPECT_EQ(w->progressPosition(), 18);
+        EXPECT_FALSE(w->longOperations().isBusy());
+    }
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(PortScanWindow, EmptyListGoesToTheErrorBox)
+{
+    Ctl<HostListView>(*w, "IPList")->setColumnHidden(portsColumn(), true);
+    Ctl<QAction>(*w, "ManagementPortScanner")->trigger();
+    EXPECT_EQ(errors.messages, QStringList{s("Index out of bounds")});
+    EXPECT_FALSE(Ctl<HostListView>(*w, "IPList")->isColumnHidden(portsColumn()));
+    EXPECT_FALSE(w->portScanController().isRunning());
+    EXPECT_EQ(lan->connects, 0);
+}
+
+// With "Port Scan" on, every scan ends with a port scan of the listed hosts.
+TEST_F(PortScanWindow, PortStepFollowsTheNetworkScan)
+{
+    Ctl<RibbonSwitch>(*w, "PortSlider")->click();
+    ASSERT_TRUE(w->options().options().portScan);
+    QSignalSpy ports(&w->portScanController(), &PortScanController::finished);
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(s("192.0.2.0"));
+    QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton);
+    ASSERT_TRUE(ports.wait(10000));
+    EXPECT_EQ(column(*w, "Device IP"), (QStringList{Ip(1), Ip(7), Ip(100)}));
+    EXPECT_EQ(column(*w, "Ports"), (QStringList{s("443,80"), s("80,22"), QString()}));
+    EXPECT_EQ(w->statusText(), s("Port Scanning Finished"));
+
+    // Off again: a scan is only a scan.
+    Ctl<RibbonSwitch>(*w, "PortSlider")->click();
+    QSignalSpy scans(&w->scanController(), &ScanController::scanFinished);
+    Ctl<QAction>(*w, "Scan_Network")->trigger();
+    ASSERT_TRUE(scans.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(ports.size(), 1);
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// The window keeps answering while probes are out: a scan request is refused at once with a
+// status text, the options window opens, and the host list keeps its rows.
+TEST_F(PortScanWindow, WindowAnswersDuringTheScan)
+{
+    TQRVNOptionsForm options(w->options(), w->session(), w->macLibrary());
+    w->setOptionsWindow(&options);
+    fillList({1, 7});
+    lan->portsHeld = true;
+    Ctl<QAction>(*w, "Scan_Ports")->trigger();
+    ASSERT_TRUE(w->portScanController().isRunning());
+
+    QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton);
+    EXPECT_EQ(w->statusText(), s("The port scan is running: wait until it has finished"));
+    EXPECT_FALSE(w->scanController().isRunning());
+    Ctl<QAction>(*w, "ManagementPortScanner")->trigger();
+    EXPECT_EQ(w->statusText(), s("The port scan is running: wait until it has finished"));
+    Ctl<QAction>(*w, "Option_Options")->trigger();
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_EQ(column(*w, "Device IP"), (QStringList{Ip(1), Ip(7)}));
+
+    lan->portsHeld = false;
+    ASSERT_TRUE(waitPortScanEnd());
+    EXPECT_EQ(column(*w, "Ports"), (QStringList{s("443,80"), s("80,22")}));
+    EXPECT_EQ(lan->connects, 12);
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// --- The options window's "Port Scanner" page ---------------------------------------------------
+
+QStringList shownPorts(const TQRVNOptionsForm &o)
+{
+    QStringList rows;
+    const QTreeWidgetItem *group = o.PortList->topLevelItem(0);
+    for (int i = 0; i < group->childCount(); ++i)
+        rows.append(group->child(i)->text(0) + u'|' + group->child(i)->text(1));
+    return rows;
+}
+
+QStringList storedPorts(const TNetworkScannerForm &w)
+{
+    QStringList ports;
+    for (const PortEntry &e : w.options().options().managementPorts)
+        ports.append(e.join(u'|'));
+    return ports;
+}
+
+TEST_F(PortScanWindow, AddPortByKeyboard)
+{
+    TQRVNOptionsForm o(w->options(), w->session(), w->macLibrary());
+    o.show();
+    o.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+    o.OptionsPager->setCurrentWidget(o.PortScannerPage);
+    EXPECT_EQ(shownPorts(o), (QStringList{s("443|HTTPS"), s("80|HTTP"), s("69|tFTP"), s("23|Telnet"), s("22|SSH"),
+                                          s("21|FTP")}));
+
+    // Alt+P reaches the port box, Tab the description box and then the button.
+    QTest::keyClick(&o, Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(o.PortEdit->hasFocus());
+    QTest::keyClicks(o.PortEdit, s("8080"));
+    QTest::keyClick(o.PortEdit, Qt::Key_Tab);
+    ASSERT_TRUE(o.DescriptionEdit->hasFocus());
+    QTest::keyClicks(o.DescriptionEdit, s("Web Admin"));
+    QTest::keyClick(o.DescriptionEdit, Qt::Key_Tab);
+    ASSERT_TRUE(o.AddPortButton->hasFocus());
+    QTest::keyClick(o.AddPortButton, Qt::Key_Space);
+    // The second word is a field of its own; the list shows the first two.
+    EXPECT_EQ(storedPorts(*w).first(), s("8080|Web|Admin"));
+    EXPECT_EQ(shownPorts(o).first(), s("8080|Web"));
+    EXPECT_EQ(shownPorts(o).size(), 7);
+    // The boxes keep their text.
+    EXPECT_EQ(o.PortEdit->text(), s("8080"));
+
+    // Return in a box adds as the button does; a quoted description stays whole.
+    o.PortEdit->setText(s("3389"));
+    o.DescriptionEdit->setText(s("\"Remote Desktop\""));
+    QTest::keyClick(o.DescriptionEdit, Qt::Key_Return);
+    EXPECT_EQ(storedPorts(*w).first(), s("3389|Remote Desktop"));
+    EXPECT_EQ(shownPorts(o).first(), s("3389|Remote Desktop"));
+
+    // Screen readers read what the user sees.
+    for (QWidget *control : {static_cast<QWidget *>(o.PortEdit), static_cast<QWidget *>(o.DescriptionEdit),
+                             static_cast<QWidget *>(o.AddPortButton)}) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->text(QAccessible::Name),
+                  control == o.PortEdit ? s("Port") : control == o.DescriptionEdit ? s("Description") : s("Add Port"));
+    }
+}
+
+TEST_F(PortScanWindow, AddPortRefusesWhatIsNoPortNumber)
+{
+    TQRVNOptionsForm o(w->options(), w->session(), w->macLibrary());
+    const QStringList before = storedPorts(*w);
+    for (const char *port : {"", "0", "65536", "http", "80 81"}) {
+        const qint64 shown = NotifyToast::shownCount();
+        o.PortEdit->setText(s(port));
+        o.DescriptionEdit->setText(s("x"));
+        o.AddPortButton->click();
+        ASSERT_EQ(NotifyToast::shownCount(), shown + 1) << port;
+        EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input"));
+        EXPECT_EQ(NotifyToast::history().last().text, s("Enter a port number from 1 to 65535"));
+        EXPECT_EQ(storedPorts(*w), before) << port;
+        EXPECT_EQ(shownPorts(o).size(), 6);
+    }
+}
+
+// A header click sorts the list the scan walks; later additions keep that order.
+TEST_F(PortScanWindow, SortedListStaysSorted)
+{
+    TQRVNOptionsForm o(w->options(), w->session(), w->macLibrary());
+    o.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&o));
+    o.OptionsPager->setCurrentWidget(o.PortScannerPage);
+    QHeaderView *header = o.PortList->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 5, 5));
+    EXPECT_EQ(storedPorts(*w).join(u' '), s("21|FTP 22|SSH 23|Telnet 69|tFTP 80|HTTP 443|HTTPS"));
+    o.PortEdit->setText(s("25"));
+    o.DescriptionEdit->setText(s("SMTP"));
+    o.AddPortButton->click();
+    EXPECT_EQ(storedPorts(*w).join(u' '), s("21|FTP 22|SSH 23|Telnet 25|SMTP 69|tFTP 80|HTTP 443|HTTPS"));
+    EXPECT_EQ(shownPorts(o).at(3), s("25|SMTP"));
+
+    // A second click on the same header reverses; the description column sorts by text.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 5, 5));
+    EXPECT_EQ(storedPorts(*w).first(), s("443|HTTPS"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(1) + 5, 5));
+    EXPECT_EQ(storedPorts(*w).join(u' '), s("21|FTP 80|HTTP 443|HTTPS 25|SMTP 22|SSH 23|Telnet 69|tFTP"));
+
+    // The scan walks the sorted list.
+    fillList({7});
+    Ctl<QAction>(*w, "Scan_Ports")->trigger();
+    ASSERT_TRUE(waitPortScanEnd());
+    EXPECT_EQ(column(*w, "Ports"), QStringList{s("80,22")});
+}
+
+} // namespace
