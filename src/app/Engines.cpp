@@ -1,13 +1,19 @@
 #include "app/Engines.h"
 
+#include "mac/MacLookup.h"
+#include "net/Interfaces.h"
+#include "net/NeighbourTable.h"
+#include "net/RoutingTable.h"
 #include "scan/IPUtils.h"
 
 Engines Engines::real()
 {
+    const MacQueries system{SystemInterfaces(), SystemNeighbourTable(), SystemRoutingTable()};
     Engines engines;
-    engines.scan.localAddress = [] { return LocalAddress(); };
+    engines.scan.localAddress = [system] { return LocalAddress(*system.interfaces, *system.routes); };
     engines.scan.probe = IcmpScanProbe();
-    engines.scan.gatewayOps = SystemGatewayOps();
+    engines.scan.gatewayOps = SystemGatewayOps(system.interfaces, system.routes,
+                                               [system](const QString &address) { return ResolveMac(address, system); });
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
     return engines;

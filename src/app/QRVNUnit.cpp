@@ -15,7 +15,7 @@
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
 #include "scan/IPUtils.h"
-#include "scan/TaskbarProgress.h"
+#include "common/TaskbarProgress.h"
 #include "settings/Options.h"
 
 #include <QApplication>

@@ -1,6 +1,9 @@
 #include "common/LineFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -36,9 +39,43 @@ QStringList LinesFromBytes(const QByteArray &bytes)
     return SplitLines(decoder.decode(text));
 }
 
+namespace {
+
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
+// QSaveFile writes into an unnamed file, links it as "<name>.XXXXXX" (six letters from
+// A-Z and a-z) and renames that over the target; a kill between the two leaves the whole new
+// content under the temporary name, which nothing else would ever remove.
+void RemoveLeftoverTemporaries(const QString &path)
+{
+    const QFileInfo target(path);
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z]{6}")));
+    QDir dir = target.dir();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QFileInfo file(dir.filePath(name));
+        if (leftover.match(name).hasMatch() && !file.isSymLink())
+            dir.remove(name);
+    }
+}
+
+} // namespace
+
+QString LineWriteProblem(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QChar(u'\0')))
+            return QStringLiteral("line %1 holds a NUL character, which ends the text for every reader").arg(i + 1);
+    }
+    return QString();
+}
+
 QByteArray BytesFromLines(const QStringList &lines)
 {
     QByteArray bytes;
+    // The reader drops one leading byte-order mark: give it one to drop.
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(ByteOrderMark)))
+        bytes += "\xEF\xBB\xBF";
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
@@ -66,12 +103,16 @@ LineFileResult ReadLineFile(const QString &path)
 
 QString WriteLineFile(const QString &path, const QStringList &lines)
 {
-    QSaveFile file(path);
-    // Never fall back to writing in place: a failure must leave the old file whole.
-    file.setDirectWriteFallback(false);
     auto failure = [&](const QString &reason) -> QString {
         return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + reason;
     };
+    const QString problem = LineWriteProblem(lines);
+    if (!problem.isEmpty())
+        return failure(problem);
+    RemoveLeftoverTemporaries(path);
+    QSaveFile file(path);
+    // Never fall back to writing in place: a failure must leave the old file whole.
+    file.setDirectWriteFallback(false);
     // Unbuffered, so that a short write shows up here and not as a silently shorter file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(file.errorString());

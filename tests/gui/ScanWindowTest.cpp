@@ -7,7 +7,7 @@
 #include "common/Notify.h"
 #include "common/ServerNames.h"
 #include "hostlist/HostList.h"
-#include "scan/TaskbarProgress.h"
+#include "common/TaskbarProgress.h"
 #include "settings/QRVNSettingsUnit.h"
 
 #include "Controls.h"

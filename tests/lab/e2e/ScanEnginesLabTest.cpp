@@ -1,6 +1,7 @@
 // The scan engines against the lab LAN, compared with the lab's manifest.
 #include "LabManifest.h"
 
+#include "app/Engines.h"
 #include "hostlist/HostList.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/IPUtils.h"
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(ScanEnginesLab, GatewayDiscoveryFindsTheRouterAndItsMac)
 {
-    GatewayDiscovery discovery(SystemGatewayOps());
+    GatewayDiscovery discovery(Engines::real().scan.gatewayOps);
     QSignalSpy done(&discovery, &GatewayDiscovery::finished);
     discovery.start();
     ASSERT_TRUE(done.wait(15000));
