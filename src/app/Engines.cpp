@@ -1,5 +1,6 @@
 #include "app/Engines.h"
 
+#include "common/CurlHttp.h"
 #include "mac/MacLookup.h"
 #include "net/Interfaces.h"
 #include "net/NeighbourTable.h"
@@ -16,5 +17,8 @@ Engines Engines::real()
                                                [system](const QString &address) { return ResolveMac(address, system); });
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
+    engines.mac.localAddress = engines.scan.localAddress;
+    engines.mac.resolve = [system](const QStringList &addresses) { return ResolveMacs(addresses, system); };
+    engines.mac.download = CurlHttpGet;
     return engines;
 }

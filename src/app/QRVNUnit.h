@@ -13,7 +13,11 @@ class ChangeIndicator;
 class FramelessResizer;
 class HostListModel;
 class HostListView;
+class HttpClient;
 class LongOperationGate;
+class MacController;
+class MacLibrary;
+class OuiDownloadController;
 class OptionsStore;
 class QAction;
 class QLabel;
@@ -58,6 +62,14 @@ public:
     Session &session() const { return *m_session; }
     LongOperationGate &longOperations() const { return *m_gate; }
     ScanController &scanController() const { return *m_scanController; }
+    // The MAC library of the run: loaded by the options window at its creation, written at close,
+    // applied to the host list by the MAC retrieval (ApplyMacLibrary in hostlist/HostListOps.h).
+    MacLibrary &macLibrary() const { return *m_macLibrary; }
+    // MAC retrieval and the vendor list download; the program's one HTTP client, which the
+    // download shares with the other update-server requests (one request at a time).
+    MacController &macController() const { return *m_macController; }
+    OuiDownloadController &ouiDownload() const { return *m_ouiDownload; }
+    HttpClient &httpClient() const { return *m_httpClient; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -106,6 +118,7 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    void connectMac();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -201,6 +214,11 @@ private:
     Session *m_session = nullptr;
     LongOperationGate *m_gate = nullptr;
     ScanController *m_scanController = nullptr;
+    MacLibrary *m_macLibrary = nullptr;
+    HttpClient *m_httpClient = nullptr;
+    MacController *m_macController = nullptr;
+    OuiDownloadController *m_ouiDownload = nullptr;
+    std::unique_ptr<MacView> m_macView;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;

@@ -1,6 +1,8 @@
 #include "settings/QRVNSettingsUnit.h"
 
+#include "common/ErrorBox.h"
 #include "common/Ribbon.h"
+#include "mac/OuiDownload.h"
 #include "common/Palette.h"
 #include "common/Session.h"
 #include "settings/Options.h"
@@ -389,6 +391,20 @@ QWidget *TQRVNOptionsForm::buildMACLibraryPage()
             [this](const QPoint &pos) { MACLibraryMenu->popup(MACLibraryList->viewport()->mapToGlobal(pos)); });
     layout->addWidget(MACLibraryList);
     return page;
+}
+
+void TQRVNOptionsForm::setOuiDownload(OuiDownloadController *download)
+{
+    if (!download)
+        return;
+    const auto showPresence = [this](bool present) {
+        OUIPresentLabel->setText(QString::fromLatin1(present ? OuiListPresentText : OuiListNotPresentText));
+    };
+    showPresence(download->isListPresent());
+    connect(download, &OuiDownloadController::presenceChanged, this, showPresence);
+    connect(GetUOIListButton, &QPushButton::clicked, this,
+            [this, download] { RunCommand(this, [download] { download->download(); }); });
+    GetUOIListButton->setEnabled(true);
 }
 
 void TQRVNOptionsForm::updateLevelLabel()
