@@ -45,6 +45,7 @@ OuiIndex OuiIndex::fromLines(const QStringList &lines)
 {
     OuiIndex index;
     index.m_usable = OuiListUsable(lines);
+    index.m_vendors.reserve(lines.size());
     for (const QString &line : lines) {
         // A shorter line can never equal the 8-character prefix of a MAC text.
         if (line.size() >= PrefixLength)
