@@ -31,17 +31,33 @@ bool MacRetrieval::start(const MacRetrievalRequest &request)
     auto work = [this, request, resolver = m_resolver] {
         MacRetrievalResult result;
         result.addresses = request.addresses;
+        // The vendor list is read while the neighbours are asked: with fresh neighbour entries
+        // the two take about as long.
+        std::thread reader;
+        if (!request.ouiListPath.isEmpty()) {
+            try {
+                reader = std::thread([&result, path = request.ouiListPath] {
+                    try {
+                        result.vendors = OuiIndex::fromLines(ReadLineFile(path).lines);
+                    } catch (const std::exception &) {
+                        result.vendors = OuiIndex(); // no list: the retrieval goes on without vendors
+                    }
+                });
+            } catch (const std::system_error &) {
+                result.vendors = OuiIndex::fromLines(ReadLineFile(request.ouiListPath).lines);
+            }
+        }
         try {
             result.macs = resolver(request.addresses);
         } catch (const std::exception &) {
             result.macs.clear(); // every address then gets the failure text below
         }
+        if (reader.joinable())
+            reader.join();
         for (const QString &address : request.addresses) {
             if (!result.macs.contains(address))
                 result.macs.insert(address, QString::fromLatin1(NoMacText));
         }
-        if (!request.ouiListPath.isEmpty())
-            result.vendors = OuiIndex::fromLines(ReadLineFile(request.ouiListPath).lines);
         QMetaObject::invokeMethod(
             this,
             [this, result] {
