@@ -224,8 +224,13 @@ TEST_F(MacWindow, OptionsWindowDownloadsTheListAndShowsItsPresence)
     o.setOuiDownload(&download);
     EXPECT_TRUE(o.GetUOIListButton->isEnabled());
     EXPECT_EQ(o.OUIPresentLabel->text(), s("OUI List Not Present"));
-    EXPECT_EQ(o.OUIPresentLabel->accessibleName().isEmpty() ? o.OUIPresentLabel->text() : o.OUIPresentLabel->accessibleName(),
-              s("OUI List Not Present"));
+    // A screen reader reads what the user sees.
+    const auto spoken = [](QWidget *widget) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(o.OUIPresentLabel), s("OUI List Not Present"));
+    EXPECT_EQ(spoken(o.GetUOIListButton), s("Get MAC OUI List"));
     EXPECT_NE(o.GetUOIListButton->focusPolicy() & Qt::TabFocus, 0);
     ASSERT_FALSE(w->options().options().resolveManufacturers);
 
@@ -248,6 +253,7 @@ TEST_F(MacWindow, OptionsWindowDownloadsTheListAndShowsItsPresence)
     ASSERT_TRUE(done.wait(5000));
     EXPECT_EQ(w->statusText(), s("MAC OUI List Finished"));
     EXPECT_EQ(o.OUIPresentLabel->text(), s("OUI List Present"));
+    EXPECT_EQ(spoken(o.OUIPresentLabel), s("OUI List Present"));
     EXPECT_TRUE(o.GetMACManufacturers->isChecked());
     QFile list(program + s("qrvnoui.txt"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
