@@ -1,5 +1,6 @@
 #include "app/Engines.h"
 
+#include "common/CurlHttp.h"
 #include "mac/MacLookup.h"
 #include "net/Interfaces.h"
 #include "net/NeighbourTable.h"
@@ -25,5 +26,8 @@ Engines Engines::real()
     engines.sharing.http = CurlHttpGet;
     engines.sharing.versionListUrl = UpdateServerUrl(QString::fromLatin1(VersionListPath));
     engines.ports.connect = TcpConnectRunner();
+    engines.mac.localAddress = engines.scan.localAddress;
+    engines.mac.resolve = [system](const QStringList &addresses) { return ResolveMacs(addresses, system); };
+    engines.mac.download = CurlHttpGet;
     return engines;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ports/PortScanController.h"
+#include "mac/MacController.h"
 #include "scan/ScanController.h"
 #include "sharing/SharingController.h"
 
@@ -11,6 +12,7 @@ struct Engines
     ScanEngines scan;
     SharingEngines sharing;
     PortScanEngines ports;
+    MacEngines mac;
 
     static Engines real();
 };

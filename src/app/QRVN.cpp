@@ -1,4 +1,5 @@
 #include "app/QRVNUnit.h"
+#include "mac/OuiDownload.h"
 #include "reports/QRVNFileUnit.h"
 #include "settings/QRVNSettingsUnit.h"
 #include "summaries/AddressSpace.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
         TNetworkScannerForm mainForm(Engines::real());
         TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session(), mainForm.macLibrary());
         mainForm.setOptionsWindow(&optionsForm);
+        optionsForm.setOuiDownload(&mainForm.ouiDownload());
         TFileSaveAsForm fileSaveAsForm;
         TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
         TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);

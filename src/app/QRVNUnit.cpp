@@ -11,6 +11,10 @@
 #include "common/ServerNames.h"
 #include "common/Session.h"
 #include "common/TaskDialog.h"
+#include "common/HttpClient.h"
+#include "devices/MacLibrary.h"
+#include "hostlist/Columns.h"
+#include "mac/OuiDownload.h"
 #include "common/Version.h"
 #include "devices/MacLibrary.h"
 #include "devices/MainIPListMenu.h"
@@ -172,6 +176,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     connectDeviceClassification();
     connectSharing();
     connectPortScan();
+    connectMac();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -584,6 +589,62 @@ void TNetworkScannerForm::connectSharing()
             [this] { runCommand([this] { m_sharingController->CheckVersionExecute(); }); });
 }
 
+// --- MAC addresses and vendors ----------------------------------------------------------------
+
+namespace {
+
+// The window as the MAC subsystem sees it.
+class WindowMacView final : public MacView
+{
+public:
+    WindowMacView(std::function<void(const QString &)> showColumn, QWidget *window)
+        : m_showColumn(std::move(showColumn)), m_window(window)
+    {
+    }
+    void showColumn(const QString &caption) override { m_showColumn(caption); }
+    void notify(const QString &title, const QString &text) override { Notify(title, text); }
+    void showError(const QString &message) override { ShowErrorBox(m_window, message); }
+
+private:
+    std::function<void(const QString &)> m_showColumn;
+    QWidget *m_window;
+};
+
+} // namespace
+
+void TNetworkScannerForm::connectMac()
+{
+    m_macView = std::make_unique<WindowMacView>(
+        [this](const QString &caption) {
+            const int column = m_hostList->ColumnIndex(caption);
+            if (column < 0)
+                return;
+            IPList->setColumnHidden(column, false);
+            for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
+                if (VisibleColumnsCheckGroup->itemText(i) == caption) {
+                    const QSignalBlocker block(VisibleColumnsCheckGroup);
+                    VisibleColumnsCheckGroup->setChecked(i, true);
+                }
+            }
+        },
+        this);
+    const auto directory = [this] { return m_programDirectory; };
+    m_macController = new MacController(
+        m_engines.mac,
+        MacController::Context{*m_hostList, *m_gate, *this, *m_options, *m_macLibrary, *m_macView, directory}, this);
+    m_httpClient = new HttpClient(m_engines.mac.download, this);
+    m_ouiDownload = new OuiDownloadController(
+        OuiDownloadController::Context{*m_httpClient, *this, *m_options, *m_macView, directory}, this);
+
+    for (QAction *retrieve : {RetrieveMACAddresses, Scan_MAC}) {
+        retrieve->setEnabled(true);
+        connect(retrieve, &QAction::triggered, this,
+                [this] { runCommand([this] { m_macController->retrieveMacAddresses(); }); });
+    }
+    // Connected at once, so the MAC step takes the gate before the steps that wait for it.
+    connect(m_scanController, &ScanController::scanFinished, m_macController, &MacController::scanFinished);
+}
+
 // Tab moves through the window in reading order: application button, quick-access bar, pages and
 // their controls, change indicator, host list, caption buttons.
 void TNetworkScannerForm::setTabOrderOfControls()
@@ -613,6 +674,8 @@ void TNetworkScannerForm::FormCreate()
     m_programVersion = GetProgramVersion();
     ToolBarPager->pager()->setCurrentIndex(0);
     m_programDirectory = ProgramDirectory();
+    // Before the stored options: they decide over the list's presence.
+    m_ouiDownload->refreshPresence();
     m_firstActivation = true;
 
     // Host list columns, and one visible-columns entry per column except the grouping column.

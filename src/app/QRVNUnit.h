@@ -15,9 +15,13 @@ class ChangeIndicator;
 class FramelessResizer;
 class HostListModel;
 class HostListView;
+class HttpClient;
 class LongOperationGate;
 class MacLibrary;
 class MainIPListMenu;
+class MacController;
+class MacLibrary;
+class OuiDownloadController;
 class OptionsStore;
 class QAction;
 class QLabel;
@@ -68,6 +72,11 @@ public:
     MacLibrary &macLibrary() const { return *m_macLibrary; }
     SharingController &sharingController() const { return *m_sharingController; }
     PortScanController &portScanController() const { return *m_portScanController; }
+    // MAC retrieval and the vendor list download; the program's one HTTP client, which the
+    // download shares with the other update-server requests (one request at a time).
+    MacController &macController() const { return *m_macController; }
+    OuiDownloadController &ouiDownload() const { return *m_ouiDownload; }
+    HttpClient &httpClient() const { return *m_httpClient; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -119,6 +128,7 @@ private:
     void connectDeviceClassification();
     void connectSharing();
     void connectPortScan();
+    void connectMac();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -220,6 +230,10 @@ private:
     SharingController *m_sharingController = nullptr;
     PortScanController *m_portScanController = nullptr;
     std::unique_ptr<PortScanView> m_portScanView;
+    HttpClient *m_httpClient = nullptr;
+    MacController *m_macController = nullptr;
+    OuiDownloadController *m_ouiDownload = nullptr;
+    std::unique_ptr<MacView> m_macView;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;

@@ -118,3 +118,46 @@ bool ApplyVendor(HostListModel &model, int g, int i, const QStringList &ouiLines
         model.setCell(g, i, Column::MacOui, *vendor);
     return vendor.has_value();
 }
+
+MacRetrievalApplied ApplyMacRetrieval(HostListModel &model, int g, const QHash<QString, QString> &macs,
+                                      const MacLibrary &library, const OuiIndex *vendors)
+{
+    struct Planned
+    {
+        int row;
+        QString mac;
+        std::optional<MacClassification> classification;
+        std::optional<QString> vendor;
+    };
+    QList<Planned> plan;
+    const int rows = model.groupRowCount(g);
+    for (int i = 0; i < rows; ++i) {
+        const auto found = macs.constFind(model.cell(g, i, Column::DeviceIp));
+        if (found == macs.constEnd())
+            continue;
+        Planned p{i, *found, library.lookup(*found), vendors ? vendors->vendorOf(*found) : std::nullopt};
+        model.cell(g, i, Column::Mac);
+        if (p.classification) {
+            model.cell(g, i, Column::DeviceType);
+            model.cell(g, i, Column::SubType);
+        }
+        if (p.vendor)
+            model.cell(g, i, Column::MacOui);
+        plan.append(std::move(p));
+    }
+    MacRetrievalApplied applied;
+    HostListUpdate batch(model);
+    for (const Planned &p : std::as_const(plan)) {
+        model.setCell(g, p.row, Column::Mac, p.mac);
+        ++applied.rows;
+        if (p.classification) {
+            writeClassification(model, g, p.row, *p.classification);
+            ++applied.known;
+        }
+        if (p.vendor) {
+            model.setCell(g, p.row, Column::MacOui, *p.vendor);
+            ++applied.vendors;
+        }
+    }
+    return applied;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include "hostlist/HostList.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -73,3 +74,22 @@ int ApplyMacLibrary(HostListModel &model, int g, const MacLibrary &library);
 // "MAC OUI", no match leaves the cell alone. The caller checks OuiListUsable() and the option.
 // Returns whether a line matched.
 bool ApplyVendor(HostListModel &model, int g, int i, const QStringList &ouiLines);
+
+class OuiIndex;
+
+// What ApplyMacRetrieval wrote.
+struct MacRetrievalApplied
+{
+    int rows = 0;    // rows that got a MAC
+    int known = 0;   // of them, rows the MAC library knew
+    int vendors = 0; // of them, rows the vendor list named
+};
+
+// A MAC retrieval's result written into the rows of a group, in row order, as one batch (the
+// list repaints once). A row whose "Device IP" the result names gets that MAC in "MAC"; then the
+// MAC library by the new MAC (as ApplyMacLibraryToRow); then, when `vendors` is given, the vendor
+// list's text in "MAC OUI" (a MAC the list does not name keeps the cell). Rows the result does not
+// name are left alone. Every row is checked before any is written, so a short row leaves the whole
+// group unchanged. The caller checks the option and whether the vendor list is usable.
+MacRetrievalApplied ApplyMacRetrieval(HostListModel &model, int g, const QHash<QString, QString> &macs,
+                                      const MacLibrary &library, const OuiIndex *vendors);

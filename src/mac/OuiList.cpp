@@ -40,3 +40,26 @@ std::optional<QString> LookupVendor(const QStringList &lines, const QString &mac
     }
     return vendor;
 }
+
+OuiIndex OuiIndex::fromLines(const QStringList &lines)
+{
+    OuiIndex index;
+    index.m_usable = OuiListUsable(lines);
+    index.m_vendors.reserve(lines.size());
+    for (const QString &line : lines) {
+        // A shorter line can never equal the 8-character prefix of a MAC text.
+        if (line.size() >= PrefixLength)
+            index.m_vendors.insert(line.left(PrefixLength), line.mid(VendorStart, OuiVendorLength));
+    }
+    return index;
+}
+
+std::optional<QString> OuiIndex::vendorOf(const QString &mac) const
+{
+    if (mac.size() < PrefixLength)
+        return std::nullopt;
+    const auto found = m_vendors.constFind(mac.left(PrefixLength));
+    if (found == m_vendors.constEnd())
+        return std::nullopt;
+    return *found;
+}

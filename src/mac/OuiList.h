@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,3 +29,22 @@ bool OuiListPresent(const QString &programDirectory);
 // (case-sensitive) gives characters 10..129 of the line, leading and trailing spaces kept; the
 // last such line decides. std::nullopt when no line matches. The caller checks OuiListUsable.
 std::optional<QString> LookupVendor(const QStringList &lines, const QString &mac);
+
+// The same lookup made once per prefix: built from the list's lines in one walk (the last line
+// with a prefix wins), it answers every MAC text of at least 8 characters exactly as
+// LookupVendor does, without walking the list again for each host.
+class OuiIndex
+{
+public:
+    OuiIndex() = default;
+    static OuiIndex fromLines(const QStringList &lines);
+
+    // Whether the list it was built from was usable (at least two lines).
+    bool isUsable() const { return m_usable; }
+    std::optional<QString> vendorOf(const QString &mac) const;
+    int prefixCount() const { return int(m_vendors.size()); }
+
+private:
+    QHash<QString, QString> m_vendors;
+    bool m_usable = false;
+};

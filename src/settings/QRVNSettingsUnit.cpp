@@ -3,6 +3,7 @@
 #include "common/ErrorBox.h"
 #include "common/Notify.h"
 #include "common/Ribbon.h"
+#include "mac/OuiDownload.h"
 #include "common/Palette.h"
 #include "common/ProgramDirectory.h"
 #include "common/Session.h"
@@ -417,6 +418,20 @@ void TQRVNOptionsForm::loadMacLibrary()
     const QString error = m_macLibrary.load(MacLibrary::filePath(ProgramDirectory()));
     if (!error.isEmpty())
         ShowErrorBox(this, error);
+}
+
+void TQRVNOptionsForm::setOuiDownload(OuiDownloadController *download)
+{
+    if (!download)
+        return;
+    const auto showPresence = [this](bool present) {
+        OUIPresentLabel->setText(QString::fromLatin1(present ? OuiListPresentText : OuiListNotPresentText));
+    };
+    showPresence(download->isListPresent());
+    connect(download, &OuiDownloadController::presenceChanged, this, showPresence);
+    connect(GetUOIListButton, &QPushButton::clicked, this,
+            [this, download] { RunCommand(this, [download] { download->download(); }); });
+    GetUOIListButton->setEnabled(true);
 }
 
 void TQRVNOptionsForm::updateLevelLabel()

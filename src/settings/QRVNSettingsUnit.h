@@ -16,6 +16,7 @@ class QTabWidget;
 class QTreeWidget;
 class RibbonTitleBar;
 class OptionsStore;
+class OuiDownloadController;
 class Session;
 struct QrvnOptions;
 
@@ -33,6 +34,10 @@ public:
     static constexpr int DesignHeight = 360;
 
     TQRVNOptionsForm(OptionsStore &options, Session &session, MacLibrary &macLibrary, QWidget *parent = nullptr);
+
+    // The vendor list's download and presence: "Get MAC OUI List" runs it (and is enabled only
+    // once it is given), the label shows the list's presence.
+    void setOuiDownload(OuiDownloadController *download);
 
     // --- Controls -------------------------------------------------------------------------
     RibbonTitleBar *OptionsHeader = nullptr;

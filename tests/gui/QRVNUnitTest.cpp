@@ -344,7 +344,7 @@ TEST(QRVNUnit, ApplicationMenuActions)
         {"File", "Menu_SaveAs", "Save As...", QKeySequence(s("Ctrl+Shift+S")), false},
         {"Scan", "Scan_Network", "Network", {}, true},
         {"Scan", "Scan_Ports", "Ports", {}, true},
-        {"Scan", "Scan_MAC", "Scan MAC Address", {}, false},
+        {"Scan", "Scan_MAC", "Scan MAC Address", {}, true},
         {"Print", "Menu_Print", "Print", {}, false},
         {"Print", "Menu_PrinterSetup", "Printer Setup...", {}, false},
         {"Send", "Send_eMail", "eMail", QKeySequence(s("Ctrl+E")), false},
@@ -390,7 +390,7 @@ TEST(QRVNUnit, ApplicationMenuActions)
                              static_cast<QWidget *>(Ctl<RibbonButton>(*w, "SetReportTitleButton")), static_cast<QWidget *>(Ctl<RibbonButton>(*w, "AdvGlowButton1"))})
         EXPECT_FALSE(pending->isEnabled()) << pending->objectName().toStdString();
     for (auto *entry : Ctl<QMenu>(*w, "DiscoverPopupMenu")->actions())
-        EXPECT_EQ(entry->isEnabled(), entry == Ctl<QAction>(*w, "ManagementPortScanner")) << entry->text().toStdString();
+        EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
 }
 
 TEST(QRVNUnit, WebPagesOpenInTheBrowser)

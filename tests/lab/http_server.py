@@ -7,6 +7,8 @@ usage: http_server.py ADDRESS PORT DOCROOT REQUEST_LOG PID_FILE
   /auth/PATH             401 with the body of /PATH when it exists (some clients use that body)
   /redirect/N/PATH       302 to /redirect/N-1/PATH ... and finally to /PATH: N redirects in all
   /slow/S/PATH           the body of /PATH (declared length) spread evenly over S seconds
+  /truncated/PATH        the first half of the body of /PATH under its whole declared length,
+                         then the connection closes: an answer cut off
   /huge/M                M MiB of text with a declared Content-Length
   /huge/M/undeclared     the same without Content-Length (the end of the body is the close)
   /status/CODE           an empty-ish answer with that status and its usual reason phrase
@@ -83,6 +85,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.redirect(int(parts[2]), "/" + "/".join(parts[3:]))
             elif len(parts) > 3 and parts[1] == "slow" and parts[2].isdigit():
                 self.slow(int(parts[2]), "/" + "/".join(parts[3:]))
+            elif len(parts) > 2 and parts[1] == "truncated":
+                self.truncated("/" + "/".join(parts[2:]))
             elif len(parts) in (3, 4) and parts[1] == "huge" and parts[2].isdigit():
                 self.huge(int(parts[2]), len(parts) == 4 and parts[3] == "undeclared")
             elif len(parts) == 3 and parts[1] == "status" and parts[2].isdigit():
@@ -136,6 +140,21 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body[i:i + step])
             self.wfile.flush()
             time.sleep(seconds / pieces)
+
+    def truncated(self, rest):
+        full = self.file_for(rest)
+        if full is None:
+            self.not_found()
+            return
+        with open(full, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body[:len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
 
     def huge(self, mib, undeclared):
         if not 1 <= mib <= MAX_HUGE_MIB:

@@ -123,6 +123,28 @@ TEST(MacLookupTest, OwnAddressesTableEntriesAndSolicitedNeighbours)
     EXPECT_EQ(known->dumps, 1);
 }
 
+// Many neighbours that never answer share one wait: each is asked once, all before the table is
+// read again, and the table is read only as often as one bounded wait allows.
+TEST(MacLookupTest, ManyDeadNeighboursShareOneBoundedWait)
+{
+    const auto neighbours = std::make_shared<FakeNeighbours>(
+        QList<NeighbourEntry>{{QStringLiteral("192.0.2.1"), QStringLiteral("C8-0E-14-4C-A1-01"), 2, 2}},
+        QHash<QString, QString>{{QStringLiteral("192.0.2.7"), QStringLiteral("DC-A6-32-00-00-07")}});
+    QStringList addresses = {QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.7")};
+    for (int host = 200; host < 250; ++host)
+        addresses.append(QStringLiteral("192.0.2.%1").arg(host));
+    const QHash<QString, QString> macs = ResolveMacs(addresses, {nullptr, neighbours, nullptr}, 300);
+
+    EXPECT_EQ(macs.size(), 52);
+    EXPECT_EQ(macs.value(QStringLiteral("192.0.2.7")), QStringLiteral("DC-A6-32-00-00-07"));
+    for (int host = 200; host < 250; ++host)
+        EXPECT_EQ(macs.value(QStringLiteral("192.0.2.%1").arg(host)), QString::fromLatin1(NoMacText));
+    EXPECT_EQ(neighbours->solicited.size(), 51);
+    EXPECT_EQ(QSet<QString>(neighbours->solicited.begin(), neighbours->solicited.end()).size(), 51);
+    // One read before asking, then one every 100 ms of the 300 ms wait.
+    EXPECT_LE(neighbours->dumps, 5);
+}
+
 TEST(MacLookupTest, LocalAdapterIsTheDefaultRouteInterfaceElseTheFirstRealOne)
 {
     InterfaceList noHardware = Workstation();

@@ -27,6 +27,15 @@ QString cellAfter(const QStringList &lines)
     return LookupVendor(lines, HostMac).value_or(s("<kept>"));
 }
 
+// The same through the index a retrieval builds once.
+QString indexedCellAfter(const QStringList &lines)
+{
+    const OuiIndex index = OuiIndex::fromLines(lines);
+    if (!index.isUsable())
+        return s("<kept>");
+    return index.vendorOf(HostMac).value_or(s("<kept>"));
+}
+
 TEST(OuiListTest, VendorLookupCases)
 {
     const QString vendor130 = QString(120, u'V') + QString(10, u'x');
@@ -50,8 +59,10 @@ TEST(OuiListTest, VendorLookupCases)
         {"blank lines and headings between entries",
          {s(""), s("Vendors"), s("00-1A-2B Acme"), s(""), s("FF-FF-FF Broadcast")}, s("Acme")},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(cellAfter(c.lines), c.cell) << c.what;
+        EXPECT_EQ(indexedCellAfter(c.lines), c.cell) << c.what;
+    }
 }
 
 TEST(OuiListTest, LoadsTheProgramDirectoryFileAndReportsPresence)

@@ -62,7 +62,9 @@ TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
     ASSERT_TRUE(finished.wait(10000));
     const QStringList expected = lab.echoingAddresses();
     EXPECT_EQ(w.statusText(), QStringLiteral("Scan Finished - %1 Devices Found").arg(expected.size()));
-    EXPECT_EQ(w.progressPosition(), 254);
+    // "Resolve MAC Addresses" is on: the MAC step follows the sweep at once, its progress over
+    // the rows the sweep listed.
+    EXPECT_EQ(w.progressMaximum(), expected.size() - 1);
     EXPECT_EQ(Ctl<ChangeIndicator>(w, "StatusIndicator")->text(), QString::number(expected.size()));
 
     const HostListModel &list = w.hostList();

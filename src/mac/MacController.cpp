@@ -1,0 +1,111 @@
+#include "mac/MacController.h"
+
+#include "common/LongOperation.h"
+#include "common/QrvnError.h"
+#include "common/StatusSink.h"
+#include "devices/MacLibrary.h"
+#include "hostlist/Columns.h"
+#include "hostlist/HostList.h"
+#include "hostlist/HostListOps.h"
+#include "mac/OuiList.h"
+#include "scan/IPUtils.h"
+#include "scan/NetworkScan.h"
+#include "settings/Options.h"
+
+namespace {
+
+const QString Operation = QString::fromLatin1(MacController::OperationName);
+
+} // namespace
+
+bool IsAlienNetwork(const QString &firstRowAddress, const QString &localAddress)
+{
+    return NetworkOf(firstRowAddress) != NetworkOf(localAddress);
+}
+
+MacController::MacController(MacEngines engines, Context context, QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context))
+{
+    if (m_engines.resolve) {
+        m_retrieval = new MacRetrieval(m_engines.resolve, this);
+        connect(m_retrieval, &MacRetrieval::finished, this, &MacController::apply);
+    }
+}
+
+MacController::~MacController() = default;
+
+bool MacController::isRunning() const
+{
+    return m_retrieval && m_retrieval->isRunning();
+}
+
+void MacController::retrieveMacAddresses()
+{
+    if (!m_retrieval)
+        throw QrvnError(tr("This window was built without MAC lookups."));
+    if (m_ctx.gate.isBusy()) {
+        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+        return;
+    }
+    m_ctx.view.showColumn(Column::Mac);
+    const int rows = m_ctx.list.groupCount() > 0 ? m_ctx.list.groupRowCount(0) : 0;
+    if (rows == 0)
+        throw QrvnError(tr("The host list is empty: scan a network first, then retrieve the MAC addresses."));
+    // The addresses as they stand now; a row without the cells the retrieval writes fails here,
+    // before anything is asked or changed.
+    MacRetrievalRequest request;
+    for (int i = 0; i < rows; ++i) {
+        request.addresses.append(m_ctx.list.cell(0, i, Column::DeviceIp));
+        m_ctx.list.cell(0, i, Column::Mac);
+    }
+    const QString directory = m_ctx.programDirectory ? m_ctx.programDirectory() : QString();
+    if (!directory.isEmpty())
+        request.ouiListPath = OuiListPath(directory);
+    if (!m_ctx.gate.tryBegin(Operation)) {
+        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+        return;
+    }
+    const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
+    // A warning only: the retrieval goes on.
+    if (IsAlienNetwork(request.addresses.first(), local))
+        m_ctx.view.notify(QString::fromLatin1(AlienNetworkTitle), QString::fromLatin1(AlienNetworkText));
+    m_ctx.status.setProgressMaximum(rows - 1);
+    m_ctx.status.setProgressPosition(0);
+    if (!m_retrieval->start(request)) {
+        m_ctx.gate.end(Operation);
+        throw QrvnError(tr("The MAC retrieval could not start."));
+    }
+}
+
+void MacController::scanFinished(const SweepResult &)
+{
+    if (!m_ctx.options.options().resolveMacAddresses || !m_retrieval)
+        return;
+    if (m_ctx.list.groupCount() == 0 || m_ctx.list.groupRowCount(0) == 0)
+        return;
+    try {
+        retrieveMacAddresses();
+    } catch (const std::exception &e) {
+        m_ctx.view.showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void MacController::apply(const MacRetrievalResult &result)
+{
+    const bool vendors = m_ctx.options.options().resolveManufacturers && result.vendors.isUsable();
+    try {
+        if (vendors)
+            m_ctx.view.showColumn(Column::MacOui);
+        if (m_ctx.list.groupCount() > 0) {
+            ApplyMacRetrieval(m_ctx.list, 0, result.macs, m_ctx.library, vendors ? &result.vendors : nullptr);
+            m_ctx.status.setProgressPosition(m_ctx.list.groupRowCount(0) - 1);
+        }
+    } catch (const std::exception &e) {
+        m_ctx.gate.end(Operation);
+        m_ctx.view.showError(QString::fromUtf8(e.what()));
+        Q_EMIT retrievalFinished();
+        return;
+    }
+    m_ctx.gate.end(Operation);
+    Q_EMIT retrievalFinished();
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "mac/OuiList.h"
+
+#include <QHash>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+// MAC texts for many addresses at once; blocks until every address has one (NoMacText for those
+// that did not resolve). The program hands in ResolveMacs over the system's tables: one table
+// read, every missing neighbour asked at once, one bounded wait for all of them.
+using MacResolver = std::function<QHash<QString, QString>(const QStringList &addresses)>;
+
+// What one retrieval asks: the host rows' addresses as they stood when it started, and where
+// the vendor list is read from (empty for none).
+struct MacRetrievalRequest
+{
+    QStringList addresses;
+    QString ouiListPath;
+};
+
+struct MacRetrievalResult
+{
+    QStringList addresses;       // as requested
+    QHash<QString, QString> macs; // address -> MAC text, one for every requested address
+    OuiIndex vendors;             // the vendor list as it was read for this retrieval
+};
+Q_DECLARE_METATYPE(MacRetrievalResult)
+
+// The lookups of one MAC retrieval on a worker thread it owns: the neighbour resolution and the
+// vendor list read both happen off the thread that starts it, and the result comes back to that
+// thread as one `finished`. One retrieval at a time.
+class MacRetrieval : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MacRetrieval(MacResolver resolver, QObject *parent = nullptr);
+    // Waits for a running retrieval (its wait is bounded); nothing is reported after that.
+    ~MacRetrieval() override;
+
+    // False when one is still running or there is no resolver; otherwise starts and returns.
+    bool start(const MacRetrievalRequest &request);
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    void finished(const MacRetrievalResult &result);
+
+private:
+    MacResolver m_resolver;
+    std::thread m_worker;
+    bool m_running = false;
+};

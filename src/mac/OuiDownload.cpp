@@ -1,0 +1,106 @@
+#include "mac/OuiDownload.h"
+
+#include "common/LineFile.h"
+#include "common/QrvnError.h"
+#include "common/StatusSink.h"
+#include "mac/MacController.h"
+#include "mac/OuiList.h"
+#include "settings/Options.h"
+
+#include <climits>
+
+QString OuiDownloadedText(qint64 bytes)
+{
+    return QStringLiteral("MAC OUI List Downloaded: ") + QString::number(bytes);
+}
+
+QString OuiHttpErrorText(int status, const QString &reason)
+{
+    return QStringLiteral("Error:") + QString::number(status) + u'=' + reason;
+}
+
+OuiDownloadController::OuiDownloadController(Context context, QObject *parent)
+    : QObject(parent), m_ctx(std::move(context)), m_url(UpdateServerUrl(QString::fromLatin1(OuiListUrlPath)))
+{
+    connect(&m_ctx.http, &HttpClient::headersReceived, this, &OuiDownloadController::headersReceived);
+    connect(&m_ctx.http, &HttpClient::dataReceived, this, &OuiDownloadController::dataReceived);
+    connect(&m_ctx.http, &HttpClient::finished, this, &OuiDownloadController::finished);
+}
+
+void OuiDownloadController::setSource(const QString &url, qint64 maxBytes)
+{
+    m_url = url;
+    m_maxBytes = maxBytes;
+}
+
+void OuiDownloadController::download()
+{
+    HttpRequest request;
+    request.url = m_url;
+    request.maxBodyBytes = m_maxBytes;
+    m_ctx.http.get(request); // throws while the client is busy: nothing has changed then
+    m_counter = 0;
+    m_active = true;
+}
+
+bool OuiDownloadController::isListPresent() const
+{
+    return m_ctx.programDirectory && OuiListPresent(m_ctx.programDirectory());
+}
+
+void OuiDownloadController::refreshPresence()
+{
+    const bool present = isListPresent();
+    if (present)
+        m_ctx.options.update([](QrvnOptions &o) { o.resolveManufacturers = true; });
+    Q_EMIT presenceChanged(present);
+}
+
+void OuiDownloadController::headersReceived(int, const QString &, qint64 contentLength)
+{
+    if (!m_active || contentLength < 0)
+        return;
+    m_ctx.status.setProgressMaximum(int(qMin<qint64>(contentLength, INT_MAX)));
+}
+
+void OuiDownloadController::dataReceived(qint64, qint64 total)
+{
+    if (!m_active)
+        return;
+    m_counter = total;
+    m_ctx.status.setProgressPosition(int(qMin<qint64>(total, INT_MAX)));
+    m_ctx.status.setStatusText(OuiDownloadedText(total));
+}
+
+void OuiDownloadController::finished(const HttpResult &result)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_ctx.status.setStatusText(QStringLiteral("MAC OUI List Finished"));
+    const QString title = QString::fromLatin1(OuiDownloadErrorTitle);
+    if (!result.received()) {
+        // Stopped by its owner (the program is closing): nobody is left to tell.
+        if (result.error != HttpError::Aborted)
+            m_ctx.view.notify(title, result.errorText.isEmpty()
+                                         ? tr("The vendor list could not be downloaded from %1.").arg(m_url)
+                                         : result.errorText);
+        Q_EMIT downloadFinished(false);
+        return;
+    }
+    bool stored = false;
+    if (result.status < 200 || result.status > 299) {
+        // An error page is no list: the list there was stays.
+        m_ctx.view.notify(title, OuiHttpErrorText(result.status, result.reason));
+    } else {
+        const QString error = m_ctx.programDirectory
+                                  ? WriteLineFile(OuiListPath(m_ctx.programDirectory()), LinesFromBytes(result.body))
+                                  : tr("The program has no directory to keep the vendor list in.");
+        if (error.isEmpty())
+            stored = true;
+        else
+            m_ctx.view.showError(error);
+    }
+    refreshPresence();
+    Q_EMIT downloadFinished(stored);
+}

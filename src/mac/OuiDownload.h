@@ -1,0 +1,78 @@
+#pragma once
+#include "common/HttpClient.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class MacView;
+class OptionsStore;
+class StatusSink;
+
+inline constexpr char OuiListUrlPath[] = "/UpdateManager/Addon/qrvnoui.txt";
+inline constexpr char OuiDownloadErrorTitle[] = "Error in Downloading the list";
+inline constexpr char OuiListPresentText[] = "OUI List Present";
+inline constexpr char OuiListNotPresentText[] = "OUI List Not Present";
+
+// "MAC OUI List Downloaded: <n>".
+QString OuiDownloadedText(qint64 bytes);
+// The notice of an answer that is not a list: "Error:404=Not Found".
+QString OuiHttpErrorText(int status, const QString &reason);
+
+// "Get MAC OUI List": fetches the vendor list from the update server through the program's HTTP
+// client and stores it as `qrvnoui.txt` in the program directory, with progress in the status
+// bar. The file is replaced atomically and only by a whole answer of status 2xx: an error
+// status, a transfer that failed, was cut off or was too large keeps the list there was.
+// Afterwards the presence display is refreshed ("Resolve Manufacturer's" goes on when the list
+// is present), except after a transfer that failed below HTTP.
+//
+// The HTTP client may be shared with other commands: this controller reacts only to the
+// transfers it started.
+class OuiDownloadController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Context
+    {
+        HttpClient &http;
+        StatusSink &status;
+        OptionsStore &options;
+        MacView &view;
+        std::function<QString()> programDirectory; // ends in '/'
+    };
+
+    explicit OuiDownloadController(Context context, QObject *parent = nullptr);
+
+    // Where the list is fetched from, and the largest answer taken (a larger one fails).
+    void setSource(const QString &url, qint64 maxBytes);
+    QString url() const { return m_url; }
+
+    // Starts the download and returns at once. Throws QrvnError when the HTTP client is busy
+    // with another request (this download's included) or has no transport.
+    void download();
+    bool isDownloading() const { return m_active; }
+
+    // Whether `qrvnoui.txt` exists in the program directory (its content is not examined).
+    bool isListPresent() const;
+    // The presence display: emits presenceChanged, and a present list switches "Resolve
+    // Manufacturer's" on. The program runs it once at start, before the stored options apply.
+    void refreshPresence();
+
+Q_SIGNALS:
+    void presenceChanged(bool present);
+    // A download has ended, whatever its outcome (after its notices and the presence display).
+    void downloadFinished(bool stored);
+
+private:
+    void headersReceived(int status, const QString &reason, qint64 contentLength);
+    void dataReceived(qint64 bytes, qint64 total);
+    void finished(const HttpResult &result);
+
+    Context m_ctx;
+    QString m_url;
+    qint64 m_maxBytes = 32 * 1024 * 1024;
+    bool m_active = false;
+    qint64 m_counter = 0;
+};
