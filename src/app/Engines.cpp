@@ -1,5 +1,7 @@
 #include "app/Engines.h"
 
+#include "mac/NeighbourTable.h"
+#include "reports/Workgroup.h"
 #include "scan/IPUtils.h"
 
 Engines Engines::real()
@@ -10,5 +12,7 @@ Engines Engines::real()
     engines.scan.gatewayOps = SystemGatewayOps();
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
+    engines.reports.localAdapterMac = [] { return LocalAdapterMac(); };
+    engines.reports.workgroupName = [] { return GetWorkgroupName(); };
     return engines;
 }

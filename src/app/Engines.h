@@ -1,4 +1,5 @@
 #pragma once
+#include "reports/ReportController.h"
 #include "scan/ScanController.h"
 
 // The real I/O of every subsystem, wired in one place. The program hands in Engines::real();
@@ -7,6 +8,7 @@
 struct Engines
 {
     ScanEngines scan;
+    ReportEngines reports;
 
     static Engines real();
 };

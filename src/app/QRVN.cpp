@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         TNetworkScannerForm mainForm(Engines::real());
         TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session());
         mainForm.setOptionsWindow(&optionsForm);
-        TFileSaveAsForm fileSaveAsForm;
+        TFileSaveAsForm fileSaveAsForm(mainForm.reportController(), &mainForm);
         TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
         TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);
         mainForm.setSummaryWindows(&statisticsForm, &addressSpaceForm);

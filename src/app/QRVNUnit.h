@@ -10,6 +10,7 @@
 
 class CheckGroup;
 class ChangeIndicator;
+class FileDropTarget;
 class FramelessResizer;
 class HostListModel;
 class HostListView;
@@ -22,6 +23,8 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
+class ReportController;
+class ReportDialogs;
 class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
@@ -58,6 +61,7 @@ public:
     Session &session() const { return *m_session; }
     LongOperationGate &longOperations() const { return *m_gate; }
     ScanController &scanController() const { return *m_scanController; }
+    ReportController &reportController() const { return *m_reportController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -77,6 +81,9 @@ public:
 
     QStringList historyEntries() const override;
     void addHistoryEntry(const QString &caption) override;
+
+    // Asks for a new report title: "Set Report Title" and the host menu's "Report Title" button.
+    void SetReportTitle();
 
     bool isShaded() const;
     // Resize permission: refused while shaded.
@@ -106,6 +113,9 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    void connectReports();
+    void setReportsMenu(const QStringList &names);
+    void showReportTitle(const QString &title);
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -201,6 +211,9 @@ private:
     Session *m_session = nullptr;
     LongOperationGate *m_gate = nullptr;
     ScanController *m_scanController = nullptr;
+    ReportDialogs *m_reportDialogs = nullptr;
+    ReportController *m_reportController = nullptr;
+    FileDropTarget *FileDragnDrop = nullptr;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;

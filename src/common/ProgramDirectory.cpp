@@ -7,6 +7,12 @@
 
 namespace {
 
+QString &OverrideSlot()
+{
+    static QString dir;
+    return dir;
+}
+
 QString WithTrailingSlash(const QString &dir)
 {
     return dir.endsWith(u'/') ? dir : dir + u'/';
@@ -23,8 +29,15 @@ QString ProgramDirectory(const QString &executableDir, const QString &fallbackDi
     return WithTrailingSlash(QDir::cleanPath(QFileInfo(fallbackDir).absoluteFilePath()));
 }
 
+void SetProgramDirectoryOverride(const QString &dir)
+{
+    OverrideSlot() = dir.isEmpty() ? QString() : WithTrailingSlash(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+}
+
 QString ProgramDirectory()
 {
+    if (!OverrideSlot().isEmpty())
+        return OverrideSlot();
     return ProgramDirectory(
         QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

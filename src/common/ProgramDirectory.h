@@ -11,3 +11,8 @@ QString ProgramDirectory();
 // `fallbackDir`, created when missing (a failed creation is left for the first file operation
 // to report).
 QString ProgramDirectory(const QString &executableDir, const QString &fallbackDir);
+
+// Window tests point the program directory at a directory of their own (a temporary one), so
+// that no test reads or writes files beside its executable. The empty text restores the real
+// decision. The program itself never calls this.
+void SetProgramDirectoryOverride(const QString &dir);
