@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -132,12 +133,12 @@ TFileSaveAsForm::TFileSaveAsForm(ReportController &reports, QWidget *anchor, QWi
     pageLayout->addLayout(browse, 1);
     pageLayout->addLayout(bottom);
 
-    setTabOrder(ExplorerTreeview, FileListBoxEx1);
-    setTabOrder(FileListBoxEx1, FileNameEdit);
-    setTabOrder(FileNameEdit, QrvnFormatRadio);
-    setTabOrder(QrvnFormatRadio, CsvFormatRadio);
-    setTabOrder(CsvFormatRadio, FileNameButton);
-    setTabOrder(FileNameButton, FileSaveAsHeader->closeButton());
+    // Tab goes round: close button, page tab, folders, files, name, format, "Save".
+    const QList<QWidget *> order = {FileSaveAsHeader->closeButton(), FileSaveAsPager->findChild<QTabBar *>(),
+                                    ExplorerTreeview, FileListBoxEx1, FileNameEdit, QrvnFormatRadio, CsvFormatRadio,
+                                    FileNameButton};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
     setFocusProxy(FileNameEdit);
 
     connect(ExplorerTreeview->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -1,5 +1,7 @@
 #include "common/ProgramDirectory.h"
 
+#include "QtTestApp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +47,20 @@ TEST(ProgramDirectoryTest, FallsBackToDataDirectoryAndCreatesIt)
         EXPECT_EQ(ProgramDirectory(locked, fallback), fallback + u'/');
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+}
+
+// Window tests point the program directory at their own; clearing it gives the real one back.
+TEST(ProgramDirectoryTest, OverrideIsUsedUntilCleared)
+{
+    EnsureQtApp();
+    const QString real = ProgramDirectory();
+    QTemporaryDir dir;
+    SetProgramDirectoryOverride(dir.path());
+    EXPECT_EQ(ProgramDirectory(), dir.path() + u'/');
+    SetProgramDirectoryOverride(dir.path() + QStringLiteral("/sub/.."));
+    EXPECT_EQ(ProgramDirectory(), dir.path() + u'/');
+    SetProgramDirectoryOverride(QString());
+    EXPECT_EQ(ProgramDirectory(), real);
 }
 
 } // namespace
