@@ -220,6 +220,22 @@ TEST_F(ReportControllerTest, SavingAgainAsksAndTheAnswerDecides)
     }
 }
 
+// A file that cannot be created stops the save with the reason; nothing reports success.
+TEST_F(ReportControllerTest, AnUnwritableFileStopsTheSave)
+{
+    setRows({row("", "192.0.2.5")});
+    QSignalSpy menu(controller.get(), &ReportController::reportsMenuChanged);
+    const QString target = path("no/such/folder/r.qrvn");
+    try {
+        controller->SaveReport(target);
+        ADD_FAILURE() << "no error";
+    } catch (const QrvnError &e) {
+        EXPECT_TRUE(e.message().startsWith(s("Cannot write ") + target)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(status.text.isEmpty());
+    EXPECT_EQ(menu.size(), 0);
+}
+
 TEST_F(ReportControllerTest, NothingIsSavedWithoutAGroup)
 {
     QSignalSpy menu(controller.get(), &ReportController::reportsMenuChanged);
