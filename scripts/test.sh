@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test; exits non-zero on any failure.
 #  1. unit and window tests, inside a network namespace that has only loopback, so that a
 #     stray packet fails instead of leaving the machine;
-#  2. the end-to-end tests inside the network lab (tests/lab), which is brought up and down here.
+#  2. the fuzz targets of the parsers, each for a bounded time (tests/fuzz/run-fuzz.sh);
+#  3. the end-to-end tests inside the network lab (tests/lab), which is brought up and down here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QRVN_BUILD_DIR:-$root/build}
@@ -19,6 +20,8 @@ $sudo unshare --net -- bash -c '
   sysctl -qw net.ipv4.ping_group_range="0 2147483647"
   cd "$1" && QT_QPA_PLATFORM=offscreen timeout 1200 ctest --output-on-failure -L "unit|gui" --timeout 120
 ' bash "$build" || status=1
+
+"$root/tests/fuzz/run-fuzz.sh" "$build" || status=1
 
 if [ -x "$root/tests/lab/lab.sh" ] && [ -n "$(cd "$build" && ctest -N -L lab | grep -E 'Total Tests: [1-9]')" ]; then
   "$root/tests/lab/run-lab-tests.sh" "$build" || status=1

@@ -1,18 +1,29 @@
 #include "app/Engines.h"
 
-#include "mac/NeighbourTable.h"
+#include "mac/MacLookup.h"
+#include "net/Interfaces.h"
+#include "net/NeighbourTable.h"
+#include "net/RoutingTable.h"
 #include "reports/Workgroup.h"
 #include "scan/IPUtils.h"
+#include "common/CurlHttp.h"
+#include "sharing/MailDelivery.h"
+#include "sharing/VersionHelper.h"
 
 Engines Engines::real()
 {
+    const MacQueries system{SystemInterfaces(), SystemNeighbourTable(), SystemRoutingTable()};
     Engines engines;
-    engines.scan.localAddress = [] { return LocalAddress(); };
+    engines.scan.localAddress = [system] { return LocalAddress(*system.interfaces, *system.routes); };
     engines.scan.probe = IcmpScanProbe();
-    engines.scan.gatewayOps = SystemGatewayOps();
+    engines.scan.gatewayOps = SystemGatewayOps(system.interfaces, system.routes,
+                                               [system](const QString &address) { return ResolveMac(address, system); });
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
-    engines.reports.localAdapterMac = [] { return LocalAdapterMac(); };
+    engines.sharing.mailDelivery = [] { return std::make_unique<MailDelivery>(SystemMailDeliveryConfig()); };
+    engines.sharing.http = CurlHttpGet;
+    engines.sharing.versionListUrl = UpdateServerUrl(QString::fromLatin1(VersionListPath));
+    engines.reports.localAdapterMac = [system] { return LocalAdapterMac(system); };
     engines.reports.workgroupName = [] { return GetWorkgroupName(); };
     return engines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "reports/ReportController.h"
 #include "scan/ScanController.h"
+#include "sharing/SharingController.h"
 
 // The real I/O of every subsystem, wired in one place. The program hands in Engines::real();
 // window tests hand in local fakes, so they send no packet. A subsystem given no engine goes
@@ -8,6 +9,7 @@
 struct Engines
 {
     ScanEngines scan;
+    SharingEngines sharing;
     ReportEngines reports;
 
     static Engines real();

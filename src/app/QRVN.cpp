@@ -26,7 +26,7 @@ int main(int argc, char **argv)
 
         // The main window is created first: closing it ends the program.
         TNetworkScannerForm mainForm(Engines::real());
-        TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session());
+        TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session(), mainForm.macLibrary());
         mainForm.setOptionsWindow(&optionsForm);
         TFileSaveAsForm fileSaveAsForm(mainForm.reportController(), &mainForm);
         TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());

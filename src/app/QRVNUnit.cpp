@@ -12,14 +12,17 @@
 #include "common/Session.h"
 #include "common/TaskDialog.h"
 #include "common/Version.h"
+#include "devices/MacLibrary.h"
+#include "devices/MainIPListMenu.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
 #include "reports/FileDropTarget.h"
 #include "reports/ReportController.h"
 #include "reports/ReportDialogs.h"
 #include "scan/IPUtils.h"
-#include "scan/TaskbarProgress.h"
+#include "common/TaskbarProgress.h"
 #include "settings/Options.h"
+#include "sharing/SharingController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,6 +140,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     m_hostList = new HostListModel(this);
     m_options = new OptionsStore(this);
     m_session = new Session(this);
+    m_macLibrary = new MacLibrary(this);
     m_resizer = new FramelessResizer(this, [this] { return FormCanResize(); });
     m_gate = new LongOperationGate(this);
     m_taskbar = new TaskbarProgress(this);
@@ -183,6 +187,8 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
 
     connectCommands();
     connectOptions();
+    connectDeviceClassification();
+    connectSharing();
     connectReports();
 
     resize(DesignWidth, DesignHeight);
@@ -558,6 +564,11 @@ void TNetworkScannerForm::connectReports()
     });
     connect(reports, &ReportController::reportsMenuChanged, this, &TNetworkScannerForm::setReportsMenu);
     connect(reports, &ReportController::titleShown, this, &TNetworkScannerForm::showReportTitle);
+    // The host menu's "Report Title" button asks as "Set Report Title" does.
+    connect(m_hostMenu->ReportTitle, &QAction::triggered, this, [this] { SetReportTitle(); });
+    m_hostMenu->ReportTitle->setEnabled(true);
+    // The e-mail's title line is the current report's title.
+    m_sharingController->setReportTitleSource([reports] { return reports->current().title; });
 }
 
 void TNetworkScannerForm::SetReportTitle()
@@ -600,6 +611,16 @@ void TNetworkScannerForm::connectOptions()
     connect(m_options, &OptionsStore::changed, this, &TNetworkScannerForm::optionsChanged);
 }
 
+// A right click on a host row opens the host menu on that row: the view reports host-list
+// positions whatever proxy orders the display, so the clicked row is the row acted on.
+void TNetworkScannerForm::connectDeviceClassification()
+{
+    m_hostMenu = new MainIPListMenu(
+        *m_hostList, *m_macLibrary, [this](int index) { return smallIcon(index); },
+        [this](const QString &text) { setStatusText(text); }, this);
+    connect(IPList, &HostListView::hostRowRightClicked, m_hostMenu, &MainIPListMenu::IPListRowRightClick);
+}
+
 void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
 {
     const QList<QPair<RibbonSwitch *, bool>> switches = {
@@ -612,6 +633,22 @@ void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptio
     // every column is shown whatever it holds.
     if (now.showPorts != before.showPorts)
         IPList->setColumnHidden(4, !now.showPorts);
+}
+
+// "eMail" and "Check Version": the sharing controller owns both commands and their dialogs. Each
+// is available when its engine was handed in.
+void TNetworkScannerForm::connectSharing()
+{
+    m_sharingController = new SharingController(m_engines.sharing, *m_hostList, *this, this);
+    // The e-mail's title line: the current report's title, read when the command runs. No report
+    // title is kept yet, so the line stays empty until reports set one here.
+    m_sharingController->setReportTitleSource([] { return QString(); });
+    Send_eMail->setEnabled(m_sharingController->canSendEmail());
+    CheckVersion->setEnabled(m_sharingController->canCheckVersion());
+    connect(Send_eMail, &QAction::triggered, this,
+            [this] { runCommand([this] { m_sharingController->Send_eMailExecute(); }); });
+    connect(CheckVersion, &QAction::triggered, this,
+            [this] { runCommand([this] { m_sharingController->CheckVersionExecute(); }); });
 }
 
 // Tab moves through the window in reading order: application button, quick-access bar, pages and
@@ -721,7 +758,17 @@ void TNetworkScannerForm::closeEvent(QCloseEvent *e)
 
 void TNetworkScannerForm::FormClose()
 {
-    // The settings file and the MAC library are written here once they exist.
+    // The settings file is written here first, once it exists; the MAC library right after it.
+    SaveMacLibrary();
+}
+
+// Written at every close, changed or not. A failure is shown and the close goes on; the old
+// file stays as it was.
+void TNetworkScannerForm::SaveMacLibrary()
+{
+    const QString error = m_macLibrary->save(MacLibrary::filePath(m_programDirectory));
+    if (!error.isEmpty())
+        ShowErrorBox(this, error);
 }
 
 void TNetworkScannerForm::toggleMaximized()

@@ -15,6 +15,8 @@ class FramelessResizer;
 class HostListModel;
 class HostListView;
 class LongOperationGate;
+class MacLibrary;
+class MainIPListMenu;
 class OptionsStore;
 class QAction;
 class QLabel;
@@ -29,6 +31,7 @@ class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
 class Session;
+class SharingController;
 class TaskDialog;
 class TaskbarProgress;
 struct QrvnOptions;
@@ -61,6 +64,10 @@ public:
     Session &session() const { return *m_session; }
     LongOperationGate &longOperations() const { return *m_gate; }
     ScanController &scanController() const { return *m_scanController; }
+    // The MAC library of the run: loaded by the options window at its creation, written at close,
+    // applied to the host list by the MAC retrieval (ApplyMacLibrary in hostlist/HostListOps.h).
+    MacLibrary &macLibrary() const { return *m_macLibrary; }
+    SharingController &sharingController() const { return *m_sharingController; }
     ReportController &reportController() const { return *m_reportController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
@@ -113,6 +120,8 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    void connectDeviceClassification();
+    void connectSharing();
     void connectReports();
     void setReportsMenu(const QStringList &names);
     void showReportTitle(const QString &title);
@@ -124,6 +133,7 @@ private:
     void FormActivate();
     void FormResize();
     void FormClose();
+    void SaveMacLibrary();
 
     void Option_OptionsExecute();
     // Shows a secondary window, centred on this one when it was hidden.
@@ -211,6 +221,9 @@ private:
     Session *m_session = nullptr;
     LongOperationGate *m_gate = nullptr;
     ScanController *m_scanController = nullptr;
+    MacLibrary *m_macLibrary = nullptr;
+    MainIPListMenu *m_hostMenu = nullptr; // the host menu of a right click on a host row
+    SharingController *m_sharingController = nullptr;
     ReportDialogs *m_reportDialogs = nullptr;
     ReportController *m_reportController = nullptr;
     FileDropTarget *FileDragnDrop = nullptr;

@@ -1,7 +1,13 @@
 #include "common/LineFile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -36,9 +42,47 @@ QStringList LinesFromBytes(const QByteArray &bytes)
     return SplitLines(decoder.decode(text));
 }
 
+namespace {
+
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
+// A write goes into ".<name>.qrvn-XXXXXX" beside the target and is renamed over it; a kill
+// before the rename leaves that file behind. The name is ours alone, so the next write of the
+// same file may remove it without touching anything the user keeps beside it.
+QString TemporaryTemplate(const QFileInfo &target)
+{
+    return target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".qrvn-XXXXXX"));
+}
+
+void RemoveLeftoverTemporaries(const QFileInfo &target)
+{
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.") + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.qrvn-[A-Za-z0-9]{6}")));
+    QDir dir = target.dir();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QFileInfo file(dir.filePath(name));
+        if (leftover.match(name).hasMatch() && !file.isSymLink())
+            dir.remove(name);
+    }
+}
+
+} // namespace
+
+QString LineWriteProblem(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QChar(u'\0')))
+            return QStringLiteral("line %1 holds a NUL character, which ends the text for every reader").arg(i + 1);
+    }
+    return QString();
+}
+
 QByteArray BytesFromLines(const QStringList &lines)
 {
     QByteArray bytes;
+    // The reader drops one leading byte-order mark: give it one to drop.
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(ByteOrderMark)))
+        bytes += "\xEF\xBB\xBF";
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
@@ -66,27 +110,44 @@ LineFileResult ReadLineFile(const QString &path)
 
 QString WriteLineFile(const QString &path, const QStringList &lines)
 {
-    QSaveFile file(path);
-    // Never fall back to writing in place: a failure must leave the old file whole.
-    file.setDirectWriteFallback(false);
     auto failure = [&](const QString &reason) -> QString {
         return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + reason;
     };
+    const QString problem = LineWriteProblem(lines);
+    if (!problem.isEmpty())
+        return failure(problem);
+    // A link is kept: its target is what gets replaced.
+    QFileInfo target(path);
+    if (target.isSymLink() && target.exists())
+        target = QFileInfo(target.canonicalFilePath());
+    if (target.isDir())
+        return failure(QStringLiteral("it is a folder"));
+    RemoveLeftoverTemporaries(target);
+
+    QTemporaryFile file(TemporaryTemplate(target));
+    file.setAutoRemove(true); // until the rename, a failure leaves nothing behind
     // Unbuffered, so that a short write shows up here and not as a silently shorter file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open())
         return failure(file.errorString());
     const QByteArray bytes = BytesFromLines(lines);
     errno = 0;
     const qint64 written = file.write(bytes);
     const int writeError = errno;
-    if (written != bytes.size()) {
+    if (written != bytes.size() || !file.flush()) {
         // A partial write (a full disk, a size limit) sets no error on the device, only errno.
-        const QString reason = file.error() == QFileDevice::NoError && writeError != 0 ? qt_error_string(writeError)
-                                                                                       : file.errorString();
-        file.cancelWriting();
-        return failure(reason);
+        return failure(file.error() == QFileDevice::NoError && writeError != 0 ? qt_error_string(writeError)
+                                                                               : file.errorString());
     }
-    if (!file.commit())
-        return failure(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failure(qt_error_string(errno));
+    if (target.exists())
+        file.setPermissions(QFile::permissions(target.filePath()));
+    else
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+    // rename(2) replaces the target in one step: readers see the old file or the new one.
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target.filePath()).constData()) != 0)
+        return failure(qt_error_string(errno));
+    file.setAutoRemove(false);
     return QString();
 }

@@ -7,15 +7,15 @@
 
 namespace {
 
-QString &OverrideSlot()
-{
-    static QString dir;
-    return dir;
-}
-
 QString WithTrailingSlash(const QString &dir)
 {
     return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+QString &overrideSlot()
+{
+    static QString directory;
+    return directory;
 }
 
 } // namespace
@@ -29,15 +29,20 @@ QString ProgramDirectory(const QString &executableDir, const QString &fallbackDi
     return WithTrailingSlash(QDir::cleanPath(QFileInfo(fallbackDir).absoluteFilePath()));
 }
 
-void SetProgramDirectoryOverride(const QString &dir)
-{
-    OverrideSlot() = dir.isEmpty() ? QString() : WithTrailingSlash(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
-}
-
 QString ProgramDirectory()
 {
-    if (!OverrideSlot().isEmpty())
-        return OverrideSlot();
+    if (!overrideSlot().isEmpty())
+        return overrideSlot();
     return ProgramDirectory(
         QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+ProgramDirectoryOverride::ProgramDirectoryOverride(const QString &directory) : m_previous(overrideSlot())
+{
+    overrideSlot() = WithTrailingSlash(directory);
+}
+
+ProgramDirectoryOverride::~ProgramDirectoryOverride()
+{
+    overrideSlot() = m_previous;
 }

@@ -12,7 +12,17 @@ QString ProgramDirectory();
 // to report).
 QString ProgramDirectory(const QString &executableDir, const QString &fallbackDir);
 
-// Window tests point the program directory at a directory of their own (a temporary one), so
-// that no test reads or writes files beside its executable. The empty text restores the real
-// decision. The program itself never calls this.
-void SetProgramDirectoryOverride(const QString &dir);
+// While one lives, ProgramDirectory() answers `directory` (with a trailing '/') instead: window
+// tests give the program's files a temporary directory of their own. Overrides nest; the
+// previous answer comes back when this one ends.
+class ProgramDirectoryOverride
+{
+public:
+    explicit ProgramDirectoryOverride(const QString &directory);
+    ~ProgramDirectoryOverride();
+    ProgramDirectoryOverride(const ProgramDirectoryOverride &) = delete;
+    ProgramDirectoryOverride &operator=(const ProgramDirectoryOverride &) = delete;
+
+private:
+    QString m_previous;
+};

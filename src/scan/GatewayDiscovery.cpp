@@ -1,8 +1,8 @@
 #include "scan/GatewayDiscovery.h"
 
 #include "common/ServerNames.h"
-#include "mac/NeighbourTable.h"
-#include "scan/RoutingTable.h"
+#include "net/HardwareAddress.h"
+#include "net/RoutingTable.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -15,7 +15,6 @@ namespace {
 constexpr int GatewayEchoTtl = 1;
 constexpr int GatewayEchoDataSize = 56;
 constexpr int GatewayEchoTimeoutMs = 4000;
-constexpr int GatewayArpWaitMs = 3000;
 } // namespace
 
 // Lets a worker reach its owner only while the owner lives.
@@ -30,7 +29,9 @@ QString GatewayHintText(const QString &address, const QString &mac)
     return QStringLiteral("Gateway IP : ") + address + QStringLiteral("\r\n") + QStringLiteral("Gateway MAC: ") + mac;
 }
 
-GatewayDiscoveryOps SystemGatewayOps()
+GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<const Interfaces> interfaces,
+                                     std::shared_ptr<const RoutingTable> routes,
+                                     std::function<QString(const QString &address)> resolveMac)
 {
     GatewayDiscoveryOps ops;
     ops.lookupHost = [](const QString &host, QObject *context, std::function<void(const QString &)> done) {
@@ -46,16 +47,16 @@ GatewayDiscoveryOps SystemGatewayOps()
         });
     };
     ops.abortLookup = [](int id) { QHostInfo::abortHostLookup(id); };
-    ops.echo = [](const QString &address) {
-        IcmpEchoClient client;
+    ops.echo = [interfaces = std::move(interfaces)](const QString &address) {
+        IcmpEchoClient client(interfaces);
         client.setTtl(GatewayEchoTtl);
         client.setDataSize(GatewayEchoDataSize);
         client.setTimeout(GatewayEchoTimeoutMs);
         return client.ping(address);
     };
-    ops.resolveMac = [](const QString &address) { return ResolveMac(address, GatewayArpWaitMs); };
-    ops.defaultGateway = [] {
-        const std::optional<DefaultRoute> route = ReadDefaultRoute();
+    ops.resolveMac = std::move(resolveMac);
+    ops.defaultGateway = [routes = std::move(routes)] {
+        const std::optional<DefaultRoute> route = routes ? routes->defaultRoute() : std::nullopt;
         return route ? route->gateway : QString();
     };
     return ops;

@@ -27,8 +27,14 @@ struct GatewayDiscoveryOps
     std::function<QString()> defaultGateway; // the routing table's default gateway, empty when none
 };
 
-// QHostInfo, the ICMP echo client, the neighbour table and /proc/net/route.
-GatewayDiscoveryOps SystemGatewayOps();
+class Interfaces;
+class RoutingTable;
+
+// QHostInfo, the ICMP echo client (which reads this computer's own addresses from
+// `interfaces`) and the routing table; the MAC lookup is handed in.
+GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<const Interfaces> interfaces,
+                                     std::shared_ptr<const RoutingTable> routes,
+                                     std::function<QString(const QString &address)> resolveMac);
 
 // Finds the default gateway: one echo with TTL 1 towards the probe host, whose answer's sender
 // (the first router's time-exceeded, or an on-link host's reply) is the gateway; the routing

@@ -2,13 +2,9 @@
 
 #include "common/Conversions.h"
 #include "common/QrvnError.h"
-#include "scan/RoutingTable.h"
+#include "net/RoutingTable.h"
 
 #include <QtEndian>
-
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <cstring>
 
@@ -75,28 +71,15 @@ QString ChooseLocalAddress(const QList<InterfaceAddress> &addresses, const QStri
     return last;
 }
 
-QList<InterfaceAddress> InterfaceAddresses()
+QString LocalAddress(const Interfaces &interfaces, const RoutingTable &routes)
 {
-    QList<InterfaceAddress> result;
-    ifaddrs *list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return result;
-    for (const ifaddrs *ifa = list; ifa; ifa = ifa->ifa_next) {
-        if (!ifa->ifa_addr || ifa->ifa_addr->sa_family != AF_INET || !(ifa->ifa_flags & IFF_UP))
-            continue;
-        sockaddr_in sin;
-        std::memcpy(&sin, ifa->ifa_addr, sizeof sin);
-        result.append(InterfaceAddress {QString::fromLocal8Bit(ifa->ifa_name), AddressToText(sin.sin_addr.s_addr),
-            (ifa->ifa_flags & IFF_LOOPBACK) != 0});
-    }
-    freeifaddrs(list);
-    return result;
+    const std::optional<DefaultRoute> route = routes.defaultRoute();
+    return ChooseLocalAddress(interfaces.list().addresses, route ? route->interfaceName : QString());
 }
 
 QString LocalAddress()
 {
-    const std::optional<DefaultRoute> route = ReadDefaultRoute();
-    return ChooseLocalAddress(InterfaceAddresses(), route ? route->interfaceName : QString());
+    return LocalAddress(*SystemInterfaces(), *SystemRoutingTable());
 }
 
 QString LocalNetwork()

@@ -1,7 +1,11 @@
 #pragma once
+#include "net/Interfaces.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+
+class RoutingTable;
 
 // IPv4 addresses as dotted text and as 32-bit values.
 // A network-order value holds the four octets in memory in written order (as in a socket
@@ -25,22 +29,13 @@ quint32 TextToAddress(const QString &text);
 // gives the empty text.
 QString NetworkOf(const QString &text);
 
-// One IPv4 address of one interface, as the system lists them.
-struct InterfaceAddress
-{
-    QString interfaceName;
-    QString address; // dotted text
-    bool isLoopback = false;
-};
-
 // This computer's address: the first address of the interface carrying the default route,
 // else the last non-loopback address in the list, else the empty text.
 QString ChooseLocalAddress(const QList<InterfaceAddress> &addresses, const QString &defaultRouteInterface);
 
-// The IPv4 addresses of the interfaces that are up, in the system's order (getifaddrs).
-QList<InterfaceAddress> InterfaceAddresses();
-
-// ChooseLocalAddress over the system's interfaces and default route; never fails.
+// ChooseLocalAddress over the given interface list and routing table; never fails.
+QString LocalAddress(const Interfaces &interfaces, const RoutingTable &routes);
+// The same over the system's own.
 QString LocalAddress();
 
 // NetworkOf(LocalAddress()): empty when this computer has no address.

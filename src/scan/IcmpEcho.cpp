@@ -1,13 +1,14 @@
 #include "scan/IcmpEcho.h"
 
 #include "common/UniqueFd.h"
+#include "net/Interfaces.h"
 #include "scan/IPUtils.h"
+#include "scan/IcmpReply.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <arpa/inet.h>
-#include <linux/errqueue.h>
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -28,7 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int MaxDataSize = 65507 - 8; // the largest ICMP payload an IPv4 datagram carries
-constexpr int CookieSize = 8;
 constexpr int SendAttempts = 3;
 
 QString ErrnoText(int err)
@@ -59,91 +59,6 @@ quint16 Checksum(const unsigned char *data, size_t length)
     while (sum >> 16)
         sum = (sum & 0xFFFF) + (sum >> 16);
     return static_cast<quint16>(~sum);
-}
-
-// Bounds-checked view of received bytes: every read past the end fails instead of reading on.
-class ByteReader
-{
-public:
-    ByteReader(const unsigned char *data, size_t size) : m_data(data), m_size(size) {}
-    size_t size() const { return m_size; }
-    std::optional<quint8> u8(size_t at) const
-    {
-        if (at >= m_size)
-            return std::nullopt;
-        return m_data[at];
-    }
-    std::optional<quint16> u16(size_t at) const
-    {
-        if (at + 2 > m_size)
-            return std::nullopt;
-        return static_cast<quint16>((m_data[at] << 8) | m_data[at + 1]);
-    }
-    std::optional<quint32> rawU32(size_t at) const // network-order value as stored
-    {
-        if (at + 4 > m_size)
-            return std::nullopt;
-        quint32 v;
-        std::memcpy(&v, m_data + at, 4);
-        return v;
-    }
-    bool has(size_t at, size_t count) const { return at <= m_size && count <= m_size - at; }
-    bool equals(size_t at, const unsigned char *bytes, size_t count) const
-    {
-        return has(at, count) && std::memcmp(m_data + at, bytes, count) == 0;
-    }
-    ByteReader from(size_t at) const
-    {
-        return at <= m_size ? ByteReader(m_data + at, m_size - at) : ByteReader(m_data, 0);
-    }
-
-private:
-    const unsigned char *m_data;
-    size_t m_size;
-};
-
-// What the probe chose when sending: an answer must carry it back.
-struct Probe
-{
-    quint32 destination = 0; // network order
-    quint16 id = 0;          // checked on raw sockets only: the kernel rewrites it on ping sockets
-    quint16 sequence = 0;
-    std::array<unsigned char, CookieSize> cookie{};
-    size_t cookieLength = 0;
-    bool checkId = false;
-};
-
-// An echo request (type 8) header and data as sent, starting at the ICMP header.
-// The cookie must match when the data is there; an ICMP error may quote only the 8-byte header.
-bool MatchesRequest(const ByteReader &icmp, const Probe &probe, bool cookieRequired)
-{
-    if (icmp.u8(0) != ICMP_ECHO || icmp.u16(6) != probe.sequence)
-        return false;
-    if (probe.checkId && icmp.u16(4) != probe.id)
-        return false;
-    if (icmp.has(8, probe.cookieLength))
-        return icmp.equals(8, probe.cookie.data(), probe.cookieLength);
-    return !cookieRequired;
-}
-
-bool MatchesReply(const ByteReader &icmp, const Probe &probe)
-{
-    if (icmp.u8(0) != ICMP_ECHOREPLY || icmp.u16(6) != probe.sequence)
-        return false;
-    if (probe.checkId && icmp.u16(4) != probe.id)
-        return false;
-    return icmp.equals(8, probe.cookie.data(), probe.cookieLength);
-}
-
-bool IsLocalAddress(quint32 address)
-{
-    UniqueFd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (s.get() < 0)
-        return false;
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = address;
-    return ::bind(s.get(), reinterpret_cast<const sockaddr *>(&sin), sizeof sin) == 0;
 }
 
 QString ProgramPath()
@@ -251,7 +166,10 @@ OpenResult OpenIcmpSocket(IcmpSocketKind kind)
 class EchoExchange
 {
 public:
-    EchoExchange(int fd, IcmpSocketKind kind, const Probe &probe) : m_fd(fd), m_kind(kind), m_probe(probe) {}
+    EchoExchange(int fd, IcmpSocketKind kind, const EchoSignature &probe, const Interfaces *interfaces)
+        : m_fd(fd), m_kind(kind), m_probe(probe), m_interfaces(interfaces)
+    {
+    }
 
     // Reads everything queued without blocking; an answer to the probe fills `result`.
     bool readQueued(EchoResult &result)
@@ -263,15 +181,12 @@ public:
                                          reinterpret_cast<sockaddr *>(&from), &fromLength);
             if (n < 0)
                 return false; // EAGAIN, or an error the error queue explains
-            const ByteReader bytes(m_buffer.data(), static_cast<size_t>(n));
-            if (m_kind == IcmpSocketKind::Datagram) {
-                if (MatchesReply(bytes, m_probe)) {
-                    setAnswer(result, from.sin_addr.s_addr, ICMP_ECHOREPLY, 0);
-                    return true;
-                }
-            } else if (matchRaw(bytes, result)) {
+            ReceivedIcmp received;
+            received.input = m_kind == IcmpSocketKind::Datagram ? IcmpInput::PingSocket : IcmpInput::RawSocket;
+            received.data = QByteArrayView(m_buffer.data(), n);
+            received.from = from.sin_addr.s_addr;
+            if (take(MatchIcmpReply(received, m_probe), result))
                 return true;
-            }
         }
         return false;
     }
@@ -282,7 +197,7 @@ public:
     {
         bool answered = false;
         for (int i = 0; i < 64; ++i) {
-            std::array<unsigned char, 512> control{};
+            alignas(cmsghdr) std::array<char, 512> control{};
             iovec iov{m_buffer.data(), m_buffer.size()};
             msghdr msg{};
             msg.msg_iov = &iov;
@@ -294,24 +209,11 @@ public:
                 break;
             if (answered)
                 continue; // keep draining
-            const ByteReader quoted(m_buffer.data(), static_cast<size_t>(n));
-            for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-                if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR
-                    || c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err)))
-                    continue;
-                sock_extended_err ee;
-                std::memcpy(&ee, CMSG_DATA(c), sizeof ee);
-                if (ee.ee_origin != SO_EE_ORIGIN_ICMP || !MatchesRequest(quoted, m_probe, false))
-                    continue;
-                quint32 sender = 0;
-                if (c->cmsg_len >= CMSG_LEN(sizeof(sock_extended_err) + sizeof(sockaddr_in))) {
-                    sockaddr_in offender;
-                    std::memcpy(&offender, CMSG_DATA(c) + sizeof(sock_extended_err), sizeof offender);
-                    if (offender.sin_family == AF_INET)
-                        sender = offender.sin_addr.s_addr;
-                }
-                answered = setError(result, sender, ee.ee_type, ee.ee_code);
-            }
+            ReceivedIcmp received;
+            received.input = IcmpInput::ErrorQueue;
+            received.data = QByteArrayView(m_buffer.data(), n);
+            received.control = QByteArrayView(control.data(), qsizetype(msg.msg_controllen));
+            answered = take(MatchIcmpReply(received, m_probe), result);
         }
         // A pending socket error would keep poll() reporting POLLERR: clear it.
         int soError = 0;
@@ -321,72 +223,58 @@ public:
     }
 
 private:
-    bool matchRaw(const ByteReader &packet, EchoResult &result)
+    // Returns whether the exchange is over.
+    bool take(const IcmpMatch &match, EchoResult &result)
     {
-        const auto versionIhl = packet.u8(0);
-        const auto source = packet.rawU32(12);
-        if (!versionIhl || !source || (*versionIhl >> 4) != 4 || packet.u8(9) != IPPROTO_ICMP)
+        switch (match.kind) {
+        case IcmpMatch::Kind::NotOurs:
             return false;
-        const size_t ihl = size_t(*versionIhl & 0x0F) * 4;
-        if (ihl < 20 || !packet.has(ihl, 8))
-            return false;
-        const ByteReader icmp = packet.from(ihl);
-        const auto type = icmp.u8(0);
-        if (type == ICMP_ECHOREPLY) {
-            if (!MatchesReply(icmp, m_probe))
-                return false;
-            setAnswer(result, *source, ICMP_ECHOREPLY, 0);
+        case IcmpMatch::Kind::EchoReply:
+            setAnswer(result, match);
             return true;
+        case IcmpMatch::Kind::Error:
+            break;
         }
-        if (type != ICMP_DEST_UNREACH && type != ICMP_TIME_EXCEEDED)
-            return false;
-        // The error quotes our request's IP header and at least its first 8 ICMP bytes.
-        const ByteReader inner = icmp.from(8);
-        const auto innerVersionIhl = inner.u8(0);
-        if (!innerVersionIhl || (*innerVersionIhl >> 4) != 4 || inner.u8(9) != IPPROTO_ICMP
-            || inner.rawU32(16) != m_probe.destination)
-            return false;
-        const size_t innerIhl = size_t(*innerVersionIhl & 0x0F) * 4;
-        if (innerIhl < 20 || !inner.has(innerIhl, 8) || !MatchesRequest(inner.from(innerIhl), m_probe, false))
-            return false;
-        return setError(result, *source, *type, *icmp.u8(1));
+        // An ICMP error counts as an answer, except one that this computer's own stack made
+        // up about another address (the neighbour did not answer ARP): nothing on the network
+        // answered then, and the probe waits out its time-out like any other unanswered one,
+        // so that its end does not depend on what the neighbour table remembers from earlier
+        // probes. Own addresses come from the interface list, not from trying to bind the
+        // sender's address: with net.ipv4.ip_nonlocal_bind=1 that succeeds for any address.
+        if (match.sender != m_probe.destination && m_interfaces) {
+            if (!m_own)
+                m_own = m_interfaces->list();
+            if (IsOwnStackError(match, m_probe.destination, *m_own)) {
+                result.replied = false;
+                result.error = EchoError::LocalFailure;
+                result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination)
+                                   + QStringLiteral(": this computer could not reach it");
+                result.fromAddress = AddressToText(match.sender);
+                result.icmpType = match.type;
+                result.icmpCode = match.code;
+                return false;
+            }
+        }
+        setAnswer(result, match);
+        return true;
     }
 
-    void setAnswer(EchoResult &result, quint32 sender, int type, int code)
+    void setAnswer(EchoResult &result, const IcmpMatch &match)
     {
         result.replied = true;
         result.error = EchoError::None;
         result.errorText.clear();
-        result.fromAddress = AddressToText(sender);
-        result.icmpType = type;
-        result.icmpCode = code;
-    }
-
-    // An ICMP error counts as an answer, except one that this computer's own stack made up
-    // about another address (the neighbour did not answer ARP): nothing on the network
-    // answered then, and the probe waits out its time-out like any other unanswered one, so
-    // that its end does not depend on what the neighbour table remembers from earlier probes.
-    // Returns whether the exchange is over.
-    bool setError(EchoResult &result, quint32 sender, int type, int code)
-    {
-        if (sender != 0 && sender != m_probe.destination && IsLocalAddress(sender)) {
-            result.replied = false;
-            result.error = EchoError::LocalFailure;
-            result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination)
-                               + QStringLiteral(": this computer could not reach it");
-            result.fromAddress = AddressToText(sender);
-            result.icmpType = type;
-            result.icmpCode = code;
-            return false;
-        }
-        setAnswer(result, sender ? sender : m_probe.destination, type, code);
-        return true;
+        result.fromAddress = AddressToText(match.sender);
+        result.icmpType = match.type;
+        result.icmpCode = match.code;
     }
 
     int m_fd;
     IcmpSocketKind m_kind;
-    Probe m_probe;
-    std::array<unsigned char, 4096> m_buffer{};
+    EchoSignature m_probe;
+    const Interfaces *m_interfaces;
+    std::optional<InterfaceList> m_own; // read once, when the first error from elsewhere arrives
+    std::array<char, 4096> m_buffer{};
 };
 
 } // namespace
@@ -419,7 +307,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     EchoResult result;
     result.ttl = m_ttl;
 
-    Probe probe;
+    EchoSignature probe;
     in_addr dst{};
     if (address.isEmpty() || inet_pton(AF_INET, address.toLatin1().constData(), &dst) != 1) {
         result.error = EchoError::BadAddress;
@@ -457,9 +345,8 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     probe.sequence = NextSequence();
     probe.checkId = opened.kind == IcmpSocketKind::Raw;
     probe.id = probe.checkId ? ProcessEchoId() : 0;
-    probe.cookieLength = std::min<size_t>(CookieSize, dataSize);
     const quint64 cookie = QRandomGenerator::global()->generate64();
-    std::memcpy(probe.cookie.data(), &cookie, CookieSize);
+    probe.cookie = QByteArray(reinterpret_cast<const char *>(&cookie), qsizetype(std::min<size_t>(EchoCookieSize, dataSize)));
 
     QByteArray packet(static_cast<qsizetype>(8 + dataSize), '\0');
     auto *p = reinterpret_cast<unsigned char *>(packet.data());
@@ -468,14 +355,14 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     p[5] = probe.id & 0xFF;
     p[6] = probe.sequence >> 8;
     p[7] = probe.sequence & 0xFF;
-    std::memcpy(p + 8, probe.cookie.data(), probe.cookieLength);
-    for (size_t i = probe.cookieLength; i < dataSize; ++i)
+    std::memcpy(p + 8, probe.cookie.constData(), size_t(probe.cookie.size()));
+    for (size_t i = size_t(probe.cookie.size()); i < dataSize; ++i)
         p[8 + i] = static_cast<unsigned char>(0x20 + i % 64);
     const quint16 sum = Checksum(p, static_cast<size_t>(packet.size()));
     p[2] = sum >> 8;
     p[3] = sum & 0xFF;
 
-    EchoExchange exchange(fd, opened.kind, probe);
+    EchoExchange exchange(fd, opened.kind, probe, m_interfaces.get());
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = dst;

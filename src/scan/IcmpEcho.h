@@ -1,6 +1,10 @@
 #pragma once
 #include <QString>
 
+#include <memory>
+
+class Interfaces;
+
 // ICMP echo (RFC 792) over an unprivileged ICMP datagram ("ping") socket, or over a raw socket
 // when the program holds CAP_NET_RAW. Synchronous and unaware of threads: one client per thread.
 
@@ -51,6 +55,11 @@ QString IcmpNotPermittedMessage();
 class IcmpEchoClient
 {
 public:
+    // `interfaces` tells this computer's own addresses, so that an error its own stack made up
+    // about an unreachable neighbour is not taken for an answer; without it every ICMP error
+    // about the request counts.
+    explicit IcmpEchoClient(std::shared_ptr<const Interfaces> interfaces) : m_interfaces(std::move(interfaces)) {}
+
     static constexpr int DefaultTtl = 128;
     static constexpr int DefaultTimeoutMs = 2000;
     static constexpr int DefaultDataSize = 32;
@@ -69,6 +78,7 @@ public:
     EchoResult ping(const QString &address) const;
 
 private:
+    std::shared_ptr<const Interfaces> m_interfaces;
     int m_timeoutMs = DefaultTimeoutMs;
     int m_ttl = DefaultTtl;
     int m_dataSize = DefaultDataSize;

@@ -1,17 +1,24 @@
 #include "scan/PingThread.h"
 
+#include "net/Interfaces.h"
+
 namespace {
 // 254 workers run at once; each needs little stack, so keep their address space small.
 constexpr uint WorkerStackSize = 256 * 1024;
 } // namespace
 
-EchoProbe IcmpEchoProbe(int timeoutMs)
+EchoProbe IcmpEchoProbe(int timeoutMs, std::shared_ptr<const Interfaces> interfaces)
 {
-    return [timeoutMs](const QString &address) {
-        IcmpEchoClient client;
+    return [timeoutMs, interfaces = std::move(interfaces)](const QString &address) {
+        IcmpEchoClient client(interfaces);
         client.setTimeout(timeoutMs);
         return client.ping(address);
     };
+}
+
+EchoProbe IcmpEchoProbe(int timeoutMs)
+{
+    return IcmpEchoProbe(timeoutMs, SystemInterfaces());
 }
 
 TPingThread::TPingThread(const TPingResult &pingResult, EchoProbe probe)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QThread>
 
+#include <memory>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -11,7 +13,10 @@
 // One echo probe of one address; runs on the worker's own thread.
 using EchoProbe = std::function<EchoResult(const QString &address)>;
 
-// The real probe: a fresh ICMP client per call, time-out 2000 ms, TTL 128.
+// The real probe: a fresh ICMP client per call, time-out 2000 ms, TTL 128; `interfaces` tells
+// this computer's own addresses (see IcmpEchoClient).
+EchoProbe IcmpEchoProbe(int timeoutMs, std::shared_ptr<const Interfaces> interfaces);
+// The same with the system's interface list.
 EchoProbe IcmpEchoProbe(int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
 
 // The record the sweep hands to each new worker; the worker copies only the address.
@@ -23,6 +28,7 @@ struct TPingResult
 
 // A thread that probes one address once and records the outcome. It starts when created and
 // is not freed when it finishes: its creator deletes it, and the destructor waits for the end.
+// Without a probe it counts as not answering.
 // The results are readable once `done` is true (acquire load); the thread stores them before
 // it sets `done` (release store).
 class TPingThread final : public QThread

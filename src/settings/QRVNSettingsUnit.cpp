@@ -1,8 +1,13 @@
 #include "settings/QRVNSettingsUnit.h"
 
+#include "common/ErrorBox.h"
 #include "common/Ribbon.h"
 #include "common/Palette.h"
+#include "common/ProgramDirectory.h"
 #include "common/Session.h"
+#include "devices/DeviceTypes.h"
+#include "devices/MACLibraryList.h"
+#include "devices/MacLibrary.h"
 #include "settings/Options.h"
 #include "settings/Themes.h"
 
@@ -61,8 +66,10 @@ QTreeWidget *groupedList(const char *name, const QStringList &columns, const QSt
 
 } // namespace
 
-TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options), m_session(session)
+TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacLibrary &macLibrary,
+                                   QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options), m_session(session),
+      m_macLibrary(macLibrary)
 {
     InitQuorvaneResources();
     setObjectName(QStringLiteral("QRVNOptionsForm"));
@@ -120,6 +127,7 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, QWid
     connect(MACOUILevel, &QSlider::valueChanged, this, [this] { updateLevelLabel(); });
     showOptions(m_options.options());
     bindControls();
+    loadMacLibrary();
     // The shading uses "Full Shadow" when it starts: changing it meanwhile would mean nothing.
     FullShadowCheck->setEnabled(!m_session.isShaded());
     connect(&m_session, &Session::shadedChanged, this, [this](bool shaded) { FullShadowCheck->setEnabled(!shaded); });
@@ -300,29 +308,11 @@ QWidget *TQRVNOptionsForm::buildDeviceTypesPage()
     DeviceTypesTree = new QTreeWidget(page);
     DeviceTypesTree->setObjectName(QStringLiteral("DeviceTypesTree"));
     DeviceTypesTree->setHeaderLabels({QStringLiteral("Device Type")});
-    const QList<QPair<QString, QStringList>> types = {
-        {QStringLiteral("Computer"), {QStringLiteral("PC"), QStringLiteral("Laptop"), QStringLiteral("Notebook"),
-                                      QStringLiteral("SubNotebook")}},
-        {QStringLiteral("Server"), {QStringLiteral("Storage"), QStringLiteral("Web Server"), QStringLiteral("FTP Server")}},
-        {QStringLiteral("Router"), {}},
-        {QStringLiteral("VoIP"), {QStringLiteral("IP Phone"), QStringLiteral("ATA"), QStringLiteral("VoIP Gateway"),
-                                  QStringLiteral("IP PBX"), QStringLiteral("WiFi Bridge")}},
-        {QStringLiteral("Switch"), {QStringLiteral("Unmanaged Switch"), QStringLiteral("Smart Switch"),
-                                    QStringLiteral("Managed Switch")}},
-        {QStringLiteral("Media"), {QStringLiteral("Audio Renderer"), QStringLiteral("Audio/Video Renderer"),
-                                   QStringLiteral("IP Camera"), QStringLiteral("TV")}},
-        {QStringLiteral("Printer"), {}},
-        {QStringLiteral("WiFi"), {QStringLiteral("Access Point"), QStringLiteral("WiFi Bridge"),
-                                  QStringLiteral("WiFi Repeater"), QStringLiteral("WiFi Router")}},
-        {QStringLiteral("Other"), {QStringLiteral("Game Console"), QStringLiteral("USB To Ethernet"), QStringLiteral("PDA"),
-                                   QStringLiteral("Mobile Phone"), QStringLiteral("Embedded Computer")}},
-        {QStringLiteral("Virtualized"), {QStringLiteral("VMWare Server"), QStringLiteral("VMWare Workstation"),
-                                         QStringLiteral("Bochs"), QStringLiteral("XEN")}},
-    };
-    for (const auto &[type, subtypes] : types) {
-        auto *item = new QTreeWidgetItem(DeviceTypesTree, {type});
-        for (const auto &subtype : subtypes)
-            new QTreeWidgetItem(item, {subtype});
+    DeviceTypesTree->setAccessibleName(QStringLiteral("Device Types"));
+    for (const DeviceType &type : DeviceTypes()) {
+        auto *item = new QTreeWidgetItem(DeviceTypesTree, {type.caption});
+        for (const DeviceSubtype &subtype : type.subtypes)
+            new QTreeWidgetItem(item, {subtype.caption});
     }
     layout->addWidget(DeviceTypesTree);
     return page;
@@ -374,21 +364,18 @@ QWidget *TQRVNOptionsForm::buildMACLibraryPage()
     page->setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(8, 8, 8, 8);
-    MACLibraryList = groupedList("MACLibraryList",
-                                 {QStringLiteral("MAC"), QStringLiteral("Device Type"), QStringLiteral("Sub Type")},
-                                 QStringLiteral("Library"), page);
-    MACLibraryList->setColumnWidth(0, 120);
-    MACLibraryList->setColumnWidth(1, 190);
-    MACLibraryMenu = new QMenu(MACLibraryList);
-    MACLibraryMenu->setObjectName(QStringLiteral("MACLibraryMenu"));
-    MACLibraryRemove = MACLibraryMenu->addAction(QStringLiteral("Remove"));
-    MACLibraryRemove->setObjectName(QStringLiteral("MACLibraryRemove"));
-    MACLibraryRemove->setEnabled(false);
-    MACLibraryList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MACLibraryList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { MACLibraryMenu->popup(MACLibraryList->viewport()->mapToGlobal(pos)); });
+    MACLibraryList = new ::MACLibraryList(m_macLibrary, page);
     layout->addWidget(MACLibraryList);
     return page;
+}
+
+// A missing or empty file gives an empty library. A file that cannot be read is reported and
+// left alone: the library will not overwrite it at close.
+void TQRVNOptionsForm::loadMacLibrary()
+{
+    const QString error = m_macLibrary.load(MacLibrary::filePath(ProgramDirectory()));
+    if (!error.isEmpty())
+        ShowErrorBox(this, error);
 }
 
 void TQRVNOptionsForm::updateLevelLabel()

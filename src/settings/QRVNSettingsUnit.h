@@ -7,6 +7,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class MACLibraryList;
+class MacLibrary;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -19,7 +21,9 @@ struct QrvnOptions;
 
 // The options window: every user option as a control over the options store. A change goes into
 // the store at once (no OK or Cancel) and everyone reads the store; a change made elsewhere (the
-// settings file) shows here. Closing hides it.
+// settings file) shows here. Closing hides it. Its "MAC Library" page shows the run's MAC library,
+// which it loads from the program directory while it is created (the main window writes it at
+// close).
 class TQRVNOptionsForm : public QWidget
 {
     Q_OBJECT
@@ -28,7 +32,7 @@ public:
     static constexpr int DesignWidth = 500;
     static constexpr int DesignHeight = 360;
 
-    TQRVNOptionsForm(OptionsStore &options, Session &session, QWidget *parent = nullptr);
+    TQRVNOptionsForm(OptionsStore &options, Session &session, MacLibrary &macLibrary, QWidget *parent = nullptr);
 
     // --- Controls -------------------------------------------------------------------------
     RibbonTitleBar *OptionsHeader = nullptr;
@@ -71,19 +75,19 @@ public:
     QLineEdit *DescriptionEdit = nullptr;
     QPushButton *AddPortButton = nullptr;
 
-    QTreeWidget *MACLibraryList = nullptr;
-    QMenu *MACLibraryMenu = nullptr;
-    QAction *MACLibraryRemove = nullptr;
+    ::MACLibraryList *MACLibraryList = nullptr;
 
 private:
     QWidget *buildGeneralPage();
     QWidget *buildDeviceTypesPage();
     QWidget *buildPortScannerPage();
     QWidget *buildMACLibraryPage();
+    void loadMacLibrary();
     void updateLevelLabel();
     void bindControls();
     void showOptions(const QrvnOptions &options);
 
     OptionsStore &m_options;
     Session &m_session;
+    MacLibrary &m_macLibrary;
 };

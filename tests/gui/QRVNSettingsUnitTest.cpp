@@ -1,5 +1,6 @@
 #include "app/QRVNUnit.h"
 #include "common/Ribbon.h"
+#include "devices/MACLibraryList.h"
 #include "hostlist/HostListView.h"
 #include "settings/QRVNSettingsUnit.h"
 
@@ -39,7 +40,7 @@ Engines fakeEngines()
 TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
 {
     TNetworkScannerForm w(fakeEngines());
-    TQRVNOptionsForm o(w.options(), w.session());
+    TQRVNOptionsForm o(w.options(), w.session(), w.macLibrary());
     w.setOptionsWindow(&o);
     EXPECT_EQ(o.size(), QSize(500, 360));
     EXPECT_TRUE(o.windowFlags() & Qt::FramelessWindowHint);
@@ -120,13 +121,40 @@ TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
     EXPECT_EQ(o.MACLibraryList->columnWidth(1), 190);
     ASSERT_EQ(o.MACLibraryList->topLevelItemCount(), 1);
     EXPECT_EQ(o.MACLibraryList->topLevelItem(0)->text(0), s("Library"));
-    EXPECT_EQ(o.MACLibraryRemove->text(), s("Remove"));
+    EXPECT_EQ(o.MACLibraryList->Remove->text(), s("Remove"));
+}
+
+// The "Device Types" page lists the vocabulary of the type menus: types with their subtypes.
+TEST(QRVNSettingsUnit, DeviceTypesPageListsTypesAndSubtypes)
+{
+    TNetworkScannerForm w(fakeEngines());
+    TQRVNOptionsForm o(w.options(), w.session(), w.macLibrary());
+    QStringList shown;
+    for (int t = 0; t < o.DeviceTypesTree->topLevelItemCount(); ++t) {
+        const QTreeWidgetItem *type = o.DeviceTypesTree->topLevelItem(t);
+        QStringList subtypes;
+        for (int i = 0; i < type->childCount(); ++i)
+            subtypes.append(type->child(i)->text(0));
+        shown.append(type->text(0) + s(": ") + subtypes.join(s(", ")));
+    }
+    EXPECT_EQ(shown, (QStringList{
+                         s("Computer: PC, Laptop, Notebook, SubNotebook"),
+                         s("Server: Storage, Web Server, FTP Server"),
+                         s("Router: "),
+                         s("VoIP: IP Phone, ATA, VoIP Gateway, IP PBX, WiFi Bridge"),
+                         s("Switch: Unmanaged Switch, Smart Switch, Managed Switch"),
+                         s("Media: Audio Renderer, Audio/Video Renderer, IP Camera, TV"),
+                         s("Printer: "),
+                         s("WiFi: Access Point, WiFi Bridge, WiFi Repeater, WiFi Router"),
+                         s("Other: Game Console, USB To Ethernet, PDA, Mobile Phone, Embedded Computer"),
+                         s("Virtualized: VMWare Server, VMWare Workstation, Bochs, XEN"),
+                     }));
 }
 
 TEST(QRVNSettingsUnit, ScanEveryMinuteRunsTheMainWindowsTimer)
 {
     TNetworkScannerForm w(fakeEngines());
-    TQRVNOptionsForm o(w.options(), w.session());
+    TQRVNOptionsForm o(w.options(), w.session(), w.macLibrary());
     w.setOptionsWindow(&o);
     o.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&o));
@@ -141,7 +169,7 @@ TEST(QRVNSettingsUnit, ScanEveryMinuteRunsTheMainWindowsTimer)
 TEST(QRVNSettingsUnit, ShowPortsTogglesTheTimeColumn)
 {
     TNetworkScannerForm w(fakeEngines());
-    TQRVNOptionsForm o(w.options(), w.session());
+    TQRVNOptionsForm o(w.options(), w.session(), w.macLibrary());
     w.setOptionsWindow(&o);
     ASSERT_EQ(w.hostList().ColumnCaption(4), s("Time"));
     EXPECT_FALSE(Ctl<HostListView>(w, "IPList")->isColumnHidden(4));

@@ -438,7 +438,7 @@ TEST(QRVNUnit, AboutBox)
 TEST(QRVNUnit, ShadingHeightsAndResizeRefusal)
 {
     TNetworkScannerForm w(fakeEngines(s("192.0.2.77")));
-    TQRVNOptionsForm options(w.options(), w.session());
+    TQRVNOptionsForm options(w.options(), w.session(), w.macLibrary());
     w.setOptionsWindow(&options);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -509,7 +509,7 @@ TEST(QRVNUnit, HistoryEntryFillsTheNetworkBox)
 TEST(QRVNUnit, OptionsCommandShowsTheOptionsWindow)
 {
     TNetworkScannerForm w(fakeEngines(s("192.0.2.77")));
-    TQRVNOptionsForm options(w.options(), w.session());
+    TQRVNOptionsForm options(w.options(), w.session(), w.macLibrary());
     w.setOptionsWindow(&options);
     w.show();
     EXPECT_FALSE(options.isVisible());

@@ -9,6 +9,8 @@
 #include "common/Ribbon.h"
 #include "common/Session.h"
 #include "common/TaskDialog.h"
+#include "devices/MainIPListMenu.h"
+#include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
 #include "reports/QRVNFileUnit.h"
@@ -19,6 +21,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -149,15 +153,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(storage.isValid() && desk.isValid());
-        m_previousDirectory = ProgramDirectory();
-        SetProgramDirectoryOverride(storage.path());
+        m_directory = std::make_unique<ProgramDirectoryOverride>(storage.path());
         *alive = {s("192.0.2.1"), s("192.0.2.10"), s("192.0.2.100")};
     }
 
     void TearDown() override
     {
         w.reset();
-        SetProgramDirectoryOverride(m_previousDirectory);
+        m_directory.reset();
     }
 
     void open()
@@ -223,7 +226,7 @@ protected:
     std::unique_ptr<TNetworkScannerForm> w;
 
 private:
-    QString m_previousDirectory;
+    std::unique_ptr<ProgramDirectoryOverride> m_directory;
 };
 
 TEST_F(ReportsWindow, SaveTheScanFindItInTheReportsMenuAndOpenItAgain)
@@ -325,6 +328,39 @@ TEST_F(ReportsWindow, TitleGoesOnThePageAndIntoTheReport)
                                   .split(s("\r\n"));
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.at(1).startsWith(s("WORKGROUP;"))) << lines.at(1).toStdString();
+}
+
+// The host menu's "Report Title" button asks for the title as the ribbon button does.
+TEST_F(ReportsWindow, HostMenuReportTitleButtonSetsTheTitle)
+{
+    open();
+    scan();
+    HostListModel &hosts = w->hostList();
+    auto *list = Ctl<HostListView>(*w, "IPList");
+    const QModelIndex cell = hosts.index(0, hosts.ColumnIndex(Column::Dns), hosts.index(0, 0));
+    const QPoint at = list->visualRect(list->fromHostIndex(cell)).center();
+    const QPoint global = list->viewport()->mapToGlobal(at);
+    QCursor::setPos(global);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+    QApplication::sendEvent(list->viewport(), &event);
+    auto *menu = Ctl<MainIPListMenu>(*w, "MainIPListMenu");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+
+    Answers answers;
+    answers.set("ReportTitleDlg", [](TaskDialog &box) {
+        box.setInputText(s("From the host menu"));
+        return int(TaskDialog::OkResult);
+    });
+    QToolButton *button = nullptr;
+    for (QToolButton *b : menu->barButtons())
+        if (b->text() == s("Report Title"))
+            button = b;
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(answers.asked, QStringList{s("ReportTitleDlg")});
+    EXPECT_EQ(pageCaption(), s("From the host menu"));
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST_F(ReportsWindow, DetailsShowWhatTheReportHolds)

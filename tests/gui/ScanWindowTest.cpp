@@ -7,7 +7,7 @@
 #include "common/Notify.h"
 #include "common/ServerNames.h"
 #include "hostlist/HostList.h"
-#include "scan/TaskbarProgress.h"
+#include "common/TaskbarProgress.h"
 #include "settings/QRVNSettingsUnit.h"
 
 #include "Controls.h"
@@ -392,7 +392,7 @@ TEST_F(ScanWindow, RefusedScansChangeNothing)
 // load the list is merged unless "Always Refresh List" is on.
 TEST_F(ScanWindow, OptionsDecideSweepsAndRebuildOrMerge)
 {
-    TQRVNOptionsForm options(w->options(), w->session());
+    TQRVNOptionsForm options(w->options(), w->session(), w->macLibrary());
     QSignalSpy finished(&w->scanController(), &ScanController::scanFinished);
     struct Case
     {

@@ -10,9 +10,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Windows keep their files in the program directory: here one of this run's own.
+    // The files windows read and write at start and close (settings, MAC library) go to a
+    // directory of the run's own, never beside the test binary.
     QTemporaryDir programDirectory;
-    SetProgramDirectoryOverride(programDirectory.path());
+    if (!programDirectory.isValid())
+        return 1;
+    const ProgramDirectoryOverride useIt(programDirectory.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

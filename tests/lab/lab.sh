@@ -42,6 +42,7 @@ VERSION_PRODUCT=Quorvane
 VERSION_NEWEST=9.9.9.9
 OUI_URL_PATH=/UpdateManager/Addon/qrvnoui.txt
 VERSION_URL_PATH=/UpdateManager/Version/qrvn.rev
+VERSION_VARIANTS_PATH=/lab/versions   # one version list per verdict of the check
 
 die() { echo "lab.sh: $*" >&2; exit 1; }
 note() { echo "lab: $*"; }
@@ -51,6 +52,14 @@ need_root() {
     command -v sudo >/dev/null || die "this needs root (and sudo is not installed)"
     exec sudo -- "$0" "$@"
   fi
+}
+
+# The program's version, read from the build's project version.
+program_version() {
+  local v
+  v=$(sed -n 's/^project([A-Za-z]* VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt" | head -n1)
+  [ -n "$v" ] || die "cannot read the project version from $repo/CMakeLists.txt"
+  printf '%s' "$v"
 }
 
 # The program's own host names, read from the one place that defines them.
@@ -215,6 +224,7 @@ cmd_up() {
   [ -r "$OUI_SRC" ] || die "missing $OUI_SRC (package ieee-data)"
   PROBE_HOST=$(server_name ProbeHost)
   UPDATE_HOST=$(server_name UpdateHost)
+  PROGRAM_VERSION=$(program_version)
   read_hosts
 
   teardown
@@ -298,6 +308,8 @@ cmd_up() {
   # Update server files: the whole IEEE list in the vendor-list format, and the version list.
   "$PY" "$here/labgen.py" oui "$OUI_SRC" "$STATE/http/root$OUI_URL_PATH"
   printf '%s\r\n%s\r\n' "$VERSION_PRODUCT" "$VERSION_NEWEST" >"$STATE/http/root$VERSION_URL_PATH"
+  "$PY" "$here/labgen.py" versions "$STATE/http/root$VERSION_VARIANTS_PATH" "$VERSION_PRODUCT" "$VERSION_NEWEST" \
+    "$PROGRAM_VERSION"
   "$PY" "$here/labgen.py" manifest "$HOSTS_TSV" "$STATE/http/root$OUI_URL_PATH" "$STATE/manifest.tsv"
 
   # DNS.
@@ -380,6 +392,8 @@ OUI_FILE=$STATE/http/root$OUI_URL_PATH
 VERSION_URL_PATH=$VERSION_URL_PATH
 VERSION_PRODUCT=$VERSION_PRODUCT
 VERSION_NEWEST=$VERSION_NEWEST
+VERSION_VARIANTS_PATH=$VERSION_VARIANTS_PATH
+VERSION_PROGRAM=$PROGRAM_VERSION
 SMTP_SERVERS=$MX1_ADDR,$MX2_ADDR
 SMTP_SPOOL=$STATE/spool
 MAIL_DOMAIN=$MAIL_DOMAIN

@@ -4,6 +4,7 @@
   labgen.py oui IEEE_OUI_TXT OUT            the IEEE list in the program's vendor-list format
   labgen.py manifest HOSTS_TSV VENDOR_LIST OUT   the per-host truth table
   labgen.py sysctl NS:KEY=VALUE ...         sysctls inside lab namespaces, in one process
+  labgen.py versions DIR PRODUCT NEWEST PROGRAM   version lists for each verdict of the check
 """
 import ctypes
 import os
@@ -82,6 +83,22 @@ def write_manifest(hosts_tsv, vendor_list, out):
     os.replace(tmp, out)
 
 
+def write_versions(directory, product, newest, program):
+    # One version list per answer the check must judge; the real one stays where it is.
+    variants = {
+        "newer.rev": f"{product}\r\n{newest}\r\n",
+        "same.rev": f"{product}\r\n{program}\r\n",
+        "same-lf.rev": f"{product}\n{program}\n",
+        "older.rev": f"{product}\r\n0.0.0.0\r\n",
+        "wrong-product.rev": f"{product.lower()}\r\n{newest}\r\n",
+        "no-version.rev": f"{product}\r\n",
+    }
+    os.makedirs(directory, exist_ok=True)
+    for name, text in variants.items():
+        with open(os.path.join(directory, name), "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+
 def set_sysctls(items):
     libc = ctypes.CDLL(None, use_errno=True)
     home = os.open("/proc/self/ns/net", os.O_RDONLY)
@@ -108,6 +125,8 @@ def main():
         convert_oui(sys.argv[2], sys.argv[3])
     elif len(sys.argv) >= 2 and sys.argv[1] == "manifest" and len(sys.argv) == 5:
         write_manifest(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif len(sys.argv) >= 2 and sys.argv[1] == "versions" and len(sys.argv) == 6:
+        write_versions(*sys.argv[2:])
     elif len(sys.argv) >= 2 and sys.argv[1] == "sysctl":
         set_sysctls(sys.argv[2:])
     else:

@@ -364,6 +364,10 @@ def check_http(hosts, env):
     version = f"{env['VERSION_PRODUCT']}\r\n{env['VERSION_NEWEST']}\r\n".encode()
     status, reason, _, body = http_get(host, env["VERSION_URL_PATH"])
     check("the version list is served", status == 200 and body == version, f"{status} {reason} {body!r}")
+    status, reason, _, body = http_get(host, env["VERSION_VARIANTS_PATH"] + "/same.rev")
+    check("the version list naming the program's own version is served",
+          status == 200 and body == f"{env['VERSION_PRODUCT']}\r\n{env['VERSION_PROGRAM']}\r\n".encode(),
+          f"{status} {reason} {body!r}")
     status, reason, _, _ = http_get(host, "/UpdateManager/no-such-file.txt")
     check("an unknown path is 404 Not Found", (status, reason) == (404, "Not Found"), f"{status} {reason}")
     status, reason, headers, body = http_get(host, "/auth" + env["VERSION_URL_PATH"])

@@ -1,7 +1,7 @@
 #include "scan/GatewayDiscovery.h"
 
 #include "common/ServerNames.h"
-#include "mac/NeighbourTable.h"
+#include "net/HardwareAddress.h"
 
 #include "QtTestApp.h"
 

@@ -134,7 +134,7 @@ TEST(IPUtilsTest, ChoosesTheDefaultRouteInterfaceElseTheLastAddress)
 TEST(IPUtilsTest, SystemQueryListsLoopback)
 {
     bool sawLoopback = false;
-    for (const InterfaceAddress &a : InterfaceAddresses()) {
+    for (const InterfaceAddress &a : SystemInterfaces()->list().addresses) {
         if (a.address == QStringLiteral("127.0.0.1")) {
             sawLoopback = true;
             EXPECT_TRUE(a.isLoopback);

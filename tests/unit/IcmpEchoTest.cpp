@@ -1,5 +1,7 @@
 #include "scan/IcmpEcho.h"
 
+#include "net/Interfaces.h"
+
 #include "LoopbackNamespace.h"
 
 #include <QCoreApplication>
@@ -7,9 +9,20 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/capability.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -23,7 +36,7 @@ const char *KindName(IcmpSocketKind kind)
 
 IcmpEchoClient Client(IcmpSocketKind kind, int timeoutMs = 2000)
 {
-    IcmpEchoClient client;
+    IcmpEchoClient client(SystemInterfaces());
     client.setSocketKind(kind);
     client.setTimeout(timeoutMs);
     return client;
@@ -65,18 +78,19 @@ bool NetRawEffective()
     return v == CAP_SET;
 }
 
-// Sets net.ipv4.ping_group_range of the test namespace for the object's life.
-class PingGroupRange
+// Sets a sysctl of the test namespace for the object's life.
+class Sysctl
 {
 public:
-    explicit PingGroupRange(const QByteArray &range)
+    Sysctl(const char *name, const QByteArray &value) : m_path(QStringLiteral("/proc/sys/") + QString::fromLatin1(name))
     {
-        QFile f(path());
+        m_path.replace(u'.', u'/');
+        QFile f(m_path);
         if (f.open(QIODevice::ReadOnly))
             m_saved = f.readAll().trimmed();
-        ok = write(range);
+        ok = write(value);
     }
-    ~PingGroupRange()
+    ~Sysctl()
     {
         if (!m_saved.isEmpty())
             write(m_saved);
@@ -84,13 +98,147 @@ public:
     bool ok = false;
 
 private:
-    static QString path() { return QStringLiteral("/proc/sys/net/ipv4/ping_group_range"); }
-    static bool write(const QByteArray &value)
+    bool write(const QByteArray &value) const
     {
-        QFile f(path());
+        QFile f(m_path);
         return f.open(QIODevice::WriteOnly) && f.write(value + '\n') > 0;
     }
+    QString m_path;
     QByteArray m_saved;
+};
+
+// An nftables table of this process (ctest may run the two socket kinds at the same time),
+// deleted with the object.
+class NftTable
+{
+public:
+    explicit NftTable(const QString &chainRules)
+    {
+        m_nft = QStandardPaths::findExecutable(QStringLiteral("nft"));
+        if (m_nft.isEmpty())
+            return;
+        m_name = QStringLiteral("qrvn_echo_test_%1").arg(QCoreApplication::applicationPid());
+        const QString rules = QStringLiteral("table ip %1 {\n"
+                                             "  chain in {\n"
+                                             "    type filter hook input priority 0; policy accept;\n"
+                                             "%2"
+                                             "  }\n"
+                                             "}\n")
+                                  .arg(m_name, chainRules);
+        QProcess add;
+        add.start(m_nft, {QStringLiteral("-f"), QStringLiteral("-")});
+        add.write(rules.toUtf8());
+        add.closeWriteChannel();
+        ok = add.waitForFinished(10000) && add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
+        error = add.readAllStandardError().toStdString();
+    }
+    ~NftTable()
+    {
+        if (ok)
+            QProcess::execute(m_nft, {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("ip"), m_name});
+    }
+    bool ok = false;
+    std::string error;
+
+private:
+    QString m_nft;
+    QString m_name;
+};
+
+quint16 InternetChecksum(const unsigned char *data, size_t length)
+{
+    quint32 sum = 0;
+    for (size_t i = 0; i + 1 < length; i += 2)
+        sum += (quint32(data[i]) << 8) | data[i + 1];
+    if (length & 1)
+        sum += quint32(data[length - 1]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return quint16(~sum);
+}
+
+// Answers the first echo request to `target` that crosses loopback with an ICMP error from
+// `from`, quoting the request (RFC 792): what a router, or this computer's own stack, sends.
+// The request is caught with a packet socket, which sees it before the firewall drops it.
+class ErrorInjector
+{
+public:
+    ErrorInjector(const char *target, const char *from, quint8 type, quint8 code)
+    {
+        inet_pton(AF_INET, target, &m_target);
+        inet_pton(AF_INET, from, &m_from);
+        m_sniffer = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
+        sockaddr_ll lo{};
+        lo.sll_family = AF_PACKET;
+        lo.sll_protocol = htons(ETH_P_IP);
+        lo.sll_ifindex = int(if_nametoindex("lo"));
+        if (m_sniffer < 0 || ::bind(m_sniffer, reinterpret_cast<const sockaddr *>(&lo), sizeof lo) != 0)
+            return;
+        ok = true;
+        m_thread = std::thread([this, type, code] { run(type, code); });
+    }
+    ~ErrorInjector()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_sniffer >= 0)
+            ::close(m_sniffer);
+    }
+    bool ok = false;
+    std::atomic<bool> injected{false};
+
+private:
+    void run(quint8 type, quint8 code)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        unsigned char request[1500];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{m_sniffer, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_sniffer, request, sizeof request, 0);
+            if (n < 28 || (request[0] >> 4) != 4 || request[9] != IPPROTO_ICMP
+                || std::memcmp(request + 16, &m_target, 4) != 0)
+                continue;
+            const size_t ihl = size_t(request[0] & 0x0F) * 4;
+            if (size_t(n) < ihl + 8 || request[ihl] != 8)
+                continue;
+            inject(request, size_t(n), type, code);
+            return;
+        }
+    }
+
+    void inject(const unsigned char *request, size_t length, quint8 type, quint8 code)
+    {
+        const size_t quoted = std::min<size_t>(length, 64);
+        std::vector<unsigned char> packet(20 + 8 + quoted, 0);
+        packet[0] = 0x45;
+        packet[8] = 64;
+        packet[9] = IPPROTO_ICMP;
+        std::memcpy(&packet[12], &m_from, 4);
+        std::memcpy(&packet[16], request + 12, 4); // back to the request's sender
+        packet[20] = type;
+        packet[21] = code;
+        std::memcpy(&packet[28], request, quoted);
+        const quint16 sum = InternetChecksum(&packet[20], packet.size() - 20);
+        packet[22] = quint8(sum >> 8);
+        packet[23] = quint8(sum & 0xFF);
+        // IPPROTO_RAW: the header is ours; the kernel fills in length and checksum.
+        const int s = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        std::memcpy(&to.sin_addr, request + 12, 4);
+        if (s >= 0 && ::sendto(s, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to)
+                          == ssize_t(packet.size()))
+            injected = true;
+        if (s >= 0)
+            ::close(s);
+    }
+
+    in_addr m_target{};
+    in_addr m_from{};
+    int m_sniffer = -1;
+    std::thread m_thread;
 };
 
 class IcmpEchoKinds : public ::testing::TestWithParam<IcmpSocketKind>
@@ -139,30 +287,11 @@ TEST_P(IcmpEchoKinds, ConcurrentProbesTakeTheirOwnReplies)
 TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
 {
     RequireKind(GetParam());
-    const QString nft = QStandardPaths::findExecutable(QStringLiteral("nft"));
-    if (nft.isEmpty() || !InLoopbackOnlyNamespace())
-        GTEST_SKIP() << "needs nft inside the loopback-only test namespace";
-    // One table per process: ctest may run the two socket kinds at the same time.
-    const QString table = QStringLiteral("qrvn_echo_test_%1").arg(QCoreApplication::applicationPid());
-    const QString rules = QStringLiteral(
-        "table ip %1 {\n"
-        "  chain in {\n"
-        "    type filter hook input priority 0; policy accept;\n"
-        "    ip daddr 127.0.0.2 icmp type echo-request drop\n"
-        "    ip daddr 127.0.0.3 icmp type echo-request reject with icmp type host-unreachable\n"
-        "  }\n"
-        "}\n").arg(table);
-    QProcess add;
-    add.start(nft, {QStringLiteral("-f"), QStringLiteral("-")});
-    add.write(rules.toUtf8());
-    add.closeWriteChannel();
-    ASSERT_TRUE(add.waitForFinished(10000));
-    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
-    struct Cleanup
-    {
-        QString nft, table;
-        ~Cleanup() { QProcess::execute(nft, {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("ip"), table}); }
-    } cleanup{nft, table};
+    if (!InLoopbackOnlyNamespace())
+        GTEST_SKIP() << "changes the firewall: only inside the loopback-only test namespace";
+    const NftTable table(QStringLiteral("    ip daddr 127.0.0.2 icmp type echo-request drop\n"
+                                        "    ip daddr 127.0.0.3 icmp type echo-request reject with icmp type host-unreachable\n"));
+    ASSERT_TRUE(table.ok) << "nft: " << table.error;
 
     const auto started = std::chrono::steady_clock::now();
     const EchoResult dropped = Client(GetParam(), 300).ping(QStringLiteral("127.0.0.2"));
@@ -181,13 +310,57 @@ TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
     EXPECT_GE(rejected.timeMs, 0);
 }
 
+// A router's error is an answer; an error this computer's own stack made up about another
+// address is not. "Own" must come from the interface list: with net.ipv4.ip_nonlocal_bind=1
+// a test bind() to the router's address succeeds as well.
+TEST_P(IcmpEchoKinds, RouterErrorsCountOwnStackErrorsDoNotWithNonlocalBind)
+{
+    RequireKind(GetParam());
+    if (!InLoopbackOnlyNamespace())
+        GTEST_SKIP() << "changes sysctls and the firewall: only inside the loopback-only test namespace";
+    const Sysctl nonlocalBind("net.ipv4.ip_nonlocal_bind", "1");
+    ASSERT_TRUE(nonlocalBind.ok);
+    // Each socket kind has its own targets, in case both run at once.
+    const bool raw = GetParam() == IcmpSocketKind::Raw;
+    const char *viaRouter = raw ? "127.0.0.4" : "127.0.0.6";
+    const char *viaOwnStack = raw ? "127.0.0.5" : "127.0.0.7";
+    // Nothing answers the requests but the injected errors.
+    const NftTable table(QStringLiteral("    ip daddr { %1, %2 } icmp type echo-request drop\n")
+                             .arg(QString::fromLatin1(viaRouter), QString::fromLatin1(viaOwnStack)));
+    ASSERT_TRUE(table.ok) << "nft: " << table.error;
+
+    {
+        ErrorInjector router(viaRouter, "198.51.100.1", 11, 0);
+        ASSERT_TRUE(router.ok);
+        const EchoResult r = Client(GetParam(), 1500).ping(QString::fromLatin1(viaRouter));
+        EXPECT_TRUE(r.replied) << r.errorText.toStdString();
+        EXPECT_EQ(r.error, EchoError::None);
+        EXPECT_EQ(r.fromAddress, QStringLiteral("198.51.100.1"));
+        EXPECT_EQ(r.icmpType, 11);
+        EXPECT_EQ(r.icmpCode, 0);
+    }
+    {
+        ErrorInjector ownStack(viaOwnStack, "127.0.0.1", 3, 1);
+        ASSERT_TRUE(ownStack.ok);
+        const auto started = std::chrono::steady_clock::now();
+        const EchoResult r = Client(GetParam(), 500).ping(QString::fromLatin1(viaOwnStack));
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(ownStack.injected);
+        EXPECT_FALSE(r.replied);
+        EXPECT_EQ(r.error, EchoError::LocalFailure);
+        EXPECT_EQ(r.fromAddress, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(r.timeMs, -1);
+        EXPECT_GE(elapsed, std::chrono::milliseconds(500));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SocketKinds, IcmpEchoKinds, ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw),
                          [](const auto &info) { return std::string(KindName(info.param)); });
 
 TEST(IcmpEchoTest, BadAddressIsAValue)
 {
     for (const char *text : {"", "300.1.1.1", "192.168.1", "host.example"}) {
-        const EchoResult r = IcmpEchoClient().ping(QString::fromLatin1(text));
+        const EchoResult r = IcmpEchoClient(SystemInterfaces()).ping(QString::fromLatin1(text));
         EXPECT_FALSE(r.replied) << text;
         EXPECT_EQ(r.timeMs, -1);
         EXPECT_EQ(r.error, EchoError::BadAddress) << text;
@@ -200,7 +373,7 @@ TEST(IcmpEchoTest, NotPermittedNamesCausesAndFixes)
 {
     if (!InLoopbackOnlyNamespace())
         GTEST_SKIP() << "changes a sysctl: only inside the loopback-only test namespace";
-    const PingGroupRange nobody("1 0");
+    const Sysctl nobody("net.ipv4.ping_group_range", "1 0");
     ASSERT_TRUE(nobody.ok);
     OnThreadWithoutNetRaw(false, [] {
         const IcmpPermission p = CheckIcmpPermission();
@@ -209,7 +382,7 @@ TEST(IcmpEchoTest, NotPermittedNamesCausesAndFixes)
         EXPECT_TRUE(p.message.startsWith(QStringLiteral("ICMP is not permitted for this user")));
         EXPECT_TRUE(p.message.contains(QStringLiteral("sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"")));
         EXPECT_TRUE(p.message.contains(QStringLiteral("sudo setcap cap_net_raw+p /")));
-        const EchoResult r = IcmpEchoClient().ping(QStringLiteral("127.0.0.1"));
+        const EchoResult r = IcmpEchoClient(SystemInterfaces()).ping(QStringLiteral("127.0.0.1"));
         EXPECT_FALSE(r.replied);
         EXPECT_EQ(r.error, EchoError::NotPermitted);
         EXPECT_EQ(r.errorText, p.message);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -145,6 +146,83 @@ TEST(LineFileTest, WriteFailingMidwayLeavesOldFileIntact)
     EXPECT_EQ(error, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + qt_error_string(EFBIG));
     EXPECT_EQ(ReadBytes(path), QByteArray("old line 1\r\nold line 2\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("keep.txt")});
+}
+
+// A first line that starts with U+FEFF keeps it: the file gets one more byte-order mark for the
+// reader to drop. Elsewhere the character needs nothing.
+TEST(LineFileTest, LinesStartingWithAByteOrderMarkReadBackAsWritten)
+{
+    const QString bom(QChar(0xFEFF));
+    const struct
+    {
+        QStringList lines;
+        QByteArray bytes;
+    } cases[] = {
+        {{bom + QStringLiteral("qRVN;1"), QStringLiteral("x")}, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFqRVN;1\r\nx\r\n")},
+        {{bom}, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\r\n")},
+        {{bom + bom}, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF\r\n")},
+        {{QString(), bom + QStringLiteral("b")}, QByteArray("\r\n\xEF\xBB\xBF" "b\r\n")},
+        {{QStringLiteral("a") + bom}, QByteArray("a\xEF\xBB\xBF\r\n")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("bom.txt"));
+    for (const auto &c : cases) {
+        EXPECT_EQ(BytesFromLines(c.lines), c.bytes) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(LinesFromBytes(c.bytes), c.lines) << c.bytes.toHex().toStdString();
+        ASSERT_EQ(WriteLineFile(path, c.lines), QString());
+        EXPECT_EQ(ReadLineFile(path).lines, c.lines) << c.bytes.toHex().toStdString();
+    }
+}
+
+// NUL ends the text for every reader, so a line holding it could not be read back: the write
+// is refused and the old file stays.
+TEST(LineFileTest, LineHoldingNulIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("nul.txt"));
+    ASSERT_EQ(WriteLineFile(path, {QStringLiteral("old")}), QString());
+    const QStringList lines = {QStringLiteral("a"), QStringLiteral("b") + QChar(0) + QStringLiteral("c")};
+    EXPECT_EQ(LineWriteProblem(lines), QStringLiteral("line 2 holds a NUL character, which ends the text for every reader"));
+    EXPECT_EQ(WriteLineFile(path, lines), QStringLiteral("Cannot write ") + path
+                                              + QStringLiteral(": line 2 holds a NUL character, which ends the text for every reader"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
+    const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
+    EXPECT_FALSE(WriteLineFile(fresh, {QString(QChar(0))}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(LineWriteProblem({QStringLiteral("a"), QString(), QStringLiteral("\u00e9")}), QString());
+}
+
+// A write killed before its rename leaves ".<name>.qrvn-XXXXXX" with the whole new content; the
+// next write of that file removes it, and nothing else: not a backup the user keeps beside it.
+TEST(LineFileTest, NextWriteRemovesLeftoverTemporaries)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("QRVNSettings.txt");
+    const QString ours = QStringLiteral(".") + name + QStringLiteral(".qrvn-");
+    const QStringList leftovers = {ours + QStringLiteral("KbeSyB"), ours + QStringLiteral("a1b2c3")};
+    const QStringList kept = {
+        name + QStringLiteral(".bak"),          name + QStringLiteral(".backup"),  name + QStringLiteral(".AbCdEf"),
+        ours + QStringLiteral("AbCdEfG"),       ours + QStringLiteral("AbC"),      QStringLiteral("Other.txt.AbCdEf"),
+        QStringLiteral(".Other.txt.qrvn-AbCdEf"), QStringLiteral("x") + ours.mid(1) + QStringLiteral("AbCdEf"),
+    };
+    for (const QString &file : leftovers + kept)
+        WriteBytes(dir.filePath(file), QByteArray("whole new content\r\n"));
+    // A directory or a link of that name is nothing a save left behind.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(ours + QStringLiteral("DirDir")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Other.txt.AbCdEf")), dir.filePath(ours + QStringLiteral("LinkIt"))));
+
+    ASSERT_EQ(WriteLineFile(dir.filePath(name), {QStringLiteral("qRVN")}), QString());
+
+    QStringList expected = kept;
+    expected << name << ours + QStringLiteral("DirDir") << ours + QStringLiteral("LinkIt");
+    QStringList present = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    std::sort(expected.begin(), expected.end());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, expected);
+    EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("Other.txt.AbCdEf"))), QByteArray("whole new content\r\n"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "mac/NeighbourTable.h"
+#include "net/NeighbourTable.h"
 
-#include "LoopbackNamespace.h"
+#include "net/HardwareAddress.h"
 
 #include <linux/neighbour.h>
 #include <linux/netlink.h>
@@ -8,7 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <chrono>
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -126,6 +126,13 @@ TEST(NeighbourTableTest, MalformedBytesStopWithAnError)
         std::memcpy(b.data() + at, &length, sizeof length);
         return b;
     };
+    // An error message whose own length leaves room for only half of the error code.
+    const auto shortError = [] {
+        QByteArray b = Messages().error(-EPERM).bytes.left(NLMSG_ALIGN(NLMSG_HDRLEN + 2));
+        const quint32 length = NLMSG_HDRLEN + 2;
+        std::memcpy(b.data(), &length, sizeof length);
+        return b;
+    };
     struct Case
     {
         const char *name;
@@ -140,6 +147,7 @@ TEST(NeighbourTableTest, MalformedBytesStopWithAnError)
         {"attribute shorter than its header", withAttributeLength(2), "Malformed neighbour attribute"},
         {"attribute past the message", withAttributeLength(200), "Malformed neighbour attribute"},
         {"kernel error", Messages().error(-EPERM).bytes, "The kernel refused the neighbour table"},
+        {"error without its code", shortError(), "Truncated netlink error"},
     };
     for (const Case &c : cases) {
         const NeighbourParse p = ParseNeighbourMessages(c.bytes, Seq);
@@ -147,6 +155,21 @@ TEST(NeighbourTableTest, MalformedBytesStopWithAnError)
         EXPECT_TRUE(p.entries.isEmpty()) << c.name;
         EXPECT_FALSE(p.done) << c.name;
     }
+    // The kernel sends a negative errno; a field it never sends must not be negated blindly.
+    const struct
+    {
+        int code;
+        QString text;
+    } errors[] = {
+        {-EPERM, qt_error_string(EPERM)},
+        {INT_MIN, QStringLiteral("error code -2147483648")},
+        {INT_MAX, QStringLiteral("error code 2147483647")},
+    };
+    for (const auto &e : errors) {
+        const NeighbourParse p = ParseNeighbourMessages(Messages().error(e.code).bytes, Seq);
+        EXPECT_EQ(p.error, QStringLiteral("The kernel refused the neighbour table: ") + e.text) << e.code;
+    }
+
     // An acknowledgement (error 0) is no error.
     const NeighbourParse ack = ParseNeighbourMessages(Messages().error(0).done().bytes, Seq);
     EXPECT_TRUE(ack.error.isEmpty());
@@ -155,21 +178,8 @@ TEST(NeighbourTableTest, MalformedBytesStopWithAnError)
 
 TEST(NeighbourTableTest, ReadsTheKernelTable)
 {
-    const NeighbourTable table = ReadNeighbourTable();
+    const NeighbourDump table = SystemNeighbourTable()->dump();
     EXPECT_TRUE(table.error.isEmpty()) << table.error.toStdString();
-}
-
-// An address nobody answers for ends as the failure text once the bounded wait is over.
-TEST(NeighbourTableTest, UnresolvedAddressGivesZeroMacInBoundedTime)
-{
-    if (!InLoopbackOnlyNamespace())
-        GTEST_SKIP() << "sends a datagram: only inside the loopback-only test namespace";
-    const auto started = std::chrono::steady_clock::now();
-    const QHash<QString, QString> macs = ResolveMacs({QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.1")}, 300);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
-    EXPECT_EQ(macs.value(QStringLiteral("127.0.0.5")), QString::fromLatin1(NoMacText));
-    // Own address: the interface's own MAC (all zero on loopback).
-    EXPECT_EQ(macs.value(QStringLiteral("127.0.0.1")), QString::fromLatin1(NoMacText));
 }
 
 } // namespace

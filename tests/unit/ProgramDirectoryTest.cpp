@@ -1,5 +1,4 @@
 #include "common/ProgramDirectory.h"
-
 #include "QtTestApp.h"
 
 #include <QDir>
@@ -49,18 +48,22 @@ TEST(ProgramDirectoryTest, FallsBackToDataDirectoryAndCreatesIt)
     }
 }
 
-// Window tests point the program directory at their own; clearing it gives the real one back.
-TEST(ProgramDirectoryTest, OverrideIsUsedUntilCleared)
+// Tests point the program's files elsewhere; the override ends with its scope, inner ones first.
+TEST(ProgramDirectoryTest, OverrideAnswersUntilItEndsAndNests)
 {
     EnsureQtApp();
     const QString real = ProgramDirectory();
-    QTemporaryDir dir;
-    SetProgramDirectoryOverride(dir.path());
-    EXPECT_EQ(ProgramDirectory(), dir.path() + u'/');
-    SetProgramDirectoryOverride(dir.path() + QStringLiteral("/sub/.."));
-    EXPECT_EQ(ProgramDirectory(), dir.path() + u'/');
-    SetProgramDirectoryOverride(QString());
+    {
+        const ProgramDirectoryOverride outer(QStringLiteral("/tmp/qrvn-outer"));
+        EXPECT_EQ(ProgramDirectory(), QStringLiteral("/tmp/qrvn-outer/"));
+        {
+            const ProgramDirectoryOverride inner(QStringLiteral("/tmp/qrvn-inner/"));
+            EXPECT_EQ(ProgramDirectory(), QStringLiteral("/tmp/qrvn-inner/"));
+        }
+        EXPECT_EQ(ProgramDirectory(), QStringLiteral("/tmp/qrvn-outer/"));
+    }
     EXPECT_EQ(ProgramDirectory(), real);
+    EXPECT_NE(real, QStringLiteral("/tmp/qrvn-outer/"));
 }
 
 } // namespace

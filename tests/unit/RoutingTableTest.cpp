@@ -1,4 +1,4 @@
-#include "scan/RoutingTable.h"
+#include "net/RoutingTable.h"
 
 #include <gtest/gtest.h>
 

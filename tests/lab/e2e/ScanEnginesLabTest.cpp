@@ -1,7 +1,9 @@
 // The scan engines against the lab LAN, compared with the lab's manifest.
 #include "LabManifest.h"
 
+#include "app/Engines.h"
 #include "hostlist/HostList.h"
+#include "net/Interfaces.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/IPUtils.h"
 #include "scan/NetworkScan.h"
@@ -9,12 +11,42 @@
 #include "scan/ReverseLookup.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kLan = QStringLiteral("192.0.2.0");
+
+// Sets a sysctl of the workstation namespace for the object's life.
+class WorkstationSysctl
+{
+public:
+    WorkstationSysctl(const QString &path, const QByteArray &value) : m_path(path)
+    {
+        QFile f(m_path);
+        if (f.open(QIODevice::ReadOnly))
+            m_saved = f.readAll().trimmed();
+        ok = write(value);
+    }
+    ~WorkstationSysctl()
+    {
+        if (!m_saved.isEmpty())
+            write(m_saved);
+    }
+    bool ok = false;
+
+private:
+    bool write(const QByteArray &value) const
+    {
+        QFile f(m_path);
+        return f.open(QIODevice::WriteOnly) && f.write(value + '\n') > 0;
+    }
+    QString m_path;
+    QByteArray m_saved;
+};
 
 class ScanEnginesLab : public ::testing::Test
 {
@@ -31,7 +63,7 @@ protected:
 
 TEST_F(ScanEnginesLab, GatewayDiscoveryFindsTheRouterAndItsMac)
 {
-    GatewayDiscovery discovery(SystemGatewayOps());
+    GatewayDiscovery discovery(Engines::real().scan.gatewayOps);
     QSignalSpy done(&discovery, &GatewayDiscovery::finished);
     discovery.start();
     ASSERT_TRUE(done.wait(15000));
@@ -63,6 +95,50 @@ TEST_F(ScanEnginesLab, SweepListsExactlyTheEchoingHostsInAddressOrder)
     }
     for (const QString &silent : lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         EXPECT_FALSE(result.addresses().contains(silent)) << "echo-silent host listed: " << qPrintable(silent);
+}
+
+// Which ICMP errors are this computer's own is decided from its interface list: with
+// net.ipv4.ip_nonlocal_bind=1 any address can be bound, so a filter that tried would take the
+// router's answers for its own. The filter must hold both ways: the router's time exceeded
+// counts (TTL-1 echo, gateway discovery), and in a thorough scan, whose second sweep meets the
+// neighbour entries the first left unresolved, this computer's own "unreachable" about a dead
+// host never lists it.
+TEST_F(ScanEnginesLab, RouterAnswersCountAndDeadHostsStayOutWithNonlocalBind)
+{
+    const WorkstationSysctl nonlocalBind(QStringLiteral("/proc/sys/net/ipv4/ip_nonlocal_bind"), "1");
+    ASSERT_TRUE(nonlocalBind.ok) << "cannot set net.ipv4.ip_nonlocal_bind in the workstation namespace";
+    const QString gateway = lab.env.value(QStringLiteral("GATEWAY"));
+
+    for (const IcmpSocketKind kind : {IcmpSocketKind::Datagram, IcmpSocketKind::Raw}) {
+        IcmpEchoClient client(SystemInterfaces());
+        client.setSocketKind(kind);
+        client.setTtl(1);
+        client.setDataSize(56);
+        client.setTimeout(4000);
+        const EchoResult r = client.ping(lab.env.value(QStringLiteral("PROBE_ADDRESS")));
+        EXPECT_TRUE(r.replied) << int(kind) << ": " << qPrintable(r.errorText);
+        EXPECT_EQ(r.fromAddress, gateway) << int(kind);
+        EXPECT_EQ(r.icmpType, 11) << int(kind);
+    }
+
+    GatewayDiscovery discovery(Engines::real().scan.gatewayOps);
+    QSignalSpy found(&discovery, &GatewayDiscovery::finished);
+    discovery.start();
+    ASSERT_TRUE(found.wait(15000));
+    EXPECT_EQ(found.at(0).at(0).toString(), gateway);
+    EXPECT_EQ(found.at(0).at(2).value<GatewayDiscovery::Source>(), GatewayDiscovery::Source::EchoAnswer);
+
+    // Neighbour resolutions that earlier tests started must be over (they fail after about
+    // 3 s), so that the second sweep meets the first sweep's own, as on a quiet network.
+    QTest::qWait(3500);
+    NetworkScan scan(IcmpScanProbe());
+    QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
+    QSignalSpy finished(&scan, &NetworkScan::finished);
+    ASSERT_TRUE(scan.start(CheckNetworkText(kLan), 2));
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(swept.size(), 2);
+    for (const QList<QVariant> &args : swept)
+        EXPECT_EQ(args.at(0).value<SweepResult>().addresses(), lab.echoingAddresses());
 }
 
 TEST_F(ScanEnginesLab, DeadAddressIsReportedJustAfterTheTimeOut)

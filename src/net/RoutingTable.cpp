@@ -1,15 +1,36 @@
-#include "scan/RoutingTable.h"
-
-#include "scan/IPUtils.h"
+#include "net/RoutingTable.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace {
 
 // Route flags of <linux/route.h>.
 constexpr uint RtfUp = 0x0001;
 constexpr uint RtfReject = 0x0200;
+
+QString DottedText(quint32 networkOrder)
+{
+    in_addr address{networkOrder};
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+class ProcRoutingTable final : public RoutingTable
+{
+public:
+    std::optional<DefaultRoute> defaultRoute() const override
+    {
+        QFile file(QStringLiteral("/proc/net/route"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return ParseDefaultRoute(QString::fromLatin1(file.readAll()));
+    }
+};
 
 } // namespace
 
@@ -38,16 +59,13 @@ std::optional<DefaultRoute> ParseDefaultRoute(const QString &routeTable)
             continue;
         if (best && metric >= bestMetric)
             continue;
-        best = DefaultRoute {columns.at(0), gateway == 0 ? QString() : AddressToText(gateway)};
+        best = DefaultRoute {columns.at(0), gateway == 0 ? QString() : DottedText(gateway)};
         bestMetric = metric;
     }
     return best;
 }
 
-std::optional<DefaultRoute> ReadDefaultRoute()
+std::shared_ptr<const RoutingTable> SystemRoutingTable()
 {
-    QFile file(QStringLiteral("/proc/net/route"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return ParseDefaultRoute(QString::fromLatin1(file.readAll()));
+    return std::make_shared<ProcRoutingTable>();
 }

@@ -1,4 +1,4 @@
-#include "scan/TaskbarProgress.h"
+#include "common/TaskbarProgress.h"
 
 #include <QDBusMessage>
 #include <QVariantMap>

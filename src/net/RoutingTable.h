@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-// The IPv4 default route of the kernel's routing table (/proc/net/route).
+// The IPv4 default route of the kernel's routing table.
 struct DefaultRoute
 {
     QString interfaceName;
@@ -15,5 +16,14 @@ struct DefaultRoute
 // not parse are skipped. No default route gives nullopt.
 std::optional<DefaultRoute> ParseDefaultRoute(const QString &routeTable);
 
-// Reads /proc/net/route; nullopt when it cannot be read or holds no default route.
-std::optional<DefaultRoute> ReadDefaultRoute();
+// The routing table behind a small interface, so that tests hand in their own.
+class RoutingTable
+{
+public:
+    virtual ~RoutingTable() = default;
+    // nullopt when the table cannot be read or holds no default route.
+    virtual std::optional<DefaultRoute> defaultRoute() const = 0;
+};
+
+// The kernel's table (/proc/net/route). Safe to share between threads.
+std::shared_ptr<const RoutingTable> SystemRoutingTable();

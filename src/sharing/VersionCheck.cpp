@@ -1,0 +1,31 @@
+#include "sharing/VersionCheck.h"
+
+VersionAnswer VersionAnswerOf(const HttpResult &result)
+{
+    VersionAnswer answer;
+    answer.status = result.status;
+    answer.reason = result.reason;
+    answer.body = result.body;
+    if (!result.received())
+        answer.error = result.errorText.isEmpty() ? QStringLiteral("The transfer of the version list failed")
+                                                  : result.errorText;
+    return answer;
+}
+
+VersionCheck::VersionCheck(HttpTransport transport, QString url, QString ownVersion, QObject *parent)
+    : QObject(parent), m_http(std::move(transport)), m_url(std::move(url)), m_ownVersion(std::move(ownVersion))
+{
+    connect(&m_http, &HttpClient::finished, this, [this](const HttpResult &result) {
+        Q_EMIT finished(EvaluateVersionAnswer(VersionAnswerOf(result), m_ownVersion));
+    });
+}
+
+bool VersionCheck::start()
+{
+    if (m_http.isBusy())
+        return false;
+    HttpRequest request;
+    request.url = m_url;
+    m_http.get(request);
+    return true;
+}

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora under tests/fuzz/corpus/<target>/: known-good inputs of each parser
+(and a few known-bad ones), so that every fuzzing run starts from the real formats.
+Inputs that once broke a parser are kept there too, under their libFuzzer names; this
+script leaves those alone."""
+import os
+import socket
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    d = os.path.join(HERE, 'corpus', target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), 'wb') as f:
+        f.write(data)
+
+
+# --- rtnetlink neighbour dumps (host byte order, as the kernel sends them) ---
+SEQ = 4242
+RTM_NEWNEIGH, NLMSG_DONE, NLMSG_ERROR = 28, 3, 2
+NDA_DST, NDA_LLADDR = 1, 2
+NUD = dict(INCOMPLETE=0x01, REACHABLE=0x02, STALE=0x04, DELAY=0x08, PROBE=0x10, FAILED=0x20, NOARP=0x40,
+           PERMANENT=0x80)
+
+
+def align(n):
+    return (n + 3) & ~3
+
+
+def nlmsg(type_, body, seq=SEQ):
+    raw = struct.pack('=IHHII', 16 + len(body), type_, 2, seq, 0) + body
+    return raw + b'\0' * (align(len(raw)) - len(raw))
+
+
+def rtattr(type_, payload):
+    raw = struct.pack('=HH', 4 + len(payload), type_) + payload
+    return raw + b'\0' * (align(len(raw)) - len(raw))
+
+
+def neigh(family, state, dst, lladdr, seq=SEQ):
+    body = struct.pack('=BBHiHBB', family, 0, 0, 2, state, 0, 1)
+    if dst:
+        body += rtattr(NDA_DST, dst)
+    if lladdr:
+        body += rtattr(NDA_LLADDR, lladdr)
+    return nlmsg(RTM_NEWNEIGH, body, seq)
+
+
+ip = socket.inet_aton
+mac1 = bytes.fromhex('001a2b3c4d5e')
+mac2 = bytes.fromhex('deadbeef0001')
+write('neighbour_table', 'dump', neigh(2, NUD['REACHABLE'], ip('192.0.2.1'), mac1)
+      + neigh(2, NUD['STALE'], ip('192.0.2.2'), mac2) + neigh(2, NUD['FAILED'], ip('192.0.2.3'), bytes(6))
+      + neigh(2, NUD['INCOMPLETE'], ip('192.0.2.4'), b'') + neigh(10, NUD['REACHABLE'], b'\xfe' * 16, mac1)
+      + neigh(2, NUD['PROBE'], ip('192.0.2.7'), mac1, SEQ + 1)
+      + neigh(2, NUD['PERMANENT'] | NUD['NOARP'], ip('192.0.2.8'), mac2) + nlmsg(NLMSG_DONE, bytes(4)))
+write('neighbour_table', 'error', nlmsg(NLMSG_ERROR, struct.pack('=i', -1) + bytes(16)))
+write('neighbour_table', 'ack-then-done', nlmsg(NLMSG_ERROR, struct.pack('=i', 0) + bytes(16)) + nlmsg(NLMSG_DONE, bytes(4)))
+write('neighbour_table', 'truncated', neigh(2, NUD['REACHABLE'], ip('192.0.2.1'), mac1)[:30])
+
+# --- ICMP answers: byte 0 = socket kind (0 raw, 1 ping, 2 error queue) ---
+US, TARGET, ROUTER = ip('192.0.2.100'), ip('192.0.2.7'), ip('192.0.2.1')
+COOKIE = bytes.fromhex('c0ffee0011223344')
+
+
+def icmp(type_, code, ident, seq, data):
+    return struct.pack('!BBHHH', type_, code, 0, ident, seq) + data
+
+
+def ipv4(src, dst, payload, proto=1):
+    return struct.pack('!BBHHHBBH4s4s', 0x45, 0, 20 + len(payload), 0, 0, 64, proto, 0, src, dst) + payload
+
+
+request = icmp(8, 0, 0x1234, 0x4242, COOKIE + b'p' * 24)
+reply = icmp(0, 0, 0x1234, 0x4242, COOKIE + b'p' * 24)
+write('icmp_reply', 'raw-reply', b'\0' + ipv4(TARGET, US, reply))
+write('icmp_reply', 'raw-time-exceeded', b'\0' + ipv4(ROUTER, US, icmp(11, 0, 0, 0, ipv4(US, TARGET, request))))
+write('icmp_reply', 'raw-unreachable-8-bytes', b'\0' + ipv4(ROUTER, US, icmp(3, 1, 0, 0, ipv4(US, TARGET, request[:8]))))
+write('icmp_reply', 'ping-reply', b'\1' + reply)
+SO_EE_ORIGIN_ICMP, SOL_IP, IP_RECVERR = 2, 0, 11
+ee = struct.pack('=IBBBBII', 113, SO_EE_ORIGIN_ICMP, 11, 0, 0, 0, 0)
+offender = struct.pack('=HH4s8x', socket.AF_INET, 0, ROUTER)
+cmsg = struct.pack('=Qii', 16 + len(ee) + len(offender), SOL_IP, IP_RECVERR) + ee + offender
+write('icmp_reply', 'queued-time-exceeded', b'\2' + bytes([len(request)]) + request + cmsg)
+other = struct.pack('=Qii', 20, SOL_IP, 2) + bytes(8)
+write('icmp_reply', 'queued-after-other', b'\2' + bytes([8]) + request[:8] + other + cmsg)
+
+# --- line files ---
+write('line_file', 'mixed-ends', b'one\rtwo\nthree\r\n\r\nfour')
+write('line_file', 'bom-report', b'\xef\xbb\xbfqRVN;0.1.0.1\r\nTitle;1/2/24;1/2/24;\r\n')
+write('line_file', 'double-bom', b'\xef\xbb\xbf\xef\xbb\xbfx\r\n')
+write('line_file', 'nul', b'a\r\nb\0c\r\n')
+write('line_file', 'invalid-utf8', b'a\xff\xfeb\r\n\xc3\r\nz\xf0\x9f\x98')
+write('line_file', 'settings', '\r\n'.join(['0', '1', 'Default', '192.168.1.0', 'caf\u00e9', '']).encode())
+
+# --- comma text (UTF-16, machine order) ---
+for name, text in [('ports', '21,FTP,"File Transfer"'), ('empty-fields', 'a,,b,'), ('one-empty', '""'),
+                   ('quotes', '"say ""hi""",x'), ('unterminated', '"open field, still'), ('blanks', ' \t a \x01 b ,'),
+                   ('fields', 'a b\uffff\uffffc,d\uffff"')]:
+    write('comma_text', name, text.encode('utf-16-le'))
+
+# --- conversions ---
+for name, text in [('address', '192.168.1.254'), ('wrap', '10.0.0.300'), ('five-parts', '1.2.3.4.5'),
+                   ('min', ' -2147483648'), ('plus', '+12'), ('too-big', '2147483648'), ('empty-part', '10..0.1'),
+                   ('letters', 'host.example')]:
+    write('conversions', name, text.encode('latin-1'))
+
+# --- network box text ---
+for name, text in [('address', '192.168.1.77'), ('leading-zero', '10.01.2.3'), ('out-of-range', '192.168.300.0'),
+                   ('five-parts', '1.2.3.4.5'), ('no-dot', 'abc'), ('blanks', ' 10.1.2.3 '), ('short', '192.168'),
+                   ('signs', '+1.-0.2.0')]:
+    write('network_text', name, text.encode())
+
+# --- report files ---
+REPORT_ROWS = (b'Gateway,192.0.2.1,router.example,1,64,Router,,"21,FTP",C8-0E-14-4C-A1-01,"Acme Inc.",,,\r\n'
+               b'"This PC",192.0.2.100,,0,128,Computer,Desktop,,00-1A-2B-3C-4D-5E,"say ""hi""",,,\r\n')
+for name, data in [
+        ('current', b'qRVN;0.1.0.1\r\nOffice LAN;05/03/2024;07/03/2024;\r\n'
+                    b'Default;Status;Device IP;DNS;Time;TTL;Device Type;Sub Type;Ports;MAC;MAC OUI;\r\n'
+                    b'Notes\r\n\r\n\r\n\r\n' + REPORT_ROWS),
+        ('first-magic-lf', b'QRVN;1\nT;1;2;\n\nNotes\n\n\n\n1,2\n"x,y","q""q"\n'),
+        ('oldest-magic-cr', b'zolt\rT;a;b;\r\r\r'),
+        ('other-case', b'Qrvn;1\r\nT;1;2;\r\n\r\nNotes\r\n'),
+        ('three-lines', b'qRVN;1\r\nT;1;2;\r\n\r\n'),
+        ('two-separators', b'qRVN;1\r\nT;1;2\r\n\r\nNotes\r\n'),
+        ('odd-rows', b'qRVN;1\r\n;;;\r\n\r\n\r\n\r\n\r\n\r\na b,c\r\na,,b\r\nlast,\r\n"unclosed\r\n\r\n'),
+        ('nul-inside', b'qRVN;1\r\nT;1;2;\r\n\0after nul\r\n'),
+        ('bom-and-bad-utf8', b'\xef\xbb\xbfqRVN;\xff\xfe\r\n\xc3;;;\r\n\r\nNotes\r\n\r\n\r\n\r\ncaf\xc3\xa9,\x01\x1f\r\n')]:
+    write('report_reader', name, data)
