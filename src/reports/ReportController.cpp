@@ -265,8 +265,8 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
     auto tellAlreadyStored = [&] {
         if (!alreadyStored.isEmpty()) {
             m_ctx.questions.notify(QStringLiteral("Already in Storage"),
-                                   alreadyStored.join(QStringLiteral(", ")) +
-                                       QStringLiteral(" is already in the report storage and was left as it is"));
+                                   QStringLiteral("Kept as it is in the report storage: ") +
+                                       alreadyStored.join(QStringLiteral(", ")));
         }
     };
     for (const QString &source : paths) {

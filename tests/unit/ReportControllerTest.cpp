@@ -600,7 +600,7 @@ TEST_F(ReportControllerTest, ADropFromStorageKeepsTheStoredFile)
     EXPECT_EQ(ReadBytes(path("other.qrvn")), QByteArray("other"));
     ASSERT_EQ(questions.notes.size(), 1);
     EXPECT_EQ(questions.notes.at(0).first, s("Already in Storage"));
-    EXPECT_TRUE(questions.notes.at(0).second.startsWith(s("r.qrvn is already in the report storage")));
+    EXPECT_EQ(questions.notes.at(0).second, s("Kept as it is in the report storage: r.qrvn"));
 }
 
 // A copy that fails stops there: the files before it stay copied, the ones after are not.
