@@ -6,6 +6,7 @@
 #include "net/NeighbourTable.h"
 #include "net/RoutingTable.h"
 #include "ports/TcpConnect.h"
+#include "reports/Workgroup.h"
 #include "scan/IPUtils.h"
 #include "common/CurlHttp.h"
 #include "sharing/MailDelivery.h"
@@ -29,5 +30,7 @@ Engines Engines::real()
     engines.mac.localAddress = engines.scan.localAddress;
     engines.mac.resolve = [system](const QStringList &addresses) { return ResolveMacs(addresses, system); };
     engines.mac.download = CurlHttpGet;
+    engines.reports.localAdapterMac = [system] { return LocalAdapterMac(system); };
+    engines.reports.workgroupName = [] { return GetWorkgroupName(); };
     return engines;
 }

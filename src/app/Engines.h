@@ -1,6 +1,7 @@
 #pragma once
 #include "ports/PortScanController.h"
 #include "mac/MacController.h"
+#include "reports/ReportController.h"
 #include "scan/ScanController.h"
 #include "sharing/SharingController.h"
 
@@ -13,6 +14,7 @@ struct Engines
     SharingEngines sharing;
     PortScanEngines ports;
     MacEngines mac;
+    ReportEngines reports;
 
     static Engines real();
 };

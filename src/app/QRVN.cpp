@@ -30,7 +30,7 @@ int main(int argc, char **argv)
         TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session(), mainForm.macLibrary());
         mainForm.setOptionsWindow(&optionsForm);
         optionsForm.setOuiDownload(&mainForm.ouiDownload());
-        TFileSaveAsForm fileSaveAsForm;
+        TFileSaveAsForm fileSaveAsForm(mainForm.reportController(), &mainForm);
         TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
         TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);
         mainForm.setSummaryWindows(&statisticsForm, &addressSpaceForm);

@@ -21,6 +21,9 @@
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
+#include "reports/FileDropTarget.h"
+#include "reports/ReportController.h"
+#include "reports/ReportDialogs.h"
 #include "scan/IPUtils.h"
 #include "common/TaskbarProgress.h"
 #include "settings/Options.h"
@@ -171,12 +174,29 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     m_scanController = new ScanController(
         m_engines.scan, ScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_session, *this}, this);
 
+    m_reportDialogs = new ReportDialogs(this);
+    m_reportController = new ReportController(
+        m_engines.reports,
+        ReportController::Context{*m_hostList, *m_gate, *this, *m_session, *m_reportDialogs,
+                                  [this] { return IPEdit->text(); },
+                                  [this] {
+                                      QList<int> shown;
+                                      for (int c = 0; c < m_hostList->columnTotal(); ++c)
+                                          if (!IPList->isColumnHidden(c))
+                                              shown.append(c);
+                                      return shown;
+                                  },
+                                  [this] { return m_programDirectory; }},
+        this);
+    FileDragnDrop = new FileDropTarget(this);
+
     connectCommands();
     connectOptions();
     connectDeviceClassification();
     connectSharing();
     connectPortScan();
     connectMac();
+    connectReports();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -239,7 +259,7 @@ void TNetworkScannerForm::buildApplicationMenu()
         link->setToolTip(tr("Will open in the default browser"));
 
     // Commands whose work is not in the program yet stay visible but cannot be chosen.
-    for (auto *pending : {Menu_Save, Menu_SaveAs, Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup,
+    for (auto *pending : {Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup,
                           Send_eMail, CheckVersion})
         pending->setEnabled(false);
 
@@ -401,8 +421,7 @@ void TNetworkScannerForm::buildMainPage()
     SetReportTitleButton = new RibbonButton(QStringLiteral("SetReportTitleButton"), QStringLiteral("Set Report Title"),
                                             smallIcon(25), RibbonButton::Small, reports);
     reports->addColumn({ReportDetailsButton, SetReportTitleButton});
-    for (auto *pending : {ReportsPopUpButton, StatisticsButton, AdvGlowButton1, ReportDetailsButton,
-                          SetReportTitleButton})
+    for (auto *pending : {StatisticsButton, AdvGlowButton1})
         pending->setEnabled(false);
 }
 
@@ -531,6 +550,56 @@ void TNetworkScannerForm::connectCommands()
         ToolBarPager->pager()->setCurrentWidget(ViewsPage);
         ToolBarPager->pager()->tabBar()->setFocus(Qt::ShortcutFocusReason);
     });
+}
+
+// Reports: saving, the Reports menu, title, details and files dropped on the window.
+void TNetworkScannerForm::connectReports()
+{
+    ReportController *reports = m_reportController;
+    connect(Menu_Save, &QAction::triggered, this, [this, reports] { runCommand([reports] { reports->Menu_SaveExecute(); }); });
+    connect(Menu_SaveAs, &QAction::triggered, this,
+            [this, reports] { runCommand([reports] { reports->Menu_SaveAsExecute(); }); });
+    connect(ReportsPopUp, &QMenu::triggered, this, [this, reports](QAction *item) {
+        const QString name = item->data().toString();
+        runCommand([reports, name] { reports->ReportsMenuItemClick(name); });
+    });
+    connect(ReportDetailsButton, &QToolButton::clicked, this,
+            [this, reports] { runCommand([reports] { reports->ReportDetailsButtonClick(); }); });
+    connect(SetReportTitleButton, &QToolButton::clicked, this, [this] { SetReportTitle(); });
+    connect(FileDragnDrop, &FileDropTarget::filesDropped, this, [this, reports](const QStringList &paths) {
+        runCommand([reports, paths] { reports->FileDragnDropDrop(paths); });
+    });
+    connect(reports, &ReportController::reportsMenuChanged, this, &TNetworkScannerForm::setReportsMenu);
+    connect(reports, &ReportController::titleShown, this, &TNetworkScannerForm::showReportTitle);
+    // The host menu's "Report Title" button asks as "Set Report Title" does.
+    connect(m_hostMenu->ReportTitle, &QAction::triggered, this, [this] { SetReportTitle(); });
+    m_hostMenu->ReportTitle->setEnabled(true);
+    // The e-mail's title line is the current report's title.
+    m_sharingController->setReportTitleSource([reports] { return reports->current().title; });
+}
+
+void TNetworkScannerForm::SetReportTitle()
+{
+    runCommand([this] { m_reportController->SetReportTitle(); });
+}
+
+void TNetworkScannerForm::setReportsMenu(const QStringList &names)
+{
+    ReportsPopUp->clear();
+    for (const QString &name : names) {
+        // Captions are shown exactly: a "&" is not a keyboard accelerator.
+        QString caption = name;
+        auto *item = ReportsPopUp->addAction(smallIcon(2), caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(name);
+    }
+}
+
+void TNetworkScannerForm::showReportTitle(const QString &title)
+{
+    // A report without a title keeps the page's design caption: a tab needs a name to be reached.
+    QString caption = title.isEmpty() ? QStringLiteral("QRVN") : title;
+    ToolBarPager->pager()->setTabText(ToolBarPager->pager()->indexOf(MainPage),
+                                      caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 // The ribbon's switches are options: they write the store, and show what it holds.
@@ -696,6 +765,7 @@ void TNetworkScannerForm::FormCreate()
     m_session->setReportLoaded(false);
     // Start-up does not wait for the gateway: it arrives through the event loop.
     m_scanController->startGatewayDiscovery();
+    m_reportController->RefreshReportsMenu();
 
     FormResize();
 }
@@ -712,6 +782,10 @@ void TNetworkScannerForm::FormActivate()
     if (!m_firstActivation)
         return;
     m_firstActivation = false;
+    // The stored report of this network opens after the activation has been handled: its load
+    // may ask the user.
+    QMetaObject::invokeMethod(
+        this, [this] { runCommand([this] { m_reportController->reopenNetworkReport(); }); }, Qt::QueuedConnection);
 }
 
 void TNetworkScannerForm::resizeEvent(QResizeEvent *e)

@@ -12,6 +12,7 @@
 
 class CheckGroup;
 class ChangeIndicator;
+class FileDropTarget;
 class FramelessResizer;
 class HostListModel;
 class HostListView;
@@ -30,6 +31,8 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
+class ReportController;
+class ReportDialogs;
 class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
@@ -77,6 +80,7 @@ public:
     MacController &macController() const { return *m_macController; }
     OuiDownloadController &ouiDownload() const { return *m_ouiDownload; }
     HttpClient &httpClient() const { return *m_httpClient; }
+    ReportController &reportController() const { return *m_reportController; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -96,6 +100,9 @@ public:
 
     QStringList historyEntries() const override;
     void addHistoryEntry(const QString &caption) override;
+
+    // Asks for a new report title: "Set Report Title" and the host menu's "Report Title" button.
+    void SetReportTitle();
 
     bool isShaded() const;
     // Resize permission: refused while shaded.
@@ -129,6 +136,9 @@ private:
     void connectSharing();
     void connectPortScan();
     void connectMac();
+    void connectReports();
+    void setReportsMenu(const QStringList &names);
+    void showReportTitle(const QString &title);
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -234,6 +244,9 @@ private:
     MacController *m_macController = nullptr;
     OuiDownloadController *m_ouiDownload = nullptr;
     std::unique_ptr<MacView> m_macView;
+    ReportDialogs *m_reportDialogs = nullptr;
+    ReportController *m_reportController = nullptr;
+    FileDropTarget *FileDragnDrop = nullptr;
     TaskbarProgress *m_taskbar = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;

@@ -17,7 +17,8 @@ using StatusTextSink = std::function<void(const QString &)>;
 // right click as source positions of the host list and found again at each action; a row that
 // no longer exists gives "Index out of bounds" in the error box and changes nothing.
 //
-// "Report Title" starts disabled: connect ReportTitle's triggered() and enable it.
+// "Report Title" starts disabled: the main window connects ReportTitle's triggered() to its
+// report title command and enables it.
 class MainIPListMenu : public StickyMenu
 {
     Q_OBJECT

@@ -112,3 +112,20 @@ for name, text in [('address', '192.168.1.77'), ('leading-zero', '10.01.2.3'), (
                    ('five-parts', '1.2.3.4.5'), ('no-dot', 'abc'), ('blanks', ' 10.1.2.3 '), ('short', '192.168'),
                    ('signs', '+1.-0.2.0')]:
     write('network_text', name, text.encode())
+
+# --- report files ---
+REPORT_ROWS = (b'Gateway,192.0.2.1,router.example,1,64,Router,,"21,FTP",C8-0E-14-4C-A1-01,"Acme Inc.",,,\r\n'
+               b'"This PC",192.0.2.100,,0,128,Computer,Desktop,,00-1A-2B-3C-4D-5E,"say ""hi""",,,\r\n')
+for name, data in [
+        ('current', b'qRVN;0.1.0.1\r\nOffice LAN;05/03/2024;07/03/2024;\r\n'
+                    b'Default;Status;Device IP;DNS;Time;TTL;Device Type;Sub Type;Ports;MAC;MAC OUI;\r\n'
+                    b'Notes\r\n\r\n\r\n\r\n' + REPORT_ROWS),
+        ('first-magic-lf', b'QRVN;1\nT;1;2;\n\nNotes\n\n\n\n1,2\n"x,y","q""q"\n'),
+        ('oldest-magic-cr', b'zolt\rT;a;b;\r\r\r'),
+        ('other-case', b'Qrvn;1\r\nT;1;2;\r\n\r\nNotes\r\n'),
+        ('three-lines', b'qRVN;1\r\nT;1;2;\r\n\r\n'),
+        ('two-separators', b'qRVN;1\r\nT;1;2\r\n\r\nNotes\r\n'),
+        ('odd-rows', b'qRVN;1\r\n;;;\r\n\r\n\r\n\r\n\r\n\r\na b,c\r\na,,b\r\nlast,\r\n"unclosed\r\n\r\n'),
+        ('nul-inside', b'qRVN;1\r\nT;1;2;\r\n\0after nul\r\n'),
+        ('bom-and-bad-utf8', b'\xef\xbb\xbfqRVN;\xff\xfe\r\n\xc3;;;\r\n\r\nNotes\r\n\r\n\r\n\r\ncaf\xc3\xa9,\x01\x1f\r\n')]:
+    write('report_reader', name, data)

@@ -340,8 +340,8 @@ TEST(QRVNUnit, ApplicationMenuActions)
         bool enabled;
     };
     const QList<Entry> entries = {
-        {"File", "Menu_Save", "Save", QKeySequence(s("Ctrl+S")), false},
-        {"File", "Menu_SaveAs", "Save As...", QKeySequence(s("Ctrl+Shift+S")), false},
+        {"File", "Menu_Save", "Save", QKeySequence(s("Ctrl+S")), true},
+        {"File", "Menu_SaveAs", "Save As...", QKeySequence(s("Ctrl+Shift+S")), true},
         {"Scan", "Scan_Network", "Network", {}, true},
         {"Scan", "Scan_Ports", "Ports", {}, true},
         {"Scan", "Scan_MAC", "Scan MAC Address", {}, true},
@@ -384,10 +384,10 @@ TEST(QRVNUnit, ApplicationMenuActions)
         EXPECT_EQ(link->toolTip(), s("Will open in the default browser"));
 
     // Controls whose work is not built yet are there but cannot be used.
-    EXPECT_TRUE(Ctl<RibbonButton>(*w, "NetworkScannerButton")->isEnabled());
-    for (QWidget *pending : {static_cast<QWidget *>(Ctl<RibbonButton>(*w, "ReportsPopUpButton")),
-                             static_cast<QWidget *>(Ctl<RibbonButton>(*w, "StatisticsButton")), static_cast<QWidget *>(Ctl<RibbonButton>(*w, "ReportDetailsButton")),
-                             static_cast<QWidget *>(Ctl<RibbonButton>(*w, "SetReportTitleButton")), static_cast<QWidget *>(Ctl<RibbonButton>(*w, "AdvGlowButton1"))})
+    for (const char *ready : {"NetworkScannerButton", "ReportsPopUpButton", "ReportDetailsButton", "SetReportTitleButton"})
+        EXPECT_TRUE(Ctl<RibbonButton>(*w, ready)->isEnabled()) << ready;
+    for (QWidget *pending : {static_cast<QWidget *>(Ctl<RibbonButton>(*w, "StatisticsButton")),
+                             static_cast<QWidget *>(Ctl<RibbonButton>(*w, "AdvGlowButton1"))})
         EXPECT_FALSE(pending->isEnabled()) << pending->objectName().toStdString();
     for (auto *entry : Ctl<QMenu>(*w, "DiscoverPopupMenu")->actions())
         EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();

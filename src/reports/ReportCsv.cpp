@@ -1,0 +1,53 @@
+#include "reports/ReportCsv.h"
+
+#include "common/LineFile.h"
+#include "hostlist/HostList.h"
+
+QString CsvField(const QString &text)
+{
+    QString field = text;
+    // Formula injection: spreadsheets run cells that begin with these characters.
+    if (!field.isEmpty()) {
+        const QChar first = field.front();
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+            field.prepend(u'\'');
+    }
+    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
+    if (!quote)
+        return field;
+    field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}
+
+QString CsvRecord(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &f : fields)
+        quoted.append(CsvField(f));
+    return quoted.join(u',');
+}
+
+QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &columns)
+{
+    QStringList records;
+    QStringList header;
+    for (int c : columns)
+        header.append(list.ColumnCaption(c));
+    records.append(CsvRecord(header));
+    for (int g = 0; g < list.groupCount(); ++g) {
+        for (const HostRow &row : list.group(g).rows) {
+            QStringList fields;
+            for (int c : columns)
+                fields.append(c >= 1 ? row.value(c - 1) : QString());
+            records.append(CsvRecord(fields));
+        }
+    }
+    return records;
+}
+
+QString WriteCsvFile(const QString &path, const QStringList &records)
+{
+    // A record is one "line" to the line file: CR or LF inside a quoted field stay as they are.
+    return WriteLineFile(path, records);
+}

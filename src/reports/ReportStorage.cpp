@@ -1,0 +1,97 @@
+#include "reports/ReportStorage.h"
+
+#include "scan/IPUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+QStringList ListReportFiles(const QString &directory, const QString &mask)
+{
+    // Case-sensitive: a file listed must open again under its menu name plus ".qrvn".
+    // The directory's own order on Linux follows hashes, so the menu goes by name.
+    const QDir dir(directory, mask, QDir::Name, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    return dir.entryList();
+}
+
+QString ReportMenuName(const QString &fileName)
+{
+    return fileName.chopped(qMin<qsizetype>(5, fileName.size()));
+}
+
+bool HasReportExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && name.mid(dot) == QStringLiteral(".qrvn");
+}
+
+QString NetworkReportName(const QString &gatewayMac, const QString &networkText)
+{
+    return gatewayMac + u'-' + NetworkOf(networkText);
+}
+
+bool IsPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") && !name.contains(u'/') &&
+        !name.contains(QChar(0));
+}
+
+namespace {
+
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+CopyResult CopyFileTo(const QString &source, const QString &target)
+{
+    CopyResult result;
+    if (SameFile(source, target)) {
+        result.status = CopyResult::SameFile;
+        return result;
+    }
+    QFile in(source);
+    const auto cannotRead = [&] {
+        result.error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + in.errorString();
+        return result;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return cannotRead();
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    const auto cannotWrite = [&] {
+        result.error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + out.errorString();
+        out.cancelWriting();
+        return result;
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return cannotWrite();
+    char block[65536];
+    for (;;) {
+        const qint64 got = in.read(block, sizeof block);
+        if (got < 0) {
+            out.cancelWriting();
+            return cannotRead();
+        }
+        if (got == 0)
+            break;
+        if (out.write(block, got) != got)
+            return cannotWrite();
+    }
+    if (!out.commit()) {
+        result.error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + out.errorString();
+        return result;
+    }
+    result.status = CopyResult::Copied;
+    return result;
+}

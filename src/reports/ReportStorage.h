@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Where reports are kept and how files come into the report storage directory (the program
+// directory): the listing behind the Reports menu, the names "Save" gives, the copy of a dropped
+// file.
+
+// Names (without directory) of the regular files of `directory` matching `mask` ("*.qrvn"),
+// letter case included, hidden files too, in name order. Directories are skipped. A missing or
+// unreadable directory lists nothing.
+QStringList ListReportFiles(const QString &directory, const QString &mask);
+
+// A stored report's menu name: its file name without the last five characters (".qrvn").
+QString ReportMenuName(const QString &fileName);
+
+// Whether the file name of `path` has the extension ".qrvn" exactly: from the last "." of the
+// name on, letter case included ("X.QRVN" has not).
+bool HasReportExtension(const QString &path);
+
+// The name "Save" stores the report of a network under: the gateway MAC (empty while no gateway
+// is known), "-", and the network of the network box text (everything after its last "."
+// replaced by "0"), without extension.
+QString NetworkReportName(const QString &gatewayMac, const QString &networkText);
+
+// Whether `name` names a file inside a directory and nothing else: not empty, not "." or "..",
+// no "/" and no NUL. A name built from outside text (the network box) must pass before it is
+// joined to a directory.
+bool IsPlainFileName(const QString &name);
+
+// Copies every byte of `source` into `target`, creating it or replacing it whole (the old target
+// stays intact on failure); the source is only read. Two paths of one file (the file dropped
+// from the storage directory itself, a link to it) are not copied: the file is kept as it is.
+struct CopyResult
+{
+    enum Status { Copied, SameFile, Failed };
+    Status status = Failed;
+    QString error; // "Cannot read <source>: ..." or "Cannot write <target>: ..." when Failed
+};
+CopyResult CopyFileTo(const QString &source, const QString &target);
