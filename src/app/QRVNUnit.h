@@ -26,6 +26,7 @@ class Ribbon;
 class RibbonButton;
 class RibbonSwitch;
 class Session;
+class StatusLabel;
 class TaskDialog;
 class TaskbarProgress;
 struct QrvnOptions;
@@ -209,7 +210,7 @@ private:
     QList<QIcon> m_smallIcons;
     QWidget *m_statusPanels = nullptr;
     QLabel *m_statusCaption = nullptr;
-    QLabel *m_statusText = nullptr;
+    StatusLabel *m_statusText = nullptr;
     QProgressBar *m_progress = nullptr;
     QString m_programVersion;
     QString m_programDirectory;

@@ -36,6 +36,9 @@ void SetPlainHint(QWidget *widget, const QString &hint);
 void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes);
 QString HintTitle(const QWidget *widget);  // the hint's (title) text, as set above
 QString HintNotes(const QWidget *widget);  // the notes of a title-and-notes hint, else empty
+// Shows the hints (tool tips) of a menu's entries, and keeps them on show for HintHideTime ms like
+// every other hint. An entry whose hint only repeats its caption shows none.
+void SetMenuHints(QMenu *menu);
 
 // A ribbon command button: a large icon above its caption, or a small one beside it. A drop-down
 // button opens its menu on a click anywhere on it.
