@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -603,6 +604,8 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     m_pager->setAccessibleName(tr("Ribbon"));
     m_pager->tabBar()->setAccessibleName(tr("Ribbon pages"));
     layout->addWidget(m_pager, 1);
+    m_pager->tabBar()->installEventFilter(this);
+    m_contentFont = font();
     // Placeholders: %1 frame, %2 on-frame text, %3 frame hover, %4 frame pressed, %5 close hover, %6 page,
     // %7 group divider, %8 group caption, %9 page text, %10 button hover, %11 its border, %12 button
     // pressed, %13 disabled text, %14 paper, %15 indicator focus.
@@ -624,7 +627,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
         #RibbonTabs > QTabBar::tab:focus { text-decoration: underline; }
         #RibbonPageBody { background: %6; }
         RibbonGroup { border: none; border-right: 1px solid %7; background: transparent; }
-        #RibbonGroupCaption { color: %8; font-size: 8pt; }
+        #RibbonGroupCaption { color: %8; }
         #RibbonPageBody QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 3px;
                                       color: %9; background: transparent; }
         #RibbonPageBody QToolButton:hover { background: %10; border-color: %11; }
@@ -665,6 +668,8 @@ QWidget *Ribbon::addPage(const QString &objectName, const QString &caption)
     scroll->setWidget(body);
     pageLayout->addWidget(scroll);
     m_pager->addTab(page, caption);
+    body->installEventFilter(this);
+    scheduleFit();
     return page;
 }
 
@@ -690,5 +695,162 @@ int Ribbon::tabRowHeight() const
 void Ribbon::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitContent();
     Q_EMIT resized();
+}
+
+bool Ribbon::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ScreenChangeInternal: // another screen may have another scale
+    case QEvent::Show:
+        scheduleFit();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool Ribbon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pager->tabBar()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            Q_EMIT resized();
+    } else if (event->type() == QEvent::LayoutRequest && !m_fitting) {
+        // A page's controls changed (or our own font change arrives): fit again if it matters.
+        scheduleFit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Ribbon::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            fitContent();
+        },
+        Qt::QueuedConnection);
+}
+
+QFont Ribbon::scaledFont(qreal size) const
+{
+    QFont f = font();
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(size);
+    else
+        f.setPixelSize(qRound(size));
+    return f;
+}
+
+void Ribbon::applyContentFont(const QFont &f)
+{
+    m_contentFont = f;
+    // Under a style sheet a font set on a parent does not reach its children, so each control gets
+    // the size itself; it keeps the rest of its font (the title's weight, say).
+    for (QWidget *w : findChildren<QWidget *>()) {
+        QFont own = w->font();
+        if (f.pointSizeF() > 0)
+            own.setPointSizeF(f.pointSizeF());
+        else
+            own.setPixelSize(f.pixelSize());
+        if (own != w->font())
+            w->setFont(own);
+    }
+    // Large icons keep the design size down to the design font size, then shrink with the text.
+    const qreal points = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    const int large = qMin(LargeIconSize, qRound(LargeIconSize * points / DesignPointSize));
+    for (RibbonButton *b : m_pager->findChildren<RibbonButton *>())
+        if (b->buttonSize() == RibbonButton::Large && b->iconSize() != QSize(large, large))
+            b->setIconSize(QSize(large, large));
+    // Nested layouts keep their cached sizes until the next activation; measuring needs them fresh.
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+}
+
+Ribbon::Needs Ribbon::measureNeeds() const
+{
+    Needs needs;
+    for (int i = 0; i < m_pager->count(); ++i)
+        if (auto *body = m_pager->widget(i)->findChild<QWidget *>(QStringLiteral("RibbonPageBody")))
+            needs.pages.append(body->minimumSizeHint());
+    needs.tabRowHeight = m_pager->tabBar()->sizeHint().height();
+    return needs;
+}
+
+bool Ribbon::fits(const Needs &needs) const
+{
+    // The pages share the ribbon's width and what the title and tab rows leave of its height.
+    const QSize room(width(), height() - m_titleBar->height() - needs.tabRowHeight);
+    for (const QSize &need : needs.pages)
+        if (need.width() > room.width() || need.height() > room.height())
+            return false;
+    return true;
+}
+
+void Ribbon::fitContent()
+{
+    if (m_fitting || width() <= 0)
+        return;
+    const QFont base = font();
+    const bool points = base.pointSizeF() > 0;
+    const qreal full = points ? base.pointSizeF() : base.pixelSize();
+    const qreal step = points ? 0.25 : 1.0;
+    const qreal minimum = qMin(full, points ? MinimumPointSize : qreal(qRound(MinimumPointSize * 96 / 72)));
+    const int steps = int((full - minimum) / step + 1e-6); // candidate k has the size full - k * step
+
+    // What the pages need at each size is kept while the window's font, the screen's scale and the
+    // pages' controls stay the same, so that a resize only picks from it. The needs at the size on
+    // show are measured every time: a control that changed its size clears what was kept.
+    const Basis basis{base, devicePixelRatioF(), int(findChildren<QWidget *>().size())};
+    if (basis != m_basis) {
+        m_needs.clear();
+        m_basis = basis;
+    } else {
+        const qreal shown = points ? m_contentFont.pointSizeF() : m_contentFont.pixelSize();
+        const Needs needs = measureNeeds();
+        if (m_needs.value(shown, needs) != needs)
+            m_needs.clear();
+        m_needs.insert(shown, needs);
+    }
+
+    m_fitting = true;
+    auto fitsAt = [&](int k) {
+        const qreal size = full - k * step;
+        auto known = m_needs.constFind(size);
+        if (known == m_needs.cend()) {
+            applyContentFont(scaledFont(size));
+            known = m_needs.insert(size, measureNeeds());
+        }
+        return fits(*known);
+    };
+    // The largest size that fits: the sizes that fit are those from some step on.
+    int chosen = 0;
+    if (!fitsAt(0)) {
+        int low = 0, high = steps;
+        if (fitsAt(high)) {
+            while (high - low > 1) {
+                const int mid = (low + high) / 2;
+                if (fitsAt(mid))
+                    high = mid;
+                else
+                    low = mid;
+            }
+        }
+        chosen = high;
+    }
+    const QFont fitted = scaledFont(full - chosen * step);
+    const bool changed = m_contentFont != fitted;
+    if (changed)
+        applyContentFont(fitted);
+    m_fitting = false;
+    if (changed)
+        Q_EMIT resized(); // controls placed in the tab row fit themselves to the new font
 }

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QMap>
 #include <QProxyStyle>
 #include <QToolButton>
 #include <functional>
@@ -51,6 +52,7 @@ public:
     RibbonButton(const QString &objectName, const QString &caption, const QIcon &icon, Size size,
                  QWidget *parent = nullptr);
     void setDropDownMenu(QMenu *menu);
+    Size buttonSize() const { return m_size; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -187,12 +189,21 @@ private:
 };
 
 // The ribbon: the title row over a pager of tool pages.
+//
+// The pages keep the design's proportions at any desktop font size and screen scale: when a page
+// would not fit the ribbon's width or height in the window's font, the ribbon's own text (and, below
+// the design font size, its large icons with it) shrink until every page fits, never below
+// MinimumPointSize.
+// Where there is room they are the window's font and the design's icons.
 class Ribbon : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int Height = 158;
+    static constexpr qreal DesignPointSize = 8;
+    static constexpr qreal MinimumPointSize = 7;
+    static constexpr int LargeIconSize = 32;
 
     explicit Ribbon(QWidget *parent = nullptr);
     RibbonTitleBar *titleBar() const { return m_titleBar; }
@@ -203,14 +214,47 @@ public:
     // The y coordinate and height of the tab row, for widgets placed in it.
     int tabRowTop() const;
     int tabRowHeight() const;
+    // The font the ribbon's controls use now.
+    QFont contentFont() const { return m_contentFont; }
+    // Fits the pages to the ribbon again; it happens by itself on a resize, a font or screen change
+    // and a change of the pages' controls.
+    void fitContent();
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
+    // The ribbon or its tab row changed size.
     void resized();
 
 private:
+    struct Basis
+    {
+        QFont font;
+        qreal devicePixelRatio = 0;
+        int controls = 0;
+        bool operator==(const Basis &) const = default;
+    };
+    // What the pages and the tab row need in one font size.
+    struct Needs
+    {
+        QList<QSize> pages;
+        int tabRowHeight = 0;
+        bool operator==(const Needs &) const = default;
+    };
+    QFont scaledFont(qreal size) const;
+    void applyContentFont(const QFont &font);
+    Needs measureNeeds() const;
+    bool fits(const Needs &needs) const;
+    void scheduleFit();
+
     RibbonTitleBar *m_titleBar = nullptr;
     QTabWidget *m_pager = nullptr;
+    QFont m_contentFont;
+    Basis m_basis;
+    QMap<qreal, Needs> m_needs; // by font size
+    bool m_fitting = false;
+    bool m_fitPending = false;
 };
