@@ -442,6 +442,7 @@ void TNetworkScannerForm::buildHostList()
     IPList->setAccessibleName(tr("Host list"));
     IPList->setFrameShape(QFrame::NoFrame);
     IPList->setHostModel(m_hostList);
+    SetViewHints(IPList);
     setCentralWidget(IPList);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Palette.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -148,15 +149,53 @@ public:
     }
 };
 
+// An item view shows its cells' tool tips through their delegate, for the default time; this
+// shows them for the program's hint time.
+class ViewHintFilter : public QObject
+{
+public:
+    explicit ViewHintFilter(QAbstractItemView *view) : QObject(view), m_view(view) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        const QString hint = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, m_view->viewport(), m_view->visualRect(index), HintHideTime);
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+template <class Filter>
+bool hasFilter(const QObject *owner)
+{
+    for (QObject *child : owner->children())
+        if (dynamic_cast<Filter *>(child))
+            return true;
+    return false;
+}
+
 } // namespace
+
+void SetViewHints(QAbstractItemView *view)
+{
+    if (!hasFilter<ViewHintFilter>(view))
+        view->viewport()->installEventFilter(new ViewHintFilter(view));
+}
 
 void SetMenuHints(QMenu *menu)
 {
     menu->setToolTipsVisible(true);
-    for (QObject *child : menu->children())
-        if (dynamic_cast<MenuHintFilter *>(child))
-            return;
-    menu->installEventFilter(new MenuHintFilter(menu));
+    if (!hasFilter<MenuHintFilter>(menu))
+        menu->installEventFilter(new MenuHintFilter(menu));
 }
 
 QString HintTitle(const QWidget *widget)

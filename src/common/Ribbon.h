@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <functional>
 
+class QAbstractItemView;
 class QCheckBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -40,6 +41,8 @@ QString HintNotes(const QWidget *widget);  // the notes of a title-and-notes hin
 // Shows the hints (tool tips) of a menu's entries, and keeps them on show for HintHideTime ms like
 // every other hint. An entry whose hint only repeats its caption shows none.
 void SetMenuHints(QMenu *menu);
+// Shows the hints of a list's or table's cells (their tool-tip data) for HintHideTime ms too.
+void SetViewHints(QAbstractItemView *view);
 
 // A ribbon command button: a large icon above its caption, or a small one beside it. A drop-down
 // button opens its menu on a click anywhere on it.

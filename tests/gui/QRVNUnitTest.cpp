@@ -4,12 +4,13 @@
 #include "common/ServerNames.h"
 #include "common/TaskDialog.h"
 #include "common/Version.h"
+#include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
 #include "settings/QRVNSettingsUnit.h"
 
 #include "Controls.h"
-#include <QAbstractEventDispatcher>
+#include "Hints.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -115,25 +116,6 @@ private:
     static inline QList<Event> s_events;
     QAccessible::UpdateHandler m_previous = nullptr;
 };
-
-// Asks `widget` for its hint at `pos` as the pointer resting there does, and returns the intervals
-// of the timers the shown hint runs (its hide time among them); empty when no hint shows.
-QList<int> hintTimers(QWidget *widget, const QPoint &pos)
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->inherits("QTipLabel"))
-            top->close();
-    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
-    QCoreApplication::sendEvent(widget, &help);
-    QList<int> intervals;
-    if (!QToolTip::isVisible())
-        return intervals;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->inherits("QTipLabel") && top->isVisible())
-            for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(top))
-                intervals.append(timer.interval);
-    return intervals;
-}
 
 // Receives the pages the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -721,6 +703,24 @@ TEST(QRVNUnit, EveryHintShowsForTheSameTime)
         EXPECT_TRUE(hintTimers(control, control->rect().center()).contains(HintHideTime)) << name;
     }
     EXPECT_EQ(HintTitle(Ctl<QWidget>(*w, "CloseButton")), s("Close"));
+
+    // A cell of the host list: its hint shows the cell's text whole.
+    HostListModel &hosts = w->hostList();
+    hosts.addGroup(s("Device IP"));
+    const int row = hosts.appendRow(0);
+    hosts.appendCells(0, row, QStringList(kHostRowCells, QString()));
+    hosts.setCell(0, row, Column::DeviceIp, s("192.0.2.10"));
+    auto *list = Ctl<HostListView>(*w, "IPList");
+    QCoreApplication::processEvents();
+    QModelIndex address;
+    for (int column = 0; column < list->model()->columnCount(list->model()->index(0, 0)); ++column) {
+        const QModelIndex cell = list->model()->index(0, column, list->model()->index(0, 0));
+        if (cell.data().toString() == s("192.0.2.10"))
+            address = cell;
+    }
+    ASSERT_TRUE(address.isValid());
+    EXPECT_TRUE(hintTimers(list->viewport(), list->visualRect(address).center()).contains(HintHideTime));
+    EXPECT_EQ(QToolTip::text(), s("192.0.2.10"));
 
     // Entries of the application menu: the web links show their hint for the same time; an entry
     // without a hint of its own shows none.
