@@ -10,6 +10,7 @@
 #include "common/Ribbon.h"
 #include "common/ServerNames.h"
 #include "common/Session.h"
+#include "common/StatusLabel.h"
 #include "common/TaskDialog.h"
 #include "common/HttpClient.h"
 #include "devices/MacLibrary.h"
@@ -265,7 +266,7 @@ void TNetworkScannerForm::buildApplicationMenu()
 
     AdvPreviewMenu1 = new QMenu(this);
     AdvPreviewMenu1->setObjectName(QStringLiteral("AdvPreviewMenu1"));
-    AdvPreviewMenu1->setToolTipsVisible(true);
+    SetMenuHints(AdvPreviewMenu1);
     AdvPreviewMenu1->setSeparatorsCollapsible(false);
     AdvPreviewMenu1->addSection(tr("File"));
     AdvPreviewMenu1->addActions({Menu_Save, Menu_SaveAs});
@@ -275,13 +276,14 @@ void TNetworkScannerForm::buildApplicationMenu()
     AdvPreviewMenu1->addActions({Menu_Print, Menu_PrinterSetup});
     AdvPreviewMenu1->addSection(tr("Send"));
     AdvPreviewMenu1->addAction(Send_eMail);
-    AdvPreviewMenu1->addSection(tr("Options"));
+    // "Options" and "Check Version" are entries by themselves: a rule sets them apart, no heading.
+    AdvPreviewMenu1->addSeparator();
     AdvPreviewMenu1->addAction(Option_Options);
     AdvPreviewMenu1->addSection(tr("Help"));
     AdvPreviewMenu1->addActions({Help_Help, Help_About});
     AdvPreviewMenu1->addSection(tr("Web Links"));
     AdvPreviewMenu1->addActions({Link_WIKI, Link_Product, Link_Blog});
-    AdvPreviewMenu1->addSection(tr("Check Version"));
+    AdvPreviewMenu1->addSeparator();
     AdvPreviewMenu1->addAction(CheckVersion);
     AdvPreviewMenu1->addSeparator();
     ExitButton = AdvPreviewMenu1->addAction(resourceIcon("exit"), tr("Exit"));
@@ -472,6 +474,7 @@ void TNetworkScannerForm::buildHostList()
     IPList->setAccessibleName(tr("Host list"));
     IPList->setFrameShape(QFrame::NoFrame);
     IPList->setHostModel(m_hostList);
+    SetViewHints(IPList);
     setCentralWidget(IPList);
 }
 
@@ -493,9 +496,9 @@ void TNetworkScannerForm::buildStatusBar()
 
     m_statusCaption = new QLabel(QStringLiteral("Status"));
     m_statusCaption->setObjectName(QStringLiteral("StatusPanel0"));
-    m_statusText = new QLabel;
+    // The caption panel is named by its text "Status"; the text panel by the message it shows.
+    m_statusText = new StatusLabel;
     m_statusText->setObjectName(QStringLiteral("StatusPanel1"));
-    m_statusText->setAccessibleName(tr("Status"));
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("StatusPanel2"));
     m_progress->setAccessibleName(tr("Progress"));
@@ -850,7 +853,7 @@ void TNetworkScannerForm::toggleMaximized()
 
 void TNetworkScannerForm::setStatusText(const QString &text)
 {
-    m_statusText->setText(text);
+    m_statusText->showMessage(text);
 }
 
 QString TNetworkScannerForm::statusText() const
@@ -1010,12 +1013,15 @@ void TNetworkScannerForm::LockButtonClick()
 void TNetworkScannerForm::ShadowButtonClick()
 {
     if (ShadowButton->isChecked() && !m_session->isShaded()) {
-        // A maximised window is shaded from its normal size and maximised again when unshaded.
+        // A maximised window is shaded at its normal size and maximised again when unshaded. The
+        // window system reports the normal size only after it has restored it, so it is taken from
+        // the normal geometry Qt keeps.
         m_shadedFromMaximized = isMaximized();
+        const QSize size = m_shadedFromMaximized ? normalGeometry().size() : this->size();
         if (m_shadedFromMaximized)
             showNormal();
-        m_rememberedHeight = frameGeometry().height();
-        setFixedSize(width(), m_options->options().fullShadow ? FullShadedHeight : ShadedHeight);
+        m_rememberedHeight = size.height() + (frameGeometry().height() - height());
+        setFixedSize(size.width(), m_options->options().fullShadow ? FullShadedHeight : ShadedHeight);
         m_session->setShaded(true);
     } else if (!ShadowButton->isChecked() && m_session->isShaded()) {
         m_session->setShaded(false);
@@ -1024,6 +1030,7 @@ void TNetworkScannerForm::ShadowButtonClick()
         resize(width(), m_rememberedHeight - (frameGeometry().height() - height()));
         if (m_shadedFromMaximized)
             showMaximized();
+        m_shadedFromMaximized = false;
     }
 }
 

@@ -38,6 +38,7 @@ class RibbonButton;
 class RibbonSwitch;
 class Session;
 class SharingController;
+class StatusLabel;
 class TaskDialog;
 class TaskbarProgress;
 struct QrvnOptions;
@@ -255,7 +256,7 @@ private:
     QList<QIcon> m_smallIcons;
     QWidget *m_statusPanels = nullptr;
     QLabel *m_statusCaption = nullptr;
-    QLabel *m_statusText = nullptr;
+    StatusLabel *m_statusText = nullptr;
     QProgressBar *m_progress = nullptr;
     QString m_programVersion;
     QString m_programDirectory;

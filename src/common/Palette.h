@@ -19,4 +19,17 @@ inline constexpr QLatin1String Rule("#d0d7e1");
 inline constexpr QLatin1String ToastBack("#7d8794");
 inline constexpr QLatin1String ToastBorder("#8aa4c4");
 inline constexpr QLatin1String ToastText("#1f2d3d");
+inline constexpr QLatin1String Paper("#ffffff");        // cards that stand out from a page: the toast, the change indicator
+inline constexpr QLatin1String FramePressed("#1d3f73"); // a checked control on the frame
+inline constexpr QLatin1String GroupDivider("#d3d8de"); // the line after each ribbon group
+inline constexpr QLatin1String GroupCaption("#5d6876");
+inline constexpr QLatin1String ButtonHover("#dce7f5");
+inline constexpr QLatin1String ButtonHoverBorder("#b3c8e4");
+inline constexpr QLatin1String ButtonPressed("#c3d6ef");
+inline constexpr QLatin1String ButtonPressedBorder("#9db8dd");
+inline constexpr QLatin1String DisabledText("#9aa3ad");
+inline constexpr QLatin1String IndicatorFocus("#ffe7b3");
+inline constexpr QLatin1String SwitchOff("#c4c9d0");
+inline constexpr QLatin1String SwitchOffText("#333d4a");
+inline constexpr QLatin1String FocusRing("#f0a030");   // the focus mark of an on/off switch
 } // namespace Palette

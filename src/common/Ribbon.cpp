@@ -1,12 +1,17 @@
 #include "common/Ribbon.h"
 
+#include "common/Palette.h"
+
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +19,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -114,6 +120,84 @@ void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &not
     widget->setAccessibleDescription(notes);
 }
 
+namespace {
+
+// A menu shows its entries' tool tips for a time that depends on their length; this gives them the
+// program's hint time instead.
+class MenuHintFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (event->type() != QEvent::ToolTip || !menu || !menu->toolTipsVisible())
+            return false;
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QAction *action = menu->actionAt(help->pos());
+        if (!action)
+            return false;
+        // QAction::toolTip() falls back to the caption; an action made with the same caption tells
+        // that fallback apart from a hint of its own.
+        const QString hint = action->toolTip();
+        if (hint.isEmpty() || hint == QAction(action->text()).toolTip())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, menu, menu->actionGeometry(action), HintHideTime);
+        return true;
+    }
+};
+
+// An item view shows its cells' tool tips through their delegate, for the default time; this
+// shows them for the program's hint time.
+class ViewHintFilter : public QObject
+{
+public:
+    explicit ViewHintFilter(QAbstractItemView *view) : QObject(view), m_view(view) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        const QString hint = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, m_view->viewport(), m_view->visualRect(index), HintHideTime);
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+template <class Filter>
+bool hasFilter(const QObject *owner)
+{
+    for (QObject *child : owner->children())
+        if (dynamic_cast<Filter *>(child))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SetViewHints(QAbstractItemView *view)
+{
+    if (!hasFilter<ViewHintFilter>(view))
+        view->viewport()->installEventFilter(new ViewHintFilter(view));
+}
+
+void SetMenuHints(QMenu *menu)
+{
+    menu->setToolTipsVisible(true);
+    if (!hasFilter<MenuHintFilter>(menu))
+        menu->installEventFilter(new MenuHintFilter(menu));
+}
+
 QString HintTitle(const QWidget *widget)
 {
     return widget->property(HintTitleProperty).toString();
@@ -196,16 +280,16 @@ void RibbonButton::paintEvent(QPaintEvent *event)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool enabled = isEnabled();
     if (enabled && (isDown() || isChecked() || (menu() && menu()->isVisible()))) {
-        p.setPen(QColor(0x9d, 0xb8, 0xdd));
-        p.setBrush(QColor(0xc3, 0xd6, 0xef));
+        p.setPen(QColor(Palette::ButtonPressedBorder));
+        p.setBrush(QColor(Palette::ButtonPressed));
         p.drawRoundedRect(frame, 3, 3);
     } else if (enabled && underMouse()) {
-        p.setPen(QColor(0xb3, 0xc8, 0xe4));
-        p.setBrush(QColor(0xdc, 0xe7, 0xf5));
+        p.setPen(QColor(Palette::ButtonHoverBorder));
+        p.setBrush(QColor(Palette::ButtonHover));
         p.drawRoundedRect(frame, 3, 3);
     }
     if (hasFocus()) {
-        p.setPen(QPen(QColor(0x2b, 0x57, 0x9a), 1));
+        p.setPen(QPen(QColor(Palette::Frame), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame, 3, 3);
     }
@@ -215,7 +299,7 @@ void RibbonButton::paintEvent(QPaintEvent *event)
     p.drawPixmap(QPoint((width() - iconSz.width()) / 2, 4), pm);
 
     const QFontMetrics fm(font());
-    p.setPen(enabled ? QColor(0x1f, 0x2a, 0x36) : QColor(0x9a, 0xa3, 0xad));
+    p.setPen(QColor(enabled ? Palette::PageText : Palette::DisabledText));
     const QStringList lines = captionLines();
     int y = 4 + iconSz.height() + 3;
     for (int i = 0; i < lines.size(); ++i) {
@@ -281,7 +365,7 @@ void RibbonSwitch::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
     const bool on = isChecked();
-    QColor fill = on ? QColor(0x2b, 0x57, 0x9a) : QColor(0xc4, 0xc9, 0xd0);
+    QColor fill(on ? Palette::Frame : Palette::SwitchOff);
     if (!isEnabled())
         fill = fill.lighter(130);
     else if (underMouse())
@@ -292,7 +376,7 @@ void RibbonSwitch::paintEvent(QPaintEvent *)
 
     const qreal knob = track.height() - 4;
     const QRectF knobRect(on ? track.right() - knob - 2 : track.left() + 2, track.top() + 2, knob, knob);
-    p.setBrush(Qt::white);
+    p.setBrush(QColor(Palette::Paper));
     p.drawEllipse(knobRect);
 
     QRectF textRect = track;
@@ -300,12 +384,12 @@ void RibbonSwitch::paintEvent(QPaintEvent *)
         textRect.setRight(knobRect.left() - 1);
     else
         textRect.setLeft(knobRect.right() + 1);
-    p.setPen(on ? Qt::white : QColor(0x33, 0x3d, 0x4a));
+    p.setPen(QColor(on ? Palette::OnFrameText : Palette::SwitchOffText));
     p.drawText(textRect, Qt::AlignCenter, on ? m_onCaption : m_offCaption);
 
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0xf0, 0xa0, 0x30), 1.5));
+        p.setPen(QPen(QColor(Palette::FocusRing), 1.5));
         p.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
     }
 }
@@ -463,7 +547,7 @@ QToolButton *captionButton(const QString &objectName, const QString &name, const
     b->setFixedSize(40, 28);
     b->setFocusPolicy(Qt::TabFocus);
     b->setAccessibleName(name);
-    b->setToolTip(name);
+    SetPlainHint(b, name);
     return b;
 }
 
@@ -559,36 +643,46 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     m_pager->setAccessibleName(tr("Ribbon"));
     m_pager->tabBar()->setAccessibleName(tr("Ribbon pages"));
     layout->addWidget(m_pager, 1);
+    m_pager->tabBar()->installEventFilter(this);
+    m_contentFont = font();
+    // Placeholders: %1 frame, %2 on-frame text, %3 frame hover, %4 frame pressed, %5 close hover, %6 page,
+    // %7 group divider, %8 group caption, %9 page text, %10 button hover, %11 its border, %12 button
+    // pressed, %13 disabled text, %14 paper, %15 indicator focus.
     setStyleSheet(QStringLiteral(R"(
-        #ToolBarPager, #RibbonTitleBar { background: #2b579a; }
-        #RibbonTitle { color: #ffffff; font-weight: 600; }
+        #ToolBarPager, #RibbonTitleBar { background: %1; }
+        #RibbonTitle { color: %2; font-weight: 600; }
         #RibbonTitleBar QToolButton { border: none; border-radius: 0; background: transparent; }
-        #RibbonTitleBar QToolButton:hover { background: #3e6db5; }
-        #RibbonTitleBar QToolButton:checked { background: #1d3f73; }
-        #RibbonTitleBar QToolButton:focus { background: #3e6db5; }
+        #RibbonTitleBar QToolButton:hover { background: %3; }
+        #RibbonTitleBar QToolButton:checked { background: %4; }
+        #RibbonTitleBar QToolButton:focus { background: %3; }
         #RibbonTitleBar QToolButton::menu-indicator { image: none; width: 0; }
-        #RibbonTitleBar #CloseButton:hover { background: #d9302c; }
-        #RibbonTabs::pane { border: none; background: #f5f6f7; }
-        #RibbonTabs > QTabBar { background: #2b579a; }
-        #RibbonTabs > QTabBar::tab { color: #ffffff; background: transparent; border: none;
+        #RibbonTitleBar #CloseButton:hover { background: %5; }
+        #RibbonTabs::pane { border: none; background: %6; }
+        #RibbonTabs > QTabBar { background: %1; }
+        #RibbonTabs > QTabBar::tab { color: %2; background: transparent; border: none;
                                      padding: 4px 16px 5px 16px; margin-left: 2px; }
-        #RibbonTabs > QTabBar::tab:selected { background: #f5f6f7; color: #2b579a; }
-        #RibbonTabs > QTabBar::tab:hover:!selected { background: #3e6db5; }
+        #RibbonTabs > QTabBar::tab:selected { background: %6; color: %1; }
+        #RibbonTabs > QTabBar::tab:hover:!selected { background: %3; }
         #RibbonTabs > QTabBar::tab:focus { text-decoration: underline; }
-        #RibbonPageBody { background: #f5f6f7; }
-        RibbonGroup { border: none; border-right: 1px solid #d3d8de; background: transparent; }
-        #RibbonGroupCaption { color: #5d6876; font-size: 8pt; }
+        #RibbonPageBody { background: %6; }
+        RibbonGroup { border: none; border-right: 1px solid %7; background: transparent; }
+        #RibbonGroupCaption { color: %8; }
         #RibbonPageBody QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 3px;
-                                      color: #1f2a36; background: transparent; }
-        #RibbonPageBody QToolButton:hover { background: #dce7f5; border-color: #b3c8e4; }
-        #RibbonPageBody QToolButton:pressed, #RibbonPageBody QToolButton:checked { background: #c3d6ef; }
-        #RibbonPageBody QToolButton:focus { border-color: #2b579a; }
-        #RibbonPageBody QToolButton:disabled { color: #9aa3ad; }
-        #RibbonPageBody QLabel { color: #1f2a36; }
-        #StatusIndicator { background: #ffffff; color: #2b579a; border-radius: 8px; padding: 0 6px;
+                                      color: %9; background: transparent; }
+        #RibbonPageBody QToolButton:hover { background: %10; border-color: %11; }
+        #RibbonPageBody QToolButton:pressed, #RibbonPageBody QToolButton:checked { background: %12; }
+        #RibbonPageBody QToolButton:focus { border-color: %1; }
+        #RibbonPageBody QToolButton:disabled { color: %13; }
+        #RibbonPageBody QLabel { color: %9; }
+        #StatusIndicator { background: %14; color: %1; border-radius: 8px; padding: 0 6px;
                            font-weight: 600; }
-        #StatusIndicator:focus { background: #ffe7b3; }
-    )"));
+        #StatusIndicator:focus { background: %15; }
+    )")
+                      .arg(Palette::Frame, Palette::OnFrameText, Palette::FrameHover, Palette::FramePressed,
+                           Palette::CloseHover, Palette::Page, Palette::GroupDivider, Palette::GroupCaption,
+                           Palette::PageText)
+                      .arg(Palette::ButtonHover, Palette::ButtonHoverBorder, Palette::ButtonPressed,
+                           Palette::DisabledText, Palette::Paper, Palette::IndicatorFocus));
 }
 
 QWidget *Ribbon::addPage(const QString &objectName, const QString &caption)
@@ -613,6 +707,8 @@ QWidget *Ribbon::addPage(const QString &objectName, const QString &caption)
     scroll->setWidget(body);
     pageLayout->addWidget(scroll);
     m_pager->addTab(page, caption);
+    body->installEventFilter(this);
+    scheduleFit();
     return page;
 }
 
@@ -638,5 +734,162 @@ int Ribbon::tabRowHeight() const
 void Ribbon::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitContent();
     Q_EMIT resized();
+}
+
+bool Ribbon::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ScreenChangeInternal: // another screen may have another scale
+    case QEvent::Show:
+        scheduleFit();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool Ribbon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pager->tabBar()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            Q_EMIT resized();
+    } else if (event->type() == QEvent::LayoutRequest && !m_fitting) {
+        // A page's controls changed (or our own font change arrives): fit again if it matters.
+        scheduleFit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Ribbon::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            fitContent();
+        },
+        Qt::QueuedConnection);
+}
+
+QFont Ribbon::scaledFont(qreal size) const
+{
+    QFont f = font();
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(size);
+    else
+        f.setPixelSize(qRound(size));
+    return f;
+}
+
+void Ribbon::applyContentFont(const QFont &f)
+{
+    m_contentFont = f;
+    // Under a style sheet a font set on a parent does not reach its children, so each control gets
+    // the size itself; it keeps the rest of its font (the title's weight, say).
+    for (QWidget *w : findChildren<QWidget *>()) {
+        QFont own = w->font();
+        if (f.pointSizeF() > 0)
+            own.setPointSizeF(f.pointSizeF());
+        else
+            own.setPixelSize(f.pixelSize());
+        if (own != w->font())
+            w->setFont(own);
+    }
+    // Large icons keep the design size down to the design font size, then shrink with the text.
+    const qreal points = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    const int large = qMin(LargeIconSize, qRound(LargeIconSize * points / DesignPointSize));
+    for (RibbonButton *b : m_pager->findChildren<RibbonButton *>())
+        if (b->buttonSize() == RibbonButton::Large && b->iconSize() != QSize(large, large))
+            b->setIconSize(QSize(large, large));
+    // Nested layouts keep their cached sizes until the next activation; measuring needs them fresh.
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+}
+
+Ribbon::Needs Ribbon::measureNeeds() const
+{
+    Needs needs;
+    for (int i = 0; i < m_pager->count(); ++i)
+        if (auto *body = m_pager->widget(i)->findChild<QWidget *>(QStringLiteral("RibbonPageBody")))
+            needs.pages.append(body->minimumSizeHint());
+    needs.tabRowHeight = m_pager->tabBar()->sizeHint().height();
+    return needs;
+}
+
+bool Ribbon::fits(const Needs &needs) const
+{
+    // The pages share the ribbon's width and what the title and tab rows leave of its height.
+    const QSize room(width(), height() - m_titleBar->height() - needs.tabRowHeight);
+    for (const QSize &need : needs.pages)
+        if (need.width() > room.width() || need.height() > room.height())
+            return false;
+    return true;
+}
+
+void Ribbon::fitContent()
+{
+    if (m_fitting || width() <= 0)
+        return;
+    const QFont base = font();
+    const bool points = base.pointSizeF() > 0;
+    const qreal full = points ? base.pointSizeF() : base.pixelSize();
+    const qreal step = points ? 0.25 : 1.0;
+    const qreal minimum = qMin(full, points ? MinimumPointSize : qreal(qRound(MinimumPointSize * 96 / 72)));
+    const int steps = int((full - minimum) / step + 1e-6); // candidate k has the size full - k * step
+
+    // What the pages need at each size is kept while the window's font, the screen's scale and the
+    // pages' controls stay the same, so that a resize only picks from it. The needs at the size on
+    // show are measured every time: a control that changed its size clears what was kept.
+    const Basis basis{base, devicePixelRatioF(), int(findChildren<QWidget *>().size())};
+    if (basis != m_basis) {
+        m_needs.clear();
+        m_basis = basis;
+    } else {
+        const qreal shown = points ? m_contentFont.pointSizeF() : m_contentFont.pixelSize();
+        const Needs needs = measureNeeds();
+        if (m_needs.value(shown, needs) != needs)
+            m_needs.clear();
+        m_needs.insert(shown, needs);
+    }
+
+    m_fitting = true;
+    auto fitsAt = [&](int k) {
+        const qreal size = full - k * step;
+        auto known = m_needs.constFind(size);
+        if (known == m_needs.cend()) {
+            applyContentFont(scaledFont(size));
+            known = m_needs.insert(size, measureNeeds());
+        }
+        return fits(*known);
+    };
+    // The largest size that fits: the sizes that fit are those from some step on.
+    int chosen = 0;
+    if (!fitsAt(0)) {
+        int low = 0, high = steps;
+        if (fitsAt(high)) {
+            while (high - low > 1) {
+                const int mid = (low + high) / 2;
+                if (fitsAt(mid))
+                    high = mid;
+                else
+                    low = mid;
+            }
+        }
+        chosen = high;
+    }
+    const QFont fitted = scaledFont(full - chosen * step);
+    const bool changed = m_contentFont != fitted;
+    if (changed)
+        applyContentFont(fitted);
+    m_fitting = false;
+    if (changed)
+        Q_EMIT resized(); // controls placed in the tab row fit themselves to the new font
 }

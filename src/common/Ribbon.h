@@ -2,10 +2,12 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QMap>
 #include <QProxyStyle>
 #include <QToolButton>
 #include <functional>
 
+class QAbstractItemView;
 class QCheckBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -36,6 +38,11 @@ void SetPlainHint(QWidget *widget, const QString &hint);
 void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes);
 QString HintTitle(const QWidget *widget);  // the hint's (title) text, as set above
 QString HintNotes(const QWidget *widget);  // the notes of a title-and-notes hint, else empty
+// Shows the hints (tool tips) of a menu's entries, and keeps them on show for HintHideTime ms like
+// every other hint. An entry whose hint only repeats its caption shows none.
+void SetMenuHints(QMenu *menu);
+// Shows the hints of a list's or table's cells (their tool-tip data) for HintHideTime ms too.
+void SetViewHints(QAbstractItemView *view);
 
 // A ribbon command button: a large icon above its caption, or a small one beside it. A drop-down
 // button opens its menu on a click anywhere on it.
@@ -48,6 +55,7 @@ public:
     RibbonButton(const QString &objectName, const QString &caption, const QIcon &icon, Size size,
                  QWidget *parent = nullptr);
     void setDropDownMenu(QMenu *menu);
+    Size buttonSize() const { return m_size; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -184,12 +192,21 @@ private:
 };
 
 // The ribbon: the title row over a pager of tool pages.
+//
+// The pages keep the design's proportions at any desktop font size and screen scale: when a page
+// would not fit the ribbon's width or height in the window's font, the ribbon's own text (and, below
+// the design font size, its large icons with it) shrink until every page fits, never below
+// MinimumPointSize.
+// Where there is room they are the window's font and the design's icons.
 class Ribbon : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int Height = 158;
+    static constexpr qreal DesignPointSize = 8;
+    static constexpr qreal MinimumPointSize = 7;
+    static constexpr int LargeIconSize = 32;
 
     explicit Ribbon(QWidget *parent = nullptr);
     RibbonTitleBar *titleBar() const { return m_titleBar; }
@@ -200,14 +217,47 @@ public:
     // The y coordinate and height of the tab row, for widgets placed in it.
     int tabRowTop() const;
     int tabRowHeight() const;
+    // The font the ribbon's controls use now.
+    QFont contentFont() const { return m_contentFont; }
+    // Fits the pages to the ribbon again; it happens by itself on a resize, a font or screen change
+    // and a change of the pages' controls.
+    void fitContent();
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
+    // The ribbon or its tab row changed size.
     void resized();
 
 private:
+    struct Basis
+    {
+        QFont font;
+        qreal devicePixelRatio = 0;
+        int controls = 0;
+        bool operator==(const Basis &) const = default;
+    };
+    // What the pages and the tab row need in one font size.
+    struct Needs
+    {
+        QList<QSize> pages;
+        int tabRowHeight = 0;
+        bool operator==(const Needs &) const = default;
+    };
+    QFont scaledFont(qreal size) const;
+    void applyContentFont(const QFont &font);
+    Needs measureNeeds() const;
+    bool fits(const Needs &needs) const;
+    void scheduleFit();
+
     RibbonTitleBar *m_titleBar = nullptr;
     QTabWidget *m_pager = nullptr;
+    QFont m_contentFont;
+    Basis m_basis;
+    QMap<qreal, Needs> m_needs; // by font size
+    bool m_fitting = false;
+    bool m_fitPending = false;
 };

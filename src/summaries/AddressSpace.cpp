@@ -1,6 +1,7 @@
 #include "summaries/AddressSpace.h"
 
 #include "common/ErrorBox.h"
+#include "common/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "summaries/AddressMap.h"
 
@@ -19,6 +20,7 @@ TAddressSpaceForm::TAddressSpaceForm(const HostListModel &hosts, QWidget *parent
     AddressSpaceGrid = new QTableWidget(AddressMapRows, AddressMapColumns, this);
     AddressSpaceGrid->setObjectName(QStringLiteral("AddressSpaceGrid"));
     AddressSpaceGrid->setAccessibleName(QStringLiteral("Address Space"));
+    SetViewHints(AddressSpaceGrid);
     AddressSpaceGrid->horizontalHeader()->hide();
     AddressSpaceGrid->verticalHeader()->hide();
     for (QHeaderView *header : {AddressSpaceGrid->horizontalHeader(), AddressSpaceGrid->verticalHeader()}) {

@@ -1,6 +1,7 @@
 #include "summaries/StatisticsUnit.h"
 
 #include "common/ErrorBox.h"
+#include "common/Ribbon.h"
 #include "settings/Options.h"
 #include "summaries/Statistics.h"
 #include "summaries/StatisticsChart.h"
@@ -44,6 +45,7 @@ TStatisticsForm::TStatisticsForm(const HostListModel &hosts, const OptionsStore 
     AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
     AdvGlowButton1->setText(tr("Bring to Front"));
     AdvGlowButton1->setToolTip(tr("Brings this window to the front"));
+    AdvGlowButton1->setToolTipDuration(HintHideTime);
     AdvGlowButton1->setAutoRaise(true);
     connect(AdvGlowButton1, &QToolButton::clicked, this, &TStatisticsForm::AdvGlowButton1Click);
 

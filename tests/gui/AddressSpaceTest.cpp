@@ -1,11 +1,14 @@
 #include "summaries/AddressSpace.h"
 
+#include "common/Ribbon.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 
 #include <QTableWidget>
+#include <QTest>
 #include <QWidget>
 
+#include "Hints.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +113,20 @@ TEST(AddressSpace, RefillsAtShowFromHiddenOnly)
     hosts.clear();
     form.show();
     EXPECT_TRUE(listedHosts(form).isEmpty());
+}
+
+TEST(AddressSpace, CellHintsShowForTheHintTime)
+{
+    HostListModel hosts;
+    addHosts(hosts, {"192.0.2.1", "192.0.2.23"});
+    QWidget owner;
+    TAddressSpaceForm form(hosts, &owner);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTableWidget *grid = form.AddressSpaceGrid;
+    for (const auto &[host, hint] : {std::pair{23, "in the host list"}, std::pair{24, "not in the host list"}}) {
+        const QPoint at = grid->visualItemRect(cellOf(form, host)).center();
+        EXPECT_TRUE(hintTimers(grid->viewport(), at).contains(HintHideTime)) << host;
+        EXPECT_EQ(QToolTip::text(), s(hint)) << host;
+    }
 }

@@ -4,14 +4,18 @@
 #include "common/ServerNames.h"
 #include "common/TaskDialog.h"
 #include "common/Version.h"
+#include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListView.h"
 #include "settings/QRVNSettingsUnit.h"
 
 #include "Controls.h"
+#include "Hints.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include "QtPrinters.h"
@@ -54,6 +59,63 @@ QString accessibleText(QObject *object, QAccessible::Text which)
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
     return iface ? iface->text(which) : QString();
 }
+
+// Records what the program tells assistive technology while it lives. Qt hands events on only while
+// an accessibility bridge is active: the offscreen platform has none, so activate() brings up the
+// AT-SPI bus where the platform can use it (the ctest entry gui_accessibility runs the tests that
+// need it under Xvfb with a session bus of their own).
+class AccessibilityEvents
+{
+public:
+    struct Event
+    {
+        QObject *object;
+        QAccessible::Event type;
+        QString name;
+    };
+
+    AccessibilityEvents()
+    {
+        s_events.clear();
+        m_previous = QAccessible::installUpdateHandler(&record);
+    }
+    ~AccessibilityEvents() { QAccessible::installUpdateHandler(m_previous); }
+
+    static bool activate()
+    {
+        if (QAccessible::isActive())
+            return true;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !bus.isConnected()
+            || !qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+            return false;
+        bus.interface()->startService(QStringLiteral("org.a11y.Bus"));
+        for (int i = 0; i < 250 && !QAccessible::isActive(); ++i)
+            QTest::qWait(20);
+        return QAccessible::isActive();
+    }
+
+    void clear() { s_events.clear(); }
+    // The names announced for `object` by events of `type`, in order.
+    QStringList names(QObject *object, QAccessible::Event type) const
+    {
+        QStringList result;
+        for (const Event &e : s_events)
+            if (e.object == object && e.type == type)
+                result.append(e.name);
+        return result;
+    }
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        QAccessibleInterface *iface = event->accessibleInterface();
+        s_events.append({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString()});
+    }
+
+    static inline QList<Event> s_events;
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
 
 // Receives the pages the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -348,16 +410,17 @@ TEST(QRVNUnit, ApplicationMenuActions)
         {"Print", "Menu_Print", "Print", {}, false},
         {"Print", "Menu_PrinterSetup", "Printer Setup...", {}, false},
         {"Send", "Send_eMail", "eMail", QKeySequence(s("Ctrl+E")), false},
-        {"Options", "Option_Options", "Options", QKeySequence(s("Ctrl+O")), true},
+        {"", "Option_Options", "Options", QKeySequence(s("Ctrl+O")), true},
         {"Help", "Help_Help", "Help", {}, true},
         {"Help", "Help_About", "About...", {}, true},
         {"Web Links", "Link_WIKI", "WiKi", {}, true},
         {"Web Links", "Link_Product", "Product Page", {}, true},
         {"Web Links", "Link_Blog", "Blog", {}, true},
-        {"Check Version", "CheckVersion", "Check Version", {}, false},
+        {"", "CheckVersion", "Check Version", {}, false},
     };
 
-    // The menu lists the groups and their entries in this order, then the "Exit" button.
+    // The menu lists the groups and their entries in this order, then the "Exit" button. "Options"
+    // and "Check Version" stand by themselves: a plain rule before each, no heading repeating them.
     QList<QPair<QString, QString>> shown; // group, action name
     QString group;
     const QList<QAction *> items = Ctl<QMenu>(*w, "AdvPreviewMenu1")->actions();
@@ -581,6 +644,136 @@ TEST(QRVNUnit, ChangeIndicatorFitsItsTextAndKeepsItsPlace)
         EXPECT_GE(Ctl<ChangeIndicator>(*w, "StatusIndicator")->width(), Ctl<ChangeIndicator>(*w, "StatusIndicator")->fontMetrics().horizontalAdvance(s(text))) << text;
         EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->x(), Ctl<Ribbon>(*w, "ToolBarPager")->width() - Ctl<ChangeIndicator>(*w, "StatusIndicator")->width() - 26) << text;
     }
+}
+
+TEST(QRVNUnit, StatusTextIsReadByAssistiveTechnology)
+{
+    auto w = makeWindow();
+    auto *caption = Ctl<QLabel>(*w, "StatusPanel0");
+    auto *text = Ctl<QLabel>(*w, "StatusPanel1");
+    QAccessibleInterface *textIface = QAccessible::queryAccessibleInterface(text);
+    ASSERT_TRUE(textIface);
+    // A status bar is what screen readers watch for messages (the "status" of a live region).
+    EXPECT_EQ(textIface->role(), QAccessible::StatusBar);
+    for (const char *message : {"Scanning...", "Scan Finished - 35 Devices Found", "<b>R&D</b>"}) {
+        w->setStatusText(s(message));
+        EXPECT_EQ(textIface->text(QAccessible::Name), s(message));
+        EXPECT_EQ(text->text(), s(message));
+    }
+    // Messages are shown as they are, never as markup.
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    // The caption panel keeps its name.
+    EXPECT_EQ(accessibleText(caption, QAccessible::Name), s("Status"));
+}
+
+TEST(QRVNUnit, StatusTextChangesAreAnnouncedToAssistiveTechnology)
+{
+    AccessibilityEvents events;
+    if (!AccessibilityEvents::activate())
+        GTEST_SKIP() << "no accessibility bridge on this platform; the ctest entry gui_accessibility runs this";
+    auto w = makeWindow();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto *caption = Ctl<QLabel>(*w, "StatusPanel0");
+    auto *text = Ctl<QLabel>(*w, "StatusPanel1");
+    events.clear();
+    // Each message is announced once with the panel named by it; a repeated one too, since it
+    // reports a new operation.
+    const QStringList messages = {s("Scanning..."), s("Scan Finished - 35 Devices Found"),
+                                  s("Scan Finished - 35 Devices Found"), s("Scan Finished - 3 Devices Found")};
+    for (const QString &message : messages)
+        w->setStatusText(message);
+    EXPECT_EQ(events.names(text, QAccessible::NameChanged), messages);
+    EXPECT_TRUE(events.names(caption, QAccessible::NameChanged).isEmpty());
+}
+
+TEST(QRVNUnit, EveryHintShowsForTheSameTime)
+{
+    auto w = makeWindow();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), RibbonStyle::HintShowDelay);
+
+    // Controls of the ribbon, its title row and its caption buttons.
+    const char *controls[] = {"MinimizeButton", "MaximizeButton", "CloseButton", "MainMenuButton",
+                              "StayOnTopButton", "NetworkScannerButton", "MACSlider", "StatusIndicator"};
+    for (const char *name : controls) {
+        auto *control = Ctl<QWidget>(*w, name);
+        EXPECT_FALSE(HintTitle(control).isEmpty()) << name;
+        EXPECT_TRUE(hintTimers(control, control->rect().center()).contains(HintHideTime)) << name;
+    }
+    EXPECT_EQ(HintTitle(Ctl<QWidget>(*w, "CloseButton")), s("Close"));
+
+    // A cell of the host list: its hint shows the cell's text whole.
+    HostListModel &hosts = w->hostList();
+    hosts.addGroup(s("Device IP"));
+    const int row = hosts.appendRow(0);
+    hosts.appendCells(0, row, QStringList(kHostRowCells, QString()));
+    hosts.setCell(0, row, Column::DeviceIp, s("192.0.2.10"));
+    auto *list = Ctl<HostListView>(*w, "IPList");
+    QCoreApplication::processEvents();
+    QModelIndex address;
+    for (int column = 0; column < list->model()->columnCount(list->model()->index(0, 0)); ++column) {
+        const QModelIndex cell = list->model()->index(0, column, list->model()->index(0, 0));
+        if (cell.data().toString() == s("192.0.2.10"))
+            address = cell;
+    }
+    ASSERT_TRUE(address.isValid());
+    EXPECT_TRUE(hintTimers(list->viewport(), list->visualRect(address).center()).contains(HintHideTime));
+    EXPECT_EQ(QToolTip::text(), s("192.0.2.10"));
+
+    // Entries of the application menu: the web links show their hint for the same time; an entry
+    // without a hint of its own shows none.
+    auto *menu = Ctl<QMenu>(*w, "AdvPreviewMenu1");
+    menu->popup(w->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (const char *link : {"Link_WIKI", "Link_Product", "Link_Blog"}) {
+        const QRect entry = menu->actionGeometry(Ctl<QAction>(*w, link));
+        ASSERT_FALSE(entry.isEmpty()) << link;
+        EXPECT_TRUE(hintTimers(menu, entry.center()).contains(HintHideTime)) << link;
+        EXPECT_EQ(QToolTip::text(), s("Will open in the default browser")) << link;
+    }
+    for (const char *plain : {"Option_Options", "Help_About", "Menu_SaveAs"}) {
+        EXPECT_TRUE(hintTimers(menu, menu->actionGeometry(Ctl<QAction>(*w, plain)).center()).isEmpty()) << plain;
+    }
+    menu->close();
+    QToolTip::hideText();
+}
+
+TEST(QRVNUnit, ShadingKeepsTheStateTheUserHad)
+{
+    TNetworkScannerForm w(fakeEngines(s("192.0.2.77")));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *shadow = Ctl<QToolButton>(w, "ShadowButton");
+
+    // A normal window gets its height back.
+    w.resize(720, 530);
+    shadow->click();
+    EXPECT_EQ(w.size(), QSize(720, TNetworkScannerForm::ShadedHeight));
+    shadow->click();
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_EQ(w.size(), QSize(720, 530));
+
+    // A maximised window is shaded at its normal width and is maximised again when unshaded; the
+    // size it returns to from there is still the one it had before it was maximised.
+    const QRect normal = w.geometry();
+    w.showMaximized();
+    QTRY_VERIFY(w.isMaximized() && w.size() != normal.size());
+    const QSize maximised = w.size();
+    ASSERT_NE(maximised, normal.size());
+    shadow->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isShaded());
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_EQ(w.size(), QSize(normal.width(), TNetworkScannerForm::ShadedHeight));
+    shadow->click();
+    QTRY_VERIFY(w.isMaximized());
+    QTRY_COMPARE(w.size(), maximised);
+    EXPECT_FALSE(w.isShaded());
+    w.showNormal();
+    QTRY_VERIFY(!w.isMaximized());
+    QTRY_COMPARE(w.size(), normal.size());
 }
 
 #include "QRVNUnitTest.moc"

@@ -1,6 +1,7 @@
 #include "summaries/StatisticsUnit.h"
 
 #include "common/ErrorBox.h"
+#include "common/Ribbon.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "settings/Options.h"
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "Hints.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +165,15 @@ TEST(StatisticsUnit, ErrorLeavesTheListAsItWas)
     SetErrorBoxPresenter(nullptr);
     EXPECT_EQ(errors, lines({"List index out of bounds (5)"}));
     EXPECT_EQ(listed(form), lines({"Statistics:"}));
+}
+
+TEST(StatisticsUnit, BringToFrontHintShowsForTheHintTime)
+{
+    HostListModel hosts;
+    OptionsStore options;
+    TStatisticsForm form(hosts, options);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(hintTimers(form.AdvGlowButton1, form.AdvGlowButton1->rect().center()).contains(HintHideTime));
+    EXPECT_EQ(QToolTip::text(), s("Brings this window to the front"));
 }
