@@ -11,6 +11,7 @@
 class CheckGroup;
 class ChangeIndicator;
 class FramelessResizer;
+class HostListPresentation;
 class HostListModel;
 class HostListView;
 class LongOperationGate;
@@ -58,6 +59,7 @@ public:
     Session &session() const { return *m_session; }
     LongOperationGate &longOperations() const { return *m_gate; }
     ScanController &scanController() const { return *m_scanController; }
+    HostListPresentation &presentation() const { return *m_presentation; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -106,6 +108,7 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    void connectPresentation();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -114,6 +117,10 @@ private:
     void FormActivate();
     void FormResize();
     void FormClose();
+    // Settings file: read first at start-up, applied after the columns exist, written at close.
+    void applySettings(const SettingsFileRead &file);
+    void saveSettingsFile();
+    void VisibleColumnsCheckGroupClick();
 
     void Option_OptionsExecute();
     // Shows a secondary window, centred on this one when it was hidden.
@@ -202,6 +209,7 @@ private:
     LongOperationGate *m_gate = nullptr;
     ScanController *m_scanController = nullptr;
     TaskbarProgress *m_taskbar = nullptr;
+    HostListPresentation *m_presentation = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;
     QPointer<QWidget> m_statisticsWindow;

@@ -1,5 +1,7 @@
 #include "common/Notify.h"
 
+#include "common/ThemedStyle.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -85,10 +87,10 @@ NotifyToast::NotifyToast(const QString &title, const QString &text)
     outer->setContentsMargins(0, 0, ShadowWidth, ShadowWidth);
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("NotifyCard"));
-    setStyleSheet(QStringLiteral("NotifyToast { background: #7d8794; }"
-                                 "#NotifyCard { background: #ffffff; border: 1px solid #8aa4c4;"
-                                 " border-left: 4px solid #2b579a; }"
-                                 "#NotifyCard QLabel { color: #1f2d3d; }"));
+    SetThemedStyleSheet(this, QStringLiteral("NotifyToast { background: @toastBack; }"
+                                             "#NotifyCard { background: @base; border: 1px solid @toastBorder;"
+                                             " border-left: 4px solid @frame; }"
+                                             "#NotifyCard QLabel { color: @toastText; }"));
     outer->addWidget(card);
 
     auto *inner = new QVBoxLayout(card);

@@ -1,5 +1,7 @@
 #include "common/Ribbon.h"
 
+#include "common/ThemedStyle.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -559,35 +561,35 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     m_pager->setAccessibleName(tr("Ribbon"));
     m_pager->tabBar()->setAccessibleName(tr("Ribbon pages"));
     layout->addWidget(m_pager, 1);
-    setStyleSheet(QStringLiteral(R"(
-        #ToolBarPager, #RibbonTitleBar { background: #2b579a; }
-        #RibbonTitle { color: #ffffff; font-weight: 600; }
+    SetThemedStyleSheet(this, QStringLiteral(R"(
+        #ToolBarPager, #RibbonTitleBar { background: @frame; }
+        #RibbonTitle { color: @onFrameText; font-weight: 600; }
         #RibbonTitleBar QToolButton { border: none; border-radius: 0; background: transparent; }
-        #RibbonTitleBar QToolButton:hover { background: #3e6db5; }
-        #RibbonTitleBar QToolButton:checked { background: #1d3f73; }
-        #RibbonTitleBar QToolButton:focus { background: #3e6db5; }
+        #RibbonTitleBar QToolButton:hover { background: @frameHover; }
+        #RibbonTitleBar QToolButton:checked { background: @frameChecked; }
+        #RibbonTitleBar QToolButton:focus { background: @frameHover; }
         #RibbonTitleBar QToolButton::menu-indicator { image: none; width: 0; }
-        #RibbonTitleBar #CloseButton:hover { background: #d9302c; }
-        #RibbonTabs::pane { border: none; background: #f5f6f7; }
-        #RibbonTabs > QTabBar { background: #2b579a; }
-        #RibbonTabs > QTabBar::tab { color: #ffffff; background: transparent; border: none;
+        #RibbonTitleBar #CloseButton:hover { background: @closeHover; }
+        #RibbonTabs::pane { border: none; background: @page; }
+        #RibbonTabs > QTabBar { background: @frame; }
+        #RibbonTabs > QTabBar::tab { color: @onFrameText; background: transparent; border: none;
                                      padding: 4px 16px 5px 16px; margin-left: 2px; }
-        #RibbonTabs > QTabBar::tab:selected { background: #f5f6f7; color: #2b579a; }
-        #RibbonTabs > QTabBar::tab:hover:!selected { background: #3e6db5; }
+        #RibbonTabs > QTabBar::tab:selected { background: @page; color: @frame; }
+        #RibbonTabs > QTabBar::tab:hover:!selected { background: @frameHover; }
         #RibbonTabs > QTabBar::tab:focus { text-decoration: underline; }
-        #RibbonPageBody { background: #f5f6f7; }
-        RibbonGroup { border: none; border-right: 1px solid #d3d8de; background: transparent; }
-        #RibbonGroupCaption { color: #5d6876; font-size: 8pt; }
-        #RibbonPageBody QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 3px;
-                                      color: #1f2a36; background: transparent; }
-        #RibbonPageBody QToolButton:hover { background: #dce7f5; border-color: #b3c8e4; }
-        #RibbonPageBody QToolButton:pressed, #RibbonPageBody QToolButton:checked { background: #c3d6ef; }
-        #RibbonPageBody QToolButton:focus { border-color: #2b579a; }
-        #RibbonPageBody QToolButton:disabled { color: #9aa3ad; }
-        #RibbonPageBody QLabel { color: #1f2a36; }
-        #StatusIndicator { background: #ffffff; color: #2b579a; border-radius: 8px; padding: 0 6px;
+        #RibbonPageBody { background: @page; }
+        RibbonGroup { border: none; border-right: 1px solid @rule; background: transparent; }
+        #RibbonGroupCaption { color: @mutedText; font-size: 8pt; }
+        #RibbonPageBody QToolButton { border: 1px solid transparent; border-radius: @radius; padding: 2px 3px;
+                                      color: @pageText; background: transparent; }
+        #RibbonPageBody QToolButton:hover { background: @buttonHover; border-color: @buttonHoverBorder; }
+        #RibbonPageBody QToolButton:pressed, #RibbonPageBody QToolButton:checked { background: @buttonPressed; }
+        #RibbonPageBody QToolButton:focus { border-color: @frame; }
+        #RibbonPageBody QToolButton:disabled { color: @disabledText; }
+        #RibbonPageBody QLabel { color: @pageText; }
+        #StatusIndicator { background: @indicator; color: @frame; border-radius: 8px; padding: 0 6px;
                            font-weight: 600; }
-        #StatusIndicator:focus { background: #ffe7b3; }
+        #StatusIndicator:focus { background: @indicatorFocus; }
     )"));
 }
 

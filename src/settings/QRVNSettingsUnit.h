@@ -1,4 +1,7 @@
 #pragma once
+#include "settings/Languages.h"
+
+#include <QList>
 #include <QWidget>
 
 class QAction;
@@ -29,6 +32,11 @@ public:
     static constexpr int DesignHeight = 360;
 
     TQRVNOptionsForm(OptionsStore &options, Session &session, QWidget *parent = nullptr);
+
+    // Fills the language list from the translation files in `directory` (at creation: the
+    // executable's directory) and selects entry 0.
+    void fillLanguages(const QString &directory);
+    const QList<LanguageEntry> &languages() const { return m_languages; }
 
     // --- Controls -------------------------------------------------------------------------
     RibbonTitleBar *OptionsHeader = nullptr;
@@ -83,7 +91,9 @@ private:
     void updateLevelLabel();
     void bindControls();
     void showOptions(const QrvnOptions &options);
+    void LanguageComboBoxChange(int index);
 
     OptionsStore &m_options;
     Session &m_session;
+    QList<LanguageEntry> m_languages;
 };

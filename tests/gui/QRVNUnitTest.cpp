@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -430,7 +431,8 @@ TEST(QRVNUnit, AboutBox)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(seen, QStringList({s("Quorvane"),
                                  s("Quorvane, does a fast ping scan of the network and shows all the equipment "
-                                   "that responds.\nSupports Windows 2000, XP, VISTA and Windows 7(RC1)"),
+                                   "that responds.\nSupports Linux with Qt " QT_VERSION_STR " on ")
+                                     + QSysInfo::buildCpuArchitecture(),
                                  s("Version: ") + GetProgramVersion(), s("Show More information"),
                                  s("Hide information")}));
 }
