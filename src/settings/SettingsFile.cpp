@@ -12,6 +12,9 @@
 
 namespace {
 
+// The largest width or height a window or column can take (Qt's QWIDGETSIZE_MAX).
+constexpr int MaxPixels = 16777215;
+
 enum Line {
     HistoryLine = 0,
     ThemeLine = 1,
@@ -179,7 +182,7 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
     if (count > HeightLine) {
         const std::optional<int> width = readInt(lines.at(WidthLine));
         const std::optional<int> height = readInt(lines.at(HeightLine));
-        if (width && height && *width > 0 && *height > 0)
+        if (width && height && *width > 0 && *height > 0 && *width <= MaxPixels && *height <= MaxPixels)
             s.clientSize = QSize(*width, *height);
         else
             s.problems.append(problem(WidthLine, QStringLiteral("'%1' by '%2' is not a window size")
@@ -194,7 +197,7 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
             ColumnSetting column{captions.at(j), std::nullopt};
             if (j < widths.size()) {
                 const std::optional<int> width = readInt(widths.at(j));
-                if (width && *width > 0)
+                if (width && *width > 0 && *width <= MaxPixels)
                     column.width = width;
                 else
                     s.problems.append(problem(WidthsLine, QStringLiteral("'%1' is not a column width").arg(widths.at(j))));
