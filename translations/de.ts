@@ -384,6 +384,10 @@
         <translation>Je höher die Stufe, desto mehr Herstellernamen werden zusammengefasst. Verwendet wird die Levenshtein-Distanz.</translation>
     </message>
     <message>
+        <source>Level: %1</source>
+        <translation>Stufe: %1</translation>
+    </message>
+    <message>
         <source>Language</source>
         <translation>Sprache</translation>
     </message>

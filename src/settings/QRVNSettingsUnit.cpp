@@ -183,8 +183,8 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
         // An index outside the list shows no entry selected.
         ThemeComboBox->setCurrentIndex(o.theme >= 0 && o.theme < ThemeComboBox->count() ? o.theme : -1);
     }
-    OUIPresentLabel->setText(o.vendorListPresent ? QStringLiteral("OUI List Present")
-                                                 : QStringLiteral("OUI List Not Present"));
+    m_vendorListPresent = o.vendorListPresent;
+    showVendorListState();
     QTreeWidgetItem *ports = PortList->topLevelItem(0);
     qDeleteAll(ports->takeChildren());
     for (const PortEntry &entry : o.managementPorts)
@@ -217,6 +217,8 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     GetMACManufacturers = check("GetMACManufacturers", QStringLiteral("Resolve Manufacturer's"), false, MACGroup);
     OUIPresentLabel = new QLabel(QStringLiteral("OUI List Not Present"), MACGroup);
     OUIPresentLabel->setObjectName(QStringLiteral("OUIPresentLabel"));
+    // Texts this window makes itself are translated here, at every change of language.
+    OUIPresentLabel->setProperty("qrvnKeepText", true);
     GetUOIListButton = new QPushButton(QStringLiteral("Get MAC OUI List"), MACGroup);
     GetUOIListButton->setObjectName(QStringLiteral("GetUOIListButton"));
     GetUOIListButton->setEnabled(false);
@@ -271,6 +273,8 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     MACOUILevel->setTickPosition(QSlider::TicksBelow);
     MACOUILevelLabel = new QLabel(MACOUIGroupingGroup);
     MACOUILevelLabel->setObjectName(QStringLiteral("MACOUILevelLabel"));
+    MACOUILevelLabel->setProperty("qrvnKeepText", true);
+    MACOUILevel->setProperty("qrvnKeepText", true);
     MACOUILevelLabel->setMinimumWidth(55);
     grouping->addWidget(MACOUIGrouping, 0, 0, 1, 2);
     grouping->addWidget(MACOUILevel, 1, 0);
@@ -393,9 +397,24 @@ QWidget *TQRVNOptionsForm::buildMACLibraryPage()
     return page;
 }
 
+void TQRVNOptionsForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        updateLevelLabel();
+        showVendorListState();
+    }
+}
+
+void TQRVNOptionsForm::showVendorListState()
+{
+    OUIPresentLabel->setText(m_vendorListPresent ? QCoreApplication::translate(TranslationContext, "OUI List Present")
+                                                 : QCoreApplication::translate(TranslationContext, "OUI List Not Present"));
+}
+
 void TQRVNOptionsForm::updateLevelLabel()
 {
-    MACOUILevelLabel->setText(QStringLiteral("Level: %1").arg(MACOUILevel->value()));
+    MACOUILevelLabel->setText(QCoreApplication::translate(TranslationContext, "Level: %1").arg(MACOUILevel->value()));
     MACOUILevel->setAccessibleName(MACOUILevelLabel->text());
 }
 

@@ -92,8 +92,15 @@ private:
     void bindControls();
     void showOptions(const QrvnOptions &options);
     void LanguageComboBoxChange(int index);
+    void showVendorListState();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
 
     OptionsStore &m_options;
     Session &m_session;
     QList<LanguageEntry> m_languages;
+    bool m_vendorListPresent = false;
 };

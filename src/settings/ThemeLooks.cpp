@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cmath>
+
 namespace {
 
 // The few colours a theme is drawn from; the rest follow from them.
@@ -27,9 +29,9 @@ constexpr ThemeBase Bases[] = {
     {"Fusion", 0xc5cdd8, 0xeef1f5, 0x2b3340, 0xffffff, 0xf6c65b, 0x1d1d1d, 3}, // 2007 Silver
     {"Fusion", 0x383c42, 0xd7dade, 0x1b1d20, 0xffffff, 0xf0b246, 0x1b1b1b, 3}, // 2007 Obsidian
     {"Fusion", 0xa7c2e6, 0xdde8f6, 0x15428b, 0xffffff, 0xffd35c, 0x15224b, 3}, // 2007 Luna
-    {"Fusion", 0x4f7fd0, 0xd5e3f8, 0x0f1f3d, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Blue
+    {"Fusion", 0x3a6cc6, 0xd5e3f8, 0x0f1f3d, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Blue
     {"Windows", 0x0a246a, 0xd4d0c8, 0x000000, 0xffffff, 0x0a246a, 0xffffff, 0}, // 2003 Classic
-    {"Fusion", 0x8a9c62, 0xeceedd, 0x2c3614, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Olive
+    {"Fusion", 0xa4b57a, 0xeceedd, 0x2c3614, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Olive
     {"Fusion", 0x9a9ab6, 0xebebf2, 0x27273c, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Silver
     {"Windows", 0x000000, 0x000000, 0xffffff, 0x000000, 0xffff00, 0x000000, 0}, // Terminal
     {"Fusion", 0x0a55e0, 0xece9d8, 0x000000, 0xffffff, 0x316ac5, 0xffffff, 3}, // Windows XP
@@ -51,10 +53,24 @@ bool isLight(const QColor &colour)
     return 0.299 * colour.redF() + 0.587 * colour.greenF() + 0.114 * colour.blueF() > 0.55;
 }
 
-// Text that reads on the given background.
+// WCAG contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// Text that reads on the given background: white or the theme's dark text, whichever stands out
+// more.
 QColor textOn(const QColor &background, const QColor &dark)
 {
-    return isLight(background) ? dark : QColor(Qt::white);
+    const QColor white(Qt::white);
+    return contrast(white, background) >= contrast(dark, background) ? white : dark;
 }
 
 ThemeColours coloursOf(const ThemeBase &b)
