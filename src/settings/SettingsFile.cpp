@@ -150,7 +150,6 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
             s.problems.append(problem(ThemeLine, notANumber(lines.at(ThemeLine))));
         else if (*theme >= -1 && *theme < int(Themes.size()))
             s.options.theme = *theme;
-        s.hasTheme = true;
     }
 
     if (count > PortsLine && !lines.at(PortsLine).isEmpty()) {

@@ -41,7 +41,6 @@ struct StoredSettings
     QStringList history;
     // Lines 1 to 9 land in their fields; every other field keeps the value it came in with.
     QrvnOptions options;
-    bool hasTheme = false;               // line 1 was read (so the theme is applied at start-up)
     std::optional<QPoint> position;      // lines 10, 11
     std::optional<QSize> clientSize;     // lines 12, 13
     std::optional<QList<ColumnSetting>> columns; // lines 14, 15

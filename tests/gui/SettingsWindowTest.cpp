@@ -138,6 +138,7 @@ struct RestoreDesignTheme
 
 TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
 {
+    RestoreDesignTheme restore;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
@@ -145,7 +146,7 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
         TNetworkScannerForm &w = p.main;
         EXPECT_TRUE(w.historyEntries().isEmpty());
         EXPECT_EQ(p.options.ThemeComboBox->currentText(), s("2007 Silver"));
-        EXPECT_EQ(AppliedTheme(), DesignTheme); // nothing applied without a file
+        EXPECT_EQ(AppliedTheme(), 0); // the look is the entry the list shows
         EXPECT_EQ(portListTexts(p.options), lines({"443 HTTPS", "80 HTTP", "69 tFTP", "23 Telnet", "22 SSH", "21 FTP"}));
         for (QCheckBox *box : {p.options.FullShadowCheck, p.options.ShowPortsCheck, p.options.GetMACManufacturers,
                                p.options.RefreshCheck, p.options.ThoroughCheck, p.options.AlwaysScanPortsCheck})
@@ -169,6 +170,7 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
 
 TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
 {
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
     struct Case
     {
         bool vendorList;
@@ -248,6 +250,7 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
 
 TEST(SettingsWindow, ExitWritesNothingWhileClosingRewritesTheFile)
 {
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
     QTemporaryDir dir;
     const QStringList before = lines({"10.0.0.0", "0"});
     writeFile(dir.path(), before);
@@ -264,6 +267,7 @@ TEST(SettingsWindow, ExitWritesNothingWhileClosingRewritesTheFile)
 
 TEST(SettingsWindow, AFileThatCannotBeWrittenDoesNotStopTheClose)
 {
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
     QTemporaryDir occupied;
     ASSERT_TRUE(QDir(occupied.path()).mkdir(s("QRVNSettings.txt")));
     QTemporaryDir readOnly;
@@ -295,6 +299,7 @@ TEST(SettingsWindow, AFileThatCannotBeWrittenDoesNotStopTheClose)
 // Files nobody's writer made: the program starts, applies what reads, and closes.
 TEST(SettingsWindow, HandEditedFilesNeverStopTheProgram)
 {
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
     struct Case
     {
         const char *name;
@@ -356,6 +361,7 @@ TEST(SettingsWindow, HandEditedFilesNeverStopTheProgram)
 
 TEST(SettingsWindow, VisibleColumnsAndWidthsFromLinesFourteenAndFifteen)
 {
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
     QTemporaryDir dir;
     QStringList file = lines({"", "0", "", "0", "-1", "0", "0", "0", "0", "0", "40", "30", "640", "480",
                               "Device IP,Nothing,DNS,", "100,70,150,"});
@@ -400,6 +406,7 @@ TEST(SettingsWindow, ARemoteSessionStartsInTheTerminalTheme)
 
 TEST(SettingsWindow, AShadedWindowSavesTheHeightItUnshadesTo)
 {
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
     QTemporaryDir dir;
     {
         Program p(settingsEngines(dir.path()));

@@ -63,7 +63,6 @@ TEST(SettingsFile, NoFileKeepsEveryDefault)
     EXPECT_EQ(read.options.theme, 0);
     EXPECT_EQ(read.options.managementPorts, DefaultManagementPorts());
     EXPECT_TRUE(read.options.keepPrevious);
-    EXPECT_FALSE(read.hasTheme);
     EXPECT_FALSE(read.position.has_value());
     EXPECT_FALSE(read.clientSize.has_value());
     EXPECT_FALSE(read.columns.has_value());
@@ -187,7 +186,6 @@ TEST(SettingsFile, LineCountsDecideWhatApplies)
         const StoredSettings read = ReadSettings(fullFile({{3, "-1"}}).mid(0, c.count), defaults());
         EXPECT_EQ(read.history, QStringList{s("192.0.2.0")}) << c.count;
         EXPECT_EQ(read.options.theme == 3, c.theme) << c.count;
-        EXPECT_EQ(read.hasTheme, c.theme) << c.count;
         EXPECT_EQ(read.options.managementPorts.size() == 2, c.ports) << c.count;
         EXPECT_EQ(read.options.fullShadow, c.flags) << c.count;
         EXPECT_EQ(read.position == std::optional(QPoint(40, 30)), c.position) << c.count;
@@ -242,7 +240,6 @@ TEST(SettingsFile, ThemeIndex)
         const StoredSettings read = ReadSettings({QString(), s(c.line1)}, defaults());
         EXPECT_EQ(read.options.theme, c.theme) << c.line1;
         EXPECT_EQ(WriteSettings(read).at(1), s(c.writtenBack)) << c.line1;
-        EXPECT_TRUE(read.hasTheme) << c.line1;
     }
 }
 
