@@ -1,16 +1,16 @@
 #include "settings/QRVNSettingsUnit.h"
 
-#include "common/Ribbon.h"
-#include "common/ThemedStyle.h"
-#include "common/Session.h"
 #include "common/ErrorBox.h"
+#include "common/Ribbon.h"
+#include "common/Session.h"
+#include "common/ThemedStyle.h"
 #include "settings/Options.h"
 #include "settings/Retranslator.h"
 #include "settings/Themes.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
