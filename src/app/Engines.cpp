@@ -8,9 +8,13 @@
 #include "ports/TcpConnect.h"
 #include "reports/Workgroup.h"
 #include "scan/IPUtils.h"
-#include "common/CurlHttp.h"
 #include "sharing/MailDelivery.h"
 #include "sharing/VersionHelper.h"
+#include "common/ProgramDirectory.h"
+#include "mac/OuiList.h"
+#include "settings/RemoteSession.h"
+
+#include <QFile>
 
 Engines Engines::real()
 {
@@ -32,5 +36,9 @@ Engines Engines::real()
     engines.mac.download = CurlHttpGet;
     engines.reports.localAdapterMac = [system] { return LocalAdapterMac(system); };
     engines.reports.workgroupName = [] { return GetWorkgroupName(); };
+    const QString directory = ProgramDirectory();
+    engines.settings.directory = directory;
+    engines.settings.remoteSession = [] { return IsRemoteSession(); };
+    engines.settings.vendorListPresent = [directory] { return QFile::exists(directory + QLatin1String(OuiFileName)); };
     return engines;
 }

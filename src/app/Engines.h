@@ -4,6 +4,7 @@
 #include "reports/ReportController.h"
 #include "scan/ScanController.h"
 #include "sharing/SharingController.h"
+#include "settings/SettingsFile.h"
 
 // The real I/O of every subsystem, wired in one place. The program hands in Engines::real();
 // window tests hand in local fakes, so they send no packet. A subsystem given no engine goes
@@ -15,6 +16,7 @@ struct Engines
     PortScanEngines ports;
     MacEngines mac;
     ReportEngines reports;
+    SettingsEngines settings;
 
     static Engines real();
 };

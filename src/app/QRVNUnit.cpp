@@ -5,7 +5,6 @@
 #include "common/LongOperation.h"
 #include "common/Notify.h"
 #include "common/ProgramDirectory.h"
-#include "common/Palette.h"
 #include "common/QrvnError.h"
 #include "common/Ribbon.h"
 #include "common/ServerNames.h"
@@ -17,10 +16,11 @@
 #include "hostlist/Columns.h"
 #include "mac/OuiDownload.h"
 #include "common/Version.h"
-#include "devices/MacLibrary.h"
 #include "devices/MainIPListMenu.h"
+#include "common/ThemedStyle.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
+#include "hostlist/HostListPresentation.h"
 #include "hostlist/HostListView.h"
 #include "reports/FileDropTarget.h"
 #include "reports/ReportController.h"
@@ -29,6 +29,7 @@
 #include "common/TaskbarProgress.h"
 #include "settings/Options.h"
 #include "sharing/SharingController.h"
+#include "settings/ThemeLooks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +44,7 @@
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -142,7 +144,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     setObjectName(QStringLiteral("NetworkScannerForm"));
     setWindowTitle(QStringLiteral("Quorvane"));
     setWindowIcon(resourceIcon("app"));
-    setStyleSheet(QStringLiteral("TNetworkScannerForm { background: %1; }").arg(Palette::Frame));
+    SetThemedStyleSheet(this, QStringLiteral("TNetworkScannerForm { background: @frame; }"));
     m_hostList = new HostListModel(this);
     m_options = new OptionsStore(this);
     m_session = new Session(this);
@@ -198,6 +200,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     connectPortScan();
     connectMac();
     connectReports();
+    connectPresentation();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -485,14 +488,13 @@ void TNetworkScannerForm::buildStatusBar()
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setFixedHeight(StatusBarHeight);
     StatusBar->setContentsMargins(0, 0, 0, 0);
-    StatusBar->setStyleSheet(
-        QStringLiteral("QStatusBar { background: %1; } QStatusBar::item { border: none; }"
-                       "#StatusPanel0 { background: %2; color: %3; padding-left: 6px; }"
-                       "#StatusPanel1 { background: %4; color: %5; padding-left: 6px; }"
-                       "#StatusPanel2 { background: %6; color: %3; border: none; text-align: center; }"
-                       "#StatusPanel2::chunk { background: %7; }")
-            .arg(Palette::StatusBar, Palette::Frame, Palette::OnFrameText, Palette::StatusText, Palette::PageText,
-                 Palette::ProgressTrack, Palette::ProgressChunk));
+    SetThemedStyleSheet(
+        StatusBar,
+        QStringLiteral("QStatusBar { background: @statusBar; } QStatusBar::item { border: none; }"
+                       "#StatusPanel0 { background: @frame; color: @onFrameText; padding-left: 6px; }"
+                       "#StatusPanel1 { background: @statusText; color: @pageText; padding-left: 6px; }"
+                       "#StatusPanel2 { background: @progressTrack; color: @onFrameText; border: none; text-align: center; }"
+                       "#StatusPanel2::chunk { background: @progressChunk; }"));
 
     m_statusCaption = new QLabel(QStringLiteral("Status"));
     m_statusCaption->setObjectName(QStringLiteral("StatusPanel0"));
@@ -642,7 +644,12 @@ void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptio
     // "Show Ports" shows or hides the column at position 4 ("Time") when it changes; at start-up
     // every column is shown whatever it holds.
     if (now.showPorts != before.showPorts)
-        IPList->setColumnHidden(4, !now.showPorts);
+        m_presentation->setColumnWanted(4, now.showPorts);
+    // "Show Subtypes" shows or hides the "Sub Type" column the same way.
+    if (now.showSubtypes != before.showSubtypes)
+        m_presentation->setColumnWanted(m_hostList->ColumnIndex(Column::SubType), now.showSubtypes);
+    if (now.theme != before.theme)
+        ApplyTheme(now.theme);
 }
 
 // "eMail" and "Check Version": the sharing controller owns both commands and their dialogs. Each
@@ -743,6 +750,8 @@ void TNetworkScannerForm::runCommand(const std::function<void()> &fn)
 
 void TNetworkScannerForm::FormCreate()
 {
+    // The settings list comes first; it is applied once the columns it names exist.
+    const SettingsFileRead settingsFile = ReadSettingsFile(m_engines.settings.directory);
     m_programVersion = GetProgramVersion();
     ToolBarPager->pager()->setCurrentIndex(0);
     m_programDirectory = ProgramDirectory();
@@ -759,7 +768,7 @@ void TNetworkScannerForm::FormCreate()
     VisibleColumnsCheckGroup->removeItem(0);
     setTabOrderOfControls();
 
-    // Settings are restored here once the settings file exists.
+    applySettings(settingsFile);
 
     IPList->setHeaderIcons(m_smallIcons);
 
@@ -826,7 +835,9 @@ void TNetworkScannerForm::closeEvent(QCloseEvent *e)
 
 void TNetworkScannerForm::FormClose()
 {
-    // The settings file is written here first, once it exists; the MAC library right after it.
+    // The settings file first, then the MAC library. A write that fails is shown and the close
+    // goes on: neither failure stops the other write.
+    runCommand([this] { saveSettingsFile(); });
     SaveMacLibrary();
 }
 

@@ -14,6 +14,7 @@ class CheckGroup;
 class ChangeIndicator;
 class FileDropTarget;
 class FramelessResizer;
+class HostListPresentation;
 class HostListModel;
 class HostListView;
 class HttpClient;
@@ -82,6 +83,7 @@ public:
     OuiDownloadController &ouiDownload() const { return *m_ouiDownload; }
     HttpClient &httpClient() const { return *m_httpClient; }
     ReportController &reportController() const { return *m_reportController; }
+    HostListPresentation &presentation() const { return *m_presentation; }
     QString programVersion() const { return m_programVersion; }
     QString programDirectory() const { return m_programDirectory; }
 
@@ -140,6 +142,7 @@ private:
     void connectReports();
     void setReportsMenu(const QStringList &names);
     void showReportTitle(const QString &title);
+    void connectPresentation();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -149,6 +152,10 @@ private:
     void FormResize();
     void FormClose();
     void SaveMacLibrary();
+    // Settings file: read first at start-up, applied after the columns exist, written at close.
+    void applySettings(const SettingsFileRead &file);
+    void saveSettingsFile();
+    void VisibleColumnsCheckGroupClick();
 
     void Option_OptionsExecute();
     // Shows a secondary window, centred on this one when it was hidden.
@@ -249,6 +256,7 @@ private:
     ReportController *m_reportController = nullptr;
     FileDropTarget *FileDragnDrop = nullptr;
     TaskbarProgress *m_taskbar = nullptr;
+    HostListPresentation *m_presentation = nullptr;
     FramelessResizer *m_resizer = nullptr;
     QPointer<QWidget> m_optionsWindow;
     QPointer<QWidget> m_statisticsWindow;

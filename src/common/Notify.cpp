@@ -1,6 +1,6 @@
 #include "common/Notify.h"
 
-#include "common/Palette.h"
+#include "common/ThemedStyle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -87,12 +87,10 @@ NotifyToast::NotifyToast(const QString &title, const QString &text)
     outer->setContentsMargins(0, 0, ShadowWidth, ShadowWidth);
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("NotifyCard"));
-    setStyleSheet(QStringLiteral("NotifyToast { background: %1; }"
-                                 "#NotifyCard { background: %2; border: 1px solid %3;"
-                                 " border-left: 4px solid %4; }"
-                                 "#NotifyCard QLabel { color: %5; }")
-                      .arg(Palette::ToastBack, Palette::Paper, Palette::ToastBorder, Palette::Frame,
-                           Palette::ToastText));
+    SetThemedStyleSheet(this, QStringLiteral("NotifyToast { background: @toastBack; }"
+                                             "#NotifyCard { background: @base; border: 1px solid @toastBorder;"
+                                             " border-left: 4px solid @frame; }"
+                                             "#NotifyCard QLabel { color: @toastText; }"));
     outer->addWidget(card);
 
     auto *inner = new QVBoxLayout(card);

@@ -3,6 +3,8 @@
 #include "common/Palette.h"
 
 #include <QAbstractItemView>
+#include "common/ThemedStyle.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -645,44 +647,36 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_pager, 1);
     m_pager->tabBar()->installEventFilter(this);
     m_contentFont = font();
-    // Placeholders: %1 frame, %2 on-frame text, %3 frame hover, %4 frame pressed, %5 close hover, %6 page,
-    // %7 group divider, %8 group caption, %9 page text, %10 button hover, %11 its border, %12 button
-    // pressed, %13 disabled text, %14 paper, %15 indicator focus.
-    setStyleSheet(QStringLiteral(R"(
-        #ToolBarPager, #RibbonTitleBar { background: %1; }
-        #RibbonTitle { color: %2; font-weight: 600; }
+    SetThemedStyleSheet(this, QStringLiteral(R"(
+        #ToolBarPager, #RibbonTitleBar { background: @frame; }
+        #RibbonTitle { color: @onFrameText; font-weight: 600; }
         #RibbonTitleBar QToolButton { border: none; border-radius: 0; background: transparent; }
-        #RibbonTitleBar QToolButton:hover { background: %3; }
-        #RibbonTitleBar QToolButton:checked { background: %4; }
-        #RibbonTitleBar QToolButton:focus { background: %3; }
+        #RibbonTitleBar QToolButton:hover { background: @frameHover; }
+        #RibbonTitleBar QToolButton:checked { background: @frameChecked; }
+        #RibbonTitleBar QToolButton:focus { background: @frameHover; }
         #RibbonTitleBar QToolButton::menu-indicator { image: none; width: 0; }
-        #RibbonTitleBar #CloseButton:hover { background: %5; }
-        #RibbonTabs::pane { border: none; background: %6; }
-        #RibbonTabs > QTabBar { background: %1; }
-        #RibbonTabs > QTabBar::tab { color: %2; background: transparent; border: none;
+        #RibbonTitleBar #CloseButton:hover { background: @closeHover; }
+        #RibbonTabs::pane { border: none; background: @page; }
+        #RibbonTabs > QTabBar { background: @frame; }
+        #RibbonTabs > QTabBar::tab { color: @onFrameText; background: transparent; border: none;
                                      padding: 4px 16px 5px 16px; margin-left: 2px; }
-        #RibbonTabs > QTabBar::tab:selected { background: %6; color: %1; }
-        #RibbonTabs > QTabBar::tab:hover:!selected { background: %3; }
+        #RibbonTabs > QTabBar::tab:selected { background: @page; color: @frame; }
+        #RibbonTabs > QTabBar::tab:hover:!selected { background: @frameHover; }
         #RibbonTabs > QTabBar::tab:focus { text-decoration: underline; }
-        #RibbonPageBody { background: %6; }
-        RibbonGroup { border: none; border-right: 1px solid %7; background: transparent; }
-        #RibbonGroupCaption { color: %8; }
-        #RibbonPageBody QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 3px;
-                                      color: %9; background: transparent; }
-        #RibbonPageBody QToolButton:hover { background: %10; border-color: %11; }
-        #RibbonPageBody QToolButton:pressed, #RibbonPageBody QToolButton:checked { background: %12; }
-        #RibbonPageBody QToolButton:focus { border-color: %1; }
-        #RibbonPageBody QToolButton:disabled { color: %13; }
-        #RibbonPageBody QLabel { color: %9; }
-        #StatusIndicator { background: %14; color: %1; border-radius: 8px; padding: 0 6px;
+        #RibbonPageBody { background: @page; }
+        RibbonGroup { border: none; border-right: 1px solid @rule; background: transparent; }
+        #RibbonGroupCaption { color: @mutedText; }
+        #RibbonPageBody QToolButton { border: 1px solid transparent; border-radius: @radius; padding: 2px 3px;
+                                      color: @pageText; background: transparent; }
+        #RibbonPageBody QToolButton:hover { background: @buttonHover; border-color: @buttonHoverBorder; }
+        #RibbonPageBody QToolButton:pressed, #RibbonPageBody QToolButton:checked { background: @buttonPressed; }
+        #RibbonPageBody QToolButton:focus { border-color: @frame; }
+        #RibbonPageBody QToolButton:disabled { color: @disabledText; }
+        #RibbonPageBody QLabel { color: @pageText; }
+        #StatusIndicator { background: @indicator; color: @frame; border-radius: 8px; padding: 0 6px;
                            font-weight: 600; }
-        #StatusIndicator:focus { background: %15; }
-    )")
-                      .arg(Palette::Frame, Palette::OnFrameText, Palette::FrameHover, Palette::FramePressed,
-                           Palette::CloseHover, Palette::Page, Palette::GroupDivider, Palette::GroupCaption,
-                           Palette::PageText)
-                      .arg(Palette::ButtonHover, Palette::ButtonHoverBorder, Palette::ButtonPressed,
-                           Palette::DisabledText, Palette::Paper, Palette::IndicatorFocus));
+        #StatusIndicator:focus { background: @indicatorFocus; }
+    )"));
 }
 
 QWidget *Ribbon::addPage(const QString &objectName, const QString &caption)

@@ -1,6 +1,6 @@
 #include "common/TaskDialog.h"
 
-#include "common/Palette.h"
+#include "common/ThemedStyle.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -59,7 +59,7 @@ TaskDialog::TaskDialog(QWidget *parent) : QDialog(parent)
     QFont headingFont = m_instruction->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.35);
     m_instruction->setFont(headingFont);
-    m_instruction->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::Instruction));
+    SetThemedStyleSheet(m_instruction, QStringLiteral("color: @instruction;"));
     m_instruction->hide();
     texts->addWidget(m_instruction);
     m_content = plainLabel(body);
@@ -102,7 +102,7 @@ TaskDialog::TaskDialog(QWidget *parent) : QDialog(parent)
 
     m_footerFrame = new QFrame(this);
     m_footerFrame->setObjectName(QStringLiteral("TaskDialogFooter"));
-    m_footerFrame->setStyleSheet(QStringLiteral("#TaskDialogFooter { border-top: 1px solid %1; }").arg(Palette::Rule));
+    SetThemedStyleSheet(m_footerFrame, QStringLiteral("#TaskDialogFooter { border-top: 1px solid @rule; }"));
     auto *footerLayout = new QHBoxLayout(m_footerFrame);
     footerLayout->setContentsMargins(14, 8, 14, 8);
     m_footerIconLabel = new QLabel(m_footerFrame);

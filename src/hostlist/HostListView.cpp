@@ -177,6 +177,8 @@ void HostListView::setModel(QAbstractItemModel *model)
     if (model) {
         // The view's own model: a proxy resets or inserts groups after its source has.
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &HostListView::layOutAll);
+        // A regrouping proxy may bring new groups with a change of layout.
+        m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, &HostListView::layOutAll);
     }
     bindHostModel();
     if (model)

@@ -17,6 +17,7 @@ struct QrvnOptions
     bool alwaysScanPorts = false;     // "Always Scan Ports"
     bool exitButtonTerminates = false; // "Exit Button Terminates Application" (not stored)
     bool resolveManufacturers = false; // "Resolve Manufacturer's" (on when the vendor list exists)
+    bool vendorListPresent = false;   // "OUI List Present": the vendor list file exists (not stored)
     int theme = 0;                    // index into Themes(); -1 for none selected
     bool showSubtypes = false;        // "Show Subtypes" (not stored)
     bool fullShadow = false;          // "Full Shadow"

@@ -12,10 +12,13 @@
 #include "devices/MacLibrary.h"
 #include "settings/Options.h"
 #include "ports/ManagementPorts.h"
+#include "common/ThemedStyle.h"
+#include "settings/Retranslator.h"
 #include "settings/Themes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,18 +81,17 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     setObjectName(QStringLiteral("QRVNOptionsForm"));
     setWindowTitle(QStringLiteral("QRVN Options"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setStyleSheet(QStringLiteral("TQRVNOptionsForm { background: %1; }"
-                                 "#OptionsPager::pane { background: %2; border: none; }"
-                                 "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage"
-                                 " { background: %2; color: %3; }"
-                                 "#OptionsPager > QTabBar { background: %1; }"
-                                 "#OptionsPager > QTabBar::tab { color: %4; background: transparent; border: none;"
-                                 " padding: 4px 12px 5px 12px; margin-left: 2px; }"
-                                 "#OptionsPager > QTabBar::tab:selected { background: %2; color: %1; }"
-                                 "#OptionsPager > QTabBar::tab:disabled { color: %5; }"
-                                 "#OptionsPager > QTabBar::tab:hover:!selected:!disabled { background: %6; }")
-                      .arg(Palette::Frame, Palette::Page, Palette::PageText, Palette::OnFrameText,
-                           Palette::FrameDisabled, Palette::FrameHover));
+    SetThemedStyleSheet(this, QStringLiteral("TQRVNOptionsForm { background: @frame; }"
+                                             "#OptionsPager::pane { background: @page; border: none; }"
+                                             "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage"
+                                             " { background: @page; color: @pageText; }"
+                                             "#OptionsPager > QTabBar { background: @frame; }"
+                                             "#OptionsPager > QTabBar::tab { color: @onFrameText; background: transparent;"
+                                             " border: none; padding: 4px 12px 5px 12px; margin-left: 2px; }"
+                                             "#OptionsPager > QTabBar::tab:selected { background: @page; color: @frame; }"
+                                             "#OptionsPager > QTabBar::tab:disabled { color: @frameDisabled; }"
+                                             "#OptionsPager > QTabBar::tab:hover:!selected:!disabled"
+                                             " { background: @frameHover; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 0, 1, 1);
@@ -100,11 +102,11 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     OptionsHeader->setTitle(QStringLiteral("QRVN Options"));
     OptionsHeader->minimizeButton()->hide();
     OptionsHeader->maximizeButton()->hide();
-    OptionsHeader->setStyleSheet(
-        QStringLiteral("#OptionsHeader { background: %1; } #RibbonTitle { color: %2; font-weight: 600; }"
-                       "QToolButton { border: none; background: transparent; } QToolButton:focus { background: %3; }"
-                       "QToolButton:hover { background: %4; }")
-            .arg(Palette::Frame, Palette::OnFrameText, Palette::FrameHover, Palette::CloseHover));
+    SetThemedStyleSheet(
+        OptionsHeader,
+        QStringLiteral("#OptionsHeader { background: @frame; } #RibbonTitle { color: @onFrameText; font-weight: 600; }"
+                       "QToolButton { border: none; background: transparent; }"
+                       " QToolButton:focus { background: @frameHover; } QToolButton:hover { background: @closeHover; }"));
     connect(OptionsHeader->closeButton(), &QToolButton::clicked, this, &QWidget::hide);
     layout->addWidget(OptionsHeader);
 
@@ -134,6 +136,7 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     // The shading uses "Full Shadow" when it starts: changing it meanwhile would mean nothing.
     FullShadowCheck->setEnabled(!m_session.isShaded());
     connect(&m_session, &Session::shadedChanged, this, [this](bool shaded) { FullShadowCheck->setEnabled(!shaded); });
+    fillLanguages(QCoreApplication::applicationDirPath());
 
     resize(DesignWidth, DesignHeight);
 }
@@ -163,6 +166,7 @@ void TQRVNOptionsForm::bindControls()
             [this](int level) { m_options.update([&](QrvnOptions &o) { o.vendorGroupingLevel = level; }); });
     connect(ThemeComboBox, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_options.update([&](QrvnOptions &o) { o.theme = index; }); });
+    connect(LanguageComboBox, &QComboBox::currentIndexChanged, this, [this](int index) { LanguageComboBoxChange(index); });
     connect(&m_options, &OptionsStore::changed, this, [this](const QrvnOptions &now) { showOptions(now); });
 }
 
@@ -192,6 +196,8 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
         // An index outside the list shows no entry selected.
         ThemeComboBox->setCurrentIndex(o.theme >= 0 && o.theme < ThemeComboBox->count() ? o.theme : -1);
     }
+    m_vendorListPresent = o.vendorListPresent;
+    showVendorListState();
     QTreeWidgetItem *ports = PortList->topLevelItem(0);
     qDeleteAll(ports->takeChildren());
     for (const PortEntry &entry : o.managementPorts)
@@ -229,6 +235,8 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     GetMACManufacturers = check("GetMACManufacturers", QStringLiteral("Resolve Manufacturer's"), false, MACGroup);
     OUIPresentLabel = new QLabel(QStringLiteral("OUI List Not Present"), MACGroup);
     OUIPresentLabel->setObjectName(QStringLiteral("OUIPresentLabel"));
+    // Texts this window makes itself are translated here, at every change of language.
+    OUIPresentLabel->setProperty("qrvnKeepText", true);
     GetUOIListButton = new QPushButton(QStringLiteral("Get MAC OUI List"), MACGroup);
     GetUOIListButton->setObjectName(QStringLiteral("GetUOIListButton"));
     GetUOIListButton->setEnabled(false);
@@ -250,7 +258,6 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     for (const ThemeEntry &theme : Themes)
         ThemeComboBox->addItem(theme.caption);
     ThemeComboBox->setCurrentIndex(0);
-    ThemeComboBox->setEnabled(false);
     auto *themeLabel = new QLabel(tr("&Theme"), AppearanceGroup);
     themeLabel->setBuddy(ThemeComboBox);
     ThemeComboBox->setAccessibleName(QStringLiteral("Theme"));
@@ -284,6 +291,8 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     MACOUILevel->setTickPosition(QSlider::TicksBelow);
     MACOUILevelLabel = new QLabel(MACOUIGroupingGroup);
     MACOUILevelLabel->setObjectName(QStringLiteral("MACOUILevelLabel"));
+    MACOUILevelLabel->setProperty("qrvnKeepText", true);
+    MACOUILevel->setProperty("qrvnKeepText", true);
     MACOUILevelLabel->setMinimumWidth(55);
     grouping->addWidget(MACOUIGrouping, 0, 0, 1, 2);
     grouping->addWidget(MACOUILevel, 1, 0);
@@ -294,9 +303,6 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     auto *languageRow = new QHBoxLayout;
     LanguageComboBox = new QComboBox(page);
     LanguageComboBox->setObjectName(QStringLiteral("LanguageComboBox"));
-    LanguageComboBox->addItem(QStringLiteral("English"));
-    LanguageComboBox->setCurrentIndex(0);
-    LanguageComboBox->setEnabled(false);
     LanguageComboBox->setAccessibleName(QStringLiteral("Language"));
     auto *languageLabel = new QLabel(tr("&Language"), page);
     languageLabel->setBuddy(LanguageComboBox);
@@ -425,7 +431,8 @@ void TQRVNOptionsForm::setOuiDownload(OuiDownloadController *download)
     if (!download)
         return;
     const auto showPresence = [this](bool present) {
-        OUIPresentLabel->setText(QString::fromLatin1(present ? OuiListPresentText : OuiListNotPresentText));
+        m_vendorListPresent = present;
+        showVendorListState();
     };
     showPresence(download->isListPresent());
     connect(download, &OuiDownloadController::presenceChanged, this, showPresence);
@@ -434,8 +441,54 @@ void TQRVNOptionsForm::setOuiDownload(OuiDownloadController *download)
     GetUOIListButton->setEnabled(true);
 }
 
+void TQRVNOptionsForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        updateLevelLabel();
+        showVendorListState();
+    }
+}
+
+void TQRVNOptionsForm::showVendorListState()
+{
+    OUIPresentLabel->setText(m_vendorListPresent ? QCoreApplication::translate(TranslationContext, "OUI List Present")
+                                                 : QCoreApplication::translate(TranslationContext, "OUI List Not Present"));
+}
+
 void TQRVNOptionsForm::updateLevelLabel()
 {
-    MACOUILevelLabel->setText(QStringLiteral("Level: %1").arg(MACOUILevel->value()));
+    MACOUILevelLabel->setText(QCoreApplication::translate(TranslationContext, "Level: %1").arg(MACOUILevel->value()));
     MACOUILevel->setAccessibleName(MACOUILevelLabel->text());
+}
+
+void TQRVNOptionsForm::fillLanguages(const QString &directory)
+{
+    m_languages = FindLanguages(directory);
+    const QSignalBlocker block(LanguageComboBox);
+    LanguageComboBox->clear();
+    for (const LanguageEntry &language : std::as_const(m_languages))
+        LanguageComboBox->addItem(language.name);
+    LanguageComboBox->setCurrentIndex(0);
+}
+
+void TQRVNOptionsForm::LanguageComboBoxChange(int index)
+{
+    const int entry = qBound(0, index, int(m_languages.size()) - 1);
+    const QString file = m_languages.value(entry).file;
+    if (file == CurrentLanguageFile())
+        return;
+    if (!SwitchLanguage(file)) {
+        // The list goes back to the language still in force.
+        int inForce = 0;
+        for (int i = 0; i < m_languages.size(); ++i) {
+            if (m_languages.at(i).file == CurrentLanguageFile())
+                inForce = i;
+        }
+        const QSignalBlocker block(LanguageComboBox);
+        LanguageComboBox->setCurrentIndex(inForce);
+        ShowErrorBox(this, QStringLiteral("Cannot load the translation %1").arg(file));
+        return;
+    }
+    m_options.update([&](QrvnOptions &o) { o.language = entry; });
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include "settings/Languages.h"
+
+#include <QList>
 #include <QWidget>
 
 class QAction;
@@ -38,6 +41,11 @@ public:
     // The vendor list's download and presence: "Get MAC OUI List" runs it (and is enabled only
     // once it is given), the label shows the list's presence.
     void setOuiDownload(OuiDownloadController *download);
+
+    // Fills the language list from the translation files in `directory` (at creation: the
+    // executable's directory) and selects entry 0.
+    void fillLanguages(const QString &directory);
+    const QList<LanguageEntry> &languages() const { return m_languages; }
 
     // --- Controls -------------------------------------------------------------------------
     RibbonTitleBar *OptionsHeader = nullptr;
@@ -97,8 +105,16 @@ private:
     void PortListHeaderClick(int column);
     int m_portSortColumn = -1; // -1 until the user sorts the list
     bool m_portSortDescending = false;
+    void LanguageComboBoxChange(int index);
+    void showVendorListState();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
     OptionsStore &m_options;
     Session &m_session;
     MacLibrary &m_macLibrary;
+    QList<LanguageEntry> m_languages;
+    bool m_vendorListPresent = false;
 };

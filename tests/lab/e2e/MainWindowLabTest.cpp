@@ -12,6 +12,7 @@
 #include "../../gui/Controls.h"
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -33,7 +34,12 @@ TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
         ~RestoreErrorBox() { SetErrorBoxPresenter(nullptr); }
     } restore;
 
-    TNetworkScannerForm w(Engines::real());
+    // The real engines, with a settings file of this test's own.
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    Engines engines = Engines::real();
+    engines.settings.directory = settings.path();
+    TNetworkScannerForm w(std::move(engines));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(Ctl<QLineEdit>(w, "IPEdit")->text(), QStringLiteral("192.0.2.0"));

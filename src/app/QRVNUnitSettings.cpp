@@ -1,0 +1,171 @@
+// The main window's list presentation ("Views" page) and its settings file: read at start-up,
+// written at close.
+#include "app/QRVNUnit.h"
+
+#include "common/Notify.h"
+#include "common/QrvnError.h"
+#include "common/Ribbon.h"
+#include "common/Session.h"
+#include "hostlist/Columns.h"
+#include "hostlist/HostList.h"
+#include "hostlist/HostListPresentation.h"
+#include "hostlist/HostListView.h"
+#include "settings/Options.h"
+#include "settings/ThemeLooks.h"
+#include "settings/Themes.h"
+
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
+
+void TNetworkScannerForm::connectPresentation()
+{
+    m_presentation = new HostListPresentation(IPList, m_hostList, this);
+
+    // The menus show which grouping and which note line are in force.
+    auto *groupBy = new QActionGroup(GroupByPopUp);
+    auto *note = new QActionGroup(SecondLinePopUp);
+    for (auto *entry : {GroupByDefault, GroupByType, GroupByVendor})
+        groupBy->addAction(entry);
+    for (auto *entry : {DeviceType1, MACAddress1, MACOUI1, None1})
+        note->addAction(entry);
+    for (auto *entry : {GroupByDefault, GroupByType, GroupByVendor, DeviceType1, MACAddress1, MACOUI1, None1}) {
+        entry->setCheckable(true);
+        entry->setEnabled(true);
+    }
+    GroupByDefault->setChecked(true);
+    None1->setChecked(true);
+
+    const QList<QPair<QAction *, QLatin1String>> groupings = {
+        {GroupByDefault, Column::Default}, {GroupByType, Column::DeviceType}, {GroupByVendor, Column::MacOui}};
+    for (const auto &[entry, caption] : groupings) {
+        connect(entry, &QAction::triggered, this, [this, caption = caption] {
+            runCommand([&] { m_presentation->setGroupColumn(m_hostList->ColumnIndex(caption)); });
+        });
+    }
+    connect(m_presentation, &HostListPresentation::groupColumnChanged, this, [this, groupings](int column) {
+        for (const auto &[entry, caption] : groupings)
+            entry->setChecked(m_hostList->ColumnIndex(caption) == column);
+    });
+
+    const QList<QPair<QAction *, QLatin1String>> notes = {
+        {DeviceType1, Column::DeviceType}, {MACAddress1, Column::Mac}, {MACOUI1, Column::MacOui}};
+    for (const auto &[entry, caption] : notes) {
+        connect(entry, &QAction::triggered, this, [this, caption = caption] {
+            runCommand([&] { m_presentation->setNoteColumn(m_hostList->ColumnIndex(caption)); });
+        });
+    }
+    connect(None1, &QAction::triggered, this, [this] { runCommand([this] { m_presentation->noteOff(); }); });
+    connect(m_presentation, &HostListPresentation::noteChanged, this, [this, notes](bool on, int column) {
+        for (const auto &[entry, caption] : notes)
+            entry->setChecked(on && m_hostList->ColumnIndex(caption) == column);
+        None1->setChecked(!on);
+    });
+
+    VisibleColumnsCheckGroup->setEnabled(true);
+    connect(VisibleColumnsCheckGroup, &CheckGroup::itemClicked, this,
+            [this] { runCommand([this] { VisibleColumnsCheckGroupClick(); }); });
+}
+
+// Every entry, "Status" included, shows or hides the column it names.
+void TNetworkScannerForm::VisibleColumnsCheckGroupClick()
+{
+    for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
+        const int column = m_hostList->ColumnIndex(VisibleColumnsCheckGroup->itemText(i));
+        if (column > 0)
+            m_presentation->setColumnWanted(column, VisibleColumnsCheckGroup->isChecked(i));
+    }
+}
+
+void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
+{
+    if (!file.error.isEmpty())
+        setStatusText(file.error);
+
+    // What the options are before the file: "Resolve Manufacturer's" follows the vendor list.
+    QrvnOptions defaults = m_options->options();
+    defaults.vendorListPresent = m_engines.settings.vendorListPresent && m_engines.settings.vendorListPresent();
+    defaults.resolveManufacturers = defaults.vendorListPresent;
+    StoredSettings stored = ReadSettings(file.lines, defaults);
+
+    for (const QString &caption : std::as_const(stored.history))
+        addHistoryEntry(caption);
+    if (stored.position) {
+        // A place on no screen (another monitor layout, a hand-edited file) is left to the system.
+        const QRect wanted(*stored.position, stored.clientSize.value_or(size()));
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (std::any_of(screens.cbegin(), screens.cend(),
+                        [&](const QScreen *screen) { return screen->availableGeometry().intersects(wanted); }))
+            move(*stored.position);
+        else
+            stored.problems.append(QStringLiteral("lines 10 and 11: (%1, %2) is on no screen")
+                                       .arg(stored.position->x())
+                                       .arg(stored.position->y()));
+    }
+    if (stored.clientSize)
+        resize(*stored.clientSize);
+    if (stored.columns) {
+        for (const ColumnSetting &column : std::as_const(*stored.columns)) {
+            for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
+                if (VisibleColumnsCheckGroup->itemText(i) == column.caption)
+                    VisibleColumnsCheckGroup->setChecked(i, true);
+            }
+        }
+        VisibleColumnsCheckGroupClick();
+        for (const ColumnSetting &column : std::as_const(*stored.columns)) {
+            bool isEntry = false;
+            for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i)
+                isEntry = isEntry || VisibleColumnsCheckGroup->itemText(i) == column.caption;
+            if (isEntry && column.width)
+                m_presentation->setColumnWidth(m_hostList->ColumnIndex(column.caption), *column.width);
+        }
+    }
+
+    // A remote desktop session gets the plain high-contrast theme, whatever the file says.
+    const bool remote = m_engines.settings.remoteSession && m_engines.settings.remoteSession();
+    if (remote)
+        stored.options.theme = TerminalTheme;
+    const int themeBefore = m_options->options().theme;
+    m_options->set(stored.options);
+    // The entry the theme list shows is the look from the start, on the first run too (a changed
+    // entry was applied by the store's change just now). A window given no settings directory
+    // keeps the look it was designed in.
+    if ((!m_engines.settings.directory.isEmpty() || remote) && stored.options.theme == themeBefore)
+        ApplyTheme(stored.options.theme);
+
+    if (!stored.problems.isEmpty()) {
+        Notify(QStringLiteral("Invalid User Input"), QStringLiteral("%1 kept the defaults of %2")
+                                                         .arg(QLatin1String(SettingsFileName),
+                                                              stored.problems.join(QStringLiteral("; "))));
+    }
+}
+
+void TNetworkScannerForm::saveSettingsFile()
+{
+    if (m_engines.settings.directory.isEmpty())
+        return;
+    StoredSettings stored;
+    stored.history = historyEntries();
+    stored.options = m_options->options();
+    // A maximised window keeps its normal place; a shaded one the height it unshades to.
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    stored.position = isMaximized() ? normal.topLeft() : pos();
+    QSize client = normal.size();
+    if (m_session->isShaded())
+        client.setHeight(m_rememberedHeight - (frameGeometry().height() - height()));
+    stored.clientSize = client;
+    QList<ColumnSetting> columns;
+    for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
+        if (!VisibleColumnsCheckGroup->isChecked(i))
+            continue;
+        const QString caption = VisibleColumnsCheckGroup->itemText(i);
+        columns.append({caption, m_presentation->columnWidth(m_hostList->ColumnIndex(caption))});
+    }
+    stored.columns = columns;
+    const QString error = WriteSettingsFile(m_engines.settings.directory, WriteSettings(stored));
+    if (!error.isEmpty())
+        throw QrvnError(error);
+}

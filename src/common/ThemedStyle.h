@@ -1,0 +1,53 @@
+#pragma once
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+// The colours every window's style sheet is drawn from. A theme replaces them together; the
+// design set is the one in Palette.h.
+struct ThemeColours
+{
+    QColor frame;            // window frames, title rows, the ribbon's tab row
+    QColor frameHover;       // a hovered or focused control on the frame
+    QColor frameChecked;     // a toggle that is down on the frame
+    QColor frameDisabled;    // disabled text on the frame
+    QColor onFrameText;
+    QColor page;             // pages and panes
+    QColor pageText;
+    QColor mutedText;        // group captions
+    QColor rule;             // separators between groups
+    QColor base;             // boxes and lists
+    QColor buttonHover;
+    QColor buttonHoverBorder;
+    QColor buttonPressed;
+    QColor disabledText;
+    QColor statusBar;
+    QColor statusText;       // the status text panel's background
+    QColor progressTrack;
+    QColor progressChunk;
+    QColor closeHover;
+    QColor indicator;        // the change indicator's background
+    QColor indicatorFocus;
+    QColor instruction;      // task dialog headings
+    QColor toastBack;
+    QColor toastBorder;
+    QColor toastText;
+    int radius = 3;          // corner rounding of buttons; 0 draws square corners
+};
+
+// The colours of the windows as designed.
+ThemeColours DesignColours();
+
+// The colours in force (the design set until a theme is applied).
+const ThemeColours &CurrentColours();
+
+// Puts new colours in force and redraws every themed style sheet with them.
+void SetCurrentColours(const ThemeColours &colours);
+
+// Style sheets name colours as @token: @frame, @frameHover, ... (the field names above) and
+// @radius for the corner rounding in pixels. Unknown tokens stay as they are.
+QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours &colours);
+
+// Gives a widget a style sheet drawn from the colours in force, redrawn whenever they change.
+void SetThemedStyleSheet(QWidget *widget, const QString &styleSheetTemplate);

@@ -1,0 +1,24 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// The language list: entry 0 is the language the windows are designed in; then one entry per
+// translation file "<language>.lng" (a compiled Qt translation) directly in the program's
+// directory, by file name. Each entry shows the full name of its language.
+struct LanguageEntry
+{
+    QString name;
+    QString file; // empty for the design language
+    bool operator==(const LanguageEntry &) const = default;
+};
+
+inline constexpr char DesignLanguageName[] = "English";
+inline constexpr char TranslationSuffix[] = ".lng";
+// The context every translated text is looked up in.
+inline constexpr char TranslationContext[] = "Quorvane";
+
+QList<LanguageEntry> FindLanguages(const QString &directory);
+
+// The full name of the language a file's base name identifies: "de" gives "German", "pt_BR"
+// "Portuguese (Brazil)"; a name that identifies no language is shown as it stands.
+QString LanguageNameOf(const QString &baseName);

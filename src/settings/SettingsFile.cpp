@@ -1,0 +1,254 @@
+#include "settings/SettingsFile.h"
+
+#include "common/CommaText.h"
+#include "common/Conversions.h"
+#include "common/LineFile.h"
+#include "common/QrvnError.h"
+#include "common/TextSplit.h"
+#include "settings/Themes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The largest width or height a window or column can take (Qt's QWIDGETSIZE_MAX).
+constexpr int MaxPixels = 16777215;
+
+enum Line {
+    HistoryLine = 0,
+    ThemeLine = 1,
+    PortsLine = 2,
+    FirstFlagLine = 3,
+    LastFlagLine = 9,
+    LeftLine = 10,
+    TopLine = 11,
+    WidthLine = 12,
+    HeightLine = 13,
+    CaptionsLine = 14,
+    WidthsLine = 15,
+};
+
+// Lines 3 to 9, in line order.
+constexpr bool QrvnOptions::*FlagFields[] = {
+    &QrvnOptions::fullShadow,          &QrvnOptions::keepPrevious, &QrvnOptions::showPorts,
+    &QrvnOptions::resolveManufacturers, &QrvnOptions::alwaysRefresh, &QrvnOptions::thorough,
+    &QrvnOptions::alwaysScanPorts,
+};
+static_assert(std::size(FlagFields) == LastFlagLine - FirstFlagLine + 1);
+
+std::optional<int> readInt(const QString &text)
+{
+    try {
+        return StrToInt(text);
+    } catch (const QrvnError &) {
+        return std::nullopt;
+    }
+}
+
+QString problem(int line, const QString &why)
+{
+    return QStringLiteral("line %1: %2").arg(line).arg(why);
+}
+
+QString notANumber(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+// A field the comma text would leave bare but that holds ";" goes between double quotes.
+QString portEntryText(const PortEntry &entry)
+{
+    QString text = ToCommaText(entry);
+    if (!text.contains(QLatin1Char(';')))
+        return text;
+    QStringList fields;
+    for (const QString &field : entry) {
+        QString one = ToCommaText({field});
+        if (one.contains(QLatin1Char(';')) && !one.startsWith(QLatin1Char('"'))) {
+            QString quoted = field;
+            one = QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        }
+        fields.append(one);
+    }
+    return fields.join(QLatin1Char(','));
+}
+
+bool isPortNumber(const QString &text)
+{
+    const std::optional<int> port = readInt(text);
+    return port && *port >= 1 && *port <= 65535;
+}
+
+} // namespace
+
+std::optional<bool> ReadFlag(const QString &text)
+{
+    if (const std::optional<int> number = readInt(text))
+        return *number != 0;
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QList<PortEntry>> ReadPortsLine(const QString &line)
+{
+    // Every entry ends at a ";" that no double quote encloses.
+    QStringList entries;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char(';') && !quoted) {
+            entries.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    if (entries.isEmpty())
+        return std::nullopt;
+    QList<PortEntry> ports;
+    for (const QString &entry : std::as_const(entries)) {
+        const PortEntry fields = FromCommaText(entry);
+        if (fields.isEmpty() || !isPortNumber(fields.first()))
+            continue; // a bad entry is dropped; the others stay
+        ports.prepend(fields);
+    }
+    if (ports.isEmpty())
+        return std::nullopt;
+    return ports;
+}
+
+QString WritePortsLine(const QList<PortEntry> &ports)
+{
+    QString line;
+    for (const PortEntry &entry : ports)
+        line += portEntryText(entry) + QLatin1Char(';');
+    return line;
+}
+
+StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &defaults)
+{
+    StoredSettings s;
+    s.options = defaults;
+    const int count = int(lines.size());
+
+    if (count > HistoryLine && !lines.at(HistoryLine).isEmpty()) {
+        const QString &line = lines.at(HistoryLine);
+        s.history = line.contains(QLatin1Char(',')) ? SplitAtSeparator(line, QStringLiteral(",")) : QStringList{line};
+    }
+
+    if (count > ThemeLine) {
+        // -1 is "no entry selected" and survives the next close; other indexes outside the list
+        // keep the default entry.
+        const std::optional<int> theme = readInt(lines.at(ThemeLine));
+        if (!theme)
+            s.problems.append(problem(ThemeLine, notANumber(lines.at(ThemeLine))));
+        else if (*theme >= -1 && *theme < int(Themes.size()))
+            s.options.theme = *theme;
+    }
+
+    if (count > PortsLine && !lines.at(PortsLine).isEmpty()) {
+        if (const auto ports = ReadPortsLine(lines.at(PortsLine)))
+            s.options.managementPorts = *ports;
+        else
+            s.problems.append(problem(PortsLine, QStringLiteral("no port entry ending in ';'")));
+    }
+
+    if (count > LastFlagLine) {
+        for (int line = FirstFlagLine; line <= LastFlagLine; ++line) {
+            if (const std::optional<bool> on = ReadFlag(lines.at(line)))
+                s.options.*FlagFields[line - FirstFlagLine] = *on;
+            else
+                s.problems.append(problem(line, QStringLiteral("'%1' is not a flag").arg(lines.at(line))));
+        }
+    }
+
+    if (count > TopLine) {
+        const std::optional<int> left = readInt(lines.at(LeftLine));
+        const std::optional<int> top = readInt(lines.at(TopLine));
+        if (left && top)
+            s.position = QPoint(*left, *top);
+        else
+            s.problems.append(problem(left ? TopLine : LeftLine,
+                                      notANumber(lines.at(left ? TopLine : LeftLine))));
+    }
+
+    if (count > HeightLine) {
+        const std::optional<int> width = readInt(lines.at(WidthLine));
+        const std::optional<int> height = readInt(lines.at(HeightLine));
+        if (width && height && *width > 0 && *height > 0 && *width <= MaxPixels && *height <= MaxPixels)
+            s.clientSize = QSize(*width, *height);
+        else
+            s.problems.append(problem(WidthLine, QStringLiteral("'%1' by '%2' is not a window size")
+                                                     .arg(lines.at(WidthLine), lines.at(HeightLine))));
+    }
+
+    if (count > WidthsLine && lines.at(CaptionsLine).contains(QLatin1Char(','))) {
+        const QStringList captions = SplitAtSeparator(lines.at(CaptionsLine), QStringLiteral(","));
+        const QStringList widths = SplitAtSeparator(lines.at(WidthsLine), QStringLiteral(","));
+        QList<ColumnSetting> columns;
+        for (int j = 0; j < captions.size(); ++j) {
+            ColumnSetting column{captions.at(j), std::nullopt};
+            if (j < widths.size()) {
+                const std::optional<int> width = readInt(widths.at(j));
+                if (width && *width > 0 && *width <= MaxPixels)
+                    column.width = width;
+                else
+                    s.problems.append(problem(WidthsLine, QStringLiteral("'%1' is not a column width").arg(widths.at(j))));
+            }
+            columns.append(column);
+        }
+        s.columns = columns;
+    }
+    return s;
+}
+
+QStringList WriteSettings(const StoredSettings &s)
+{
+    QStringList lines;
+    lines.reserve(SettingsLineCount);
+    lines.append(s.history.join(QLatin1Char(',')));
+    lines.append(QString::number(s.options.theme));
+    lines.append(WritePortsLine(s.options.managementPorts));
+    for (bool QrvnOptions::*field : FlagFields)
+        lines.append(s.options.*field ? QStringLiteral("-1") : QStringLiteral("0"));
+    const QPoint position = s.position.value_or(QPoint());
+    const QSize size = s.clientSize.value_or(QSize(0, 0));
+    lines << QString::number(position.x()) << QString::number(position.y()) << QString::number(size.width())
+          << QString::number(size.height());
+    QString captions;
+    QString widths;
+    for (const ColumnSetting &column : s.columns.value_or(QList<ColumnSetting>())) {
+        captions += column.caption + QLatin1Char(',');
+        widths += QString::number(column.width.value_or(0)) + QLatin1Char(',');
+    }
+    lines << captions << widths;
+    return lines;
+}
+
+SettingsFileRead ReadSettingsFile(const QString &directory)
+{
+    SettingsFileRead read;
+    if (directory.isEmpty())
+        return read;
+    const QString path = QDir(directory).filePath(QLatin1String(SettingsFileName));
+    if (!QFileInfo::exists(path))
+        return read;
+    read.exists = true;
+    const LineFileResult file = ReadLineFile(path);
+    if (file.ok)
+        read.lines = file.lines;
+    else
+        read.error = file.error;
+    return read;
+}
+
+QString WriteSettingsFile(const QString &directory, const QStringList &lines)
+{
+    return WriteLineFile(QDir(directory).filePath(QLatin1String(SettingsFileName)), lines);
+}

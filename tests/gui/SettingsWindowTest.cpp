@@ -1,0 +1,421 @@
+// The settings file through the windows: start-up, close and "Exit"; hand-edited files; the
+// remote-session theme.
+#include "app/QRVNUnit.h"
+#include "common/ErrorBox.h"
+#include "common/LineFile.h"
+#include "common/Notify.h"
+#include "common/Ribbon.h"
+#include "common/Session.h"
+#include "hostlist/HostList.h"
+#include "hostlist/HostListPresentation.h"
+#include "hostlist/HostListView.h"
+#include "settings/Options.h"
+#include "settings/QRVNSettingsUnit.h"
+#include "settings/ThemeLooks.h"
+#include "settings/Themes.h"
+
+#include "Controls.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList lines(std::initializer_list<const char *> texts)
+{
+    QStringList result;
+    for (const char *t : texts)
+        result.append(s(t));
+    return result;
+}
+
+Engines settingsEngines(const QString &directory, bool remote = false, bool vendorList = false)
+{
+    Engines engines;
+    engines.scan.localAddress = [] { return s("192.0.2.77"); };
+    engines.settings.directory = directory;
+    engines.settings.remoteSession = [remote] { return remote; };
+    engines.settings.vendorListPresent = [vendorList] { return vendorList; };
+    return engines;
+}
+
+// The main window and the options window, created in the program's order.
+struct Program
+{
+    explicit Program(Engines engines) : main(std::move(engines)), options(main.options(), main.session(), main.macLibrary())
+    {
+        main.setOptionsWindow(&options);
+    }
+    TNetworkScannerForm main;
+    TQRVNOptionsForm options;
+};
+
+QString settingsPath(const QString &directory)
+{
+    return QDir(directory).filePath(s("QRVNSettings.txt"));
+}
+
+QStringList fileLines(const QString &directory)
+{
+    return ReadLineFile(settingsPath(directory)).lines;
+}
+
+QByteArray fileBytes(const QString &directory)
+{
+    QFile file(settingsPath(directory));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &directory, const QStringList &content)
+{
+    ASSERT_EQ(WriteLineFile(settingsPath(directory), content), QString());
+}
+
+QStringList portListTexts(const TQRVNOptionsForm &options)
+{
+    QStringList texts;
+    const QTreeWidgetItem *group = options.PortList->topLevelItem(0);
+    for (int i = 0; group && i < group->childCount(); ++i)
+        texts.append(group->child(i)->text(0) + s(" ") + group->child(i)->text(1));
+    return texts;
+}
+
+QStringList checkedEntries(const TNetworkScannerForm &w)
+{
+    QStringList checked;
+    auto *group = Ctl<CheckGroup>(w, "VisibleColumnsCheckGroup");
+    for (int i = 0; i < group->count(); ++i) {
+        if (group->isChecked(i))
+            checked.append(group->itemText(i));
+    }
+    return checked;
+}
+
+QStringList shownColumns(const TNetworkScannerForm &w)
+{
+    QStringList shown;
+    auto *view = Ctl<HostListView>(w, "IPList");
+    for (int c = 0; c < w.hostList().columnTotal(); ++c) {
+        if (!view->isColumnHidden(c))
+            shown.append(w.hostList().ColumnCaption(c));
+    }
+    return shown;
+}
+
+const QStringList AllShown = lines({"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports",
+                                    "MAC", "MAC OUI"});
+
+// The design look comes back after a test that applied a theme.
+struct RestoreDesignTheme
+{
+    ~RestoreDesignTheme() { ApplyTheme(DesignTheme); }
+};
+
+} // namespace
+
+TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
+{
+    RestoreDesignTheme restore;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        Program p(settingsEngines(dir.path()));
+        TNetworkScannerForm &w = p.main;
+        EXPECT_TRUE(w.historyEntries().isEmpty());
+        EXPECT_EQ(p.options.ThemeComboBox->currentText(), s("2007 Silver"));
+        EXPECT_EQ(AppliedTheme(), 0); // the look is the entry the list shows
+        EXPECT_EQ(portListTexts(p.options), lines({"443 HTTPS", "80 HTTP", "69 tFTP", "23 Telnet", "22 SSH", "21 FTP"}));
+        for (QCheckBox *box : {p.options.FullShadowCheck, p.options.ShowPortsCheck, p.options.GetMACManufacturers,
+                               p.options.RefreshCheck, p.options.ThoroughCheck, p.options.AlwaysScanPortsCheck})
+            EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+        EXPECT_TRUE(p.options.removeoldresults->isChecked());
+        EXPECT_EQ(shownColumns(w), AllShown);
+        EXPECT_TRUE(checkedEntries(w).isEmpty());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.size(), QSize(700, 550));
+        EXPECT_FALSE(QFile::exists(settingsPath(dir.path())));
+        w.close();
+    }
+    const QStringList written = fileLines(dir.path());
+    ASSERT_EQ(written.size(), 16);
+    EXPECT_EQ(written.mid(0, 10), lines({"", "0", "443,HTTPS;80,HTTP;69,tFTP;23,Telnet;22,SSH;21,FTP;", "0", "-1", "0",
+                                         "0", "0", "0", "0"}));
+    EXPECT_EQ(written.mid(12), lines({"700", "550", "", ""}));
+    EXPECT_TRUE(fileBytes(dir.path()).endsWith("550\r\n\r\n\r\n"));
+}
+
+TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
+{
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
+    struct Case
+    {
+        bool vendorList;
+        const char *line6; // nullptr: no settings file
+        bool resolve;
+        const char *label;
+    };
+    for (const Case &c : {Case{true, nullptr, true, "OUI List Present"}, Case{true, "0", false, "OUI List Present"},
+                          Case{false, nullptr, false, "OUI List Not Present"},
+                          Case{false, "-1", true, "OUI List Not Present"}}) {
+        QTemporaryDir dir;
+        if (c.line6) {
+            writeFile(dir.path(), lines({"", "0", "", "0", "-1", "0", c.line6, "0", "0", "0"}));
+        }
+        Program p(settingsEngines(dir.path(), false, c.vendorList));
+        EXPECT_EQ(p.options.GetMACManufacturers->isChecked(), c.resolve) << c.vendorList << " " << (c.line6 ? c.line6 : "-");
+        EXPECT_EQ(p.options.OUIPresentLabel->text(), s(c.label));
+        EXPECT_EQ(p.main.options().options().resolveManufacturers, c.resolve);
+    }
+}
+
+// A new user's round: change things, close, start again, find them as left.
+TEST(SettingsWindow, EverythingAsLeftAfterARestart)
+{
+    RestoreDesignTheme restore;
+    QTemporaryDir dir;
+    {
+        Program p(settingsEngines(dir.path()));
+        TNetworkScannerForm &w = p.main;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.addHistoryEntry(s("192.0.2.0"));
+        w.addHistoryEntry(s("198.51.100.0"));
+        p.options.ThoroughCheck->click();
+        p.options.FullShadowCheck->click();
+        p.options.RefreshCheck->click();
+        p.options.removeoldresults->click();
+        p.options.ThemeComboBox->setCurrentIndex(3);
+        w.options().update([](QrvnOptions &o) {
+            o.managementPorts = {{s("21"), s("FTP")}, {s("3389"), s("Remote Desktop")}};
+        });
+        auto *group = Ctl<CheckGroup>(w, "VisibleColumnsCheckGroup");
+        for (int i : {1, 2, 9}) // "Device IP", "DNS", "MAC OUI"
+            group->item(i)->click();
+        w.presentation().setColumnWidth(2, 120);
+        w.presentation().setColumnWidth(10, 95);
+        w.move(30, 40);
+        w.resize(720, 500);
+        w.close();
+    }
+    EXPECT_EQ(fileLines(dir.path()), lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0",
+                                            "0", "-1", "-1", "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,",
+                                            "120,50,95,"}));
+    {
+        Program p(settingsEngines(dir.path()));
+        TNetworkScannerForm &w = p.main;
+        EXPECT_EQ(w.historyEntries(), lines({"192.0.2.0", "198.51.100.0"}));
+        EXPECT_TRUE(p.options.ThoroughCheck->isChecked());
+        EXPECT_TRUE(p.options.RefreshCheck->isChecked());
+        EXPECT_TRUE(p.options.FullShadowCheck->isChecked());
+        EXPECT_FALSE(p.options.removeoldresults->isChecked());
+        EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), 3);
+        EXPECT_EQ(AppliedTheme(), 3);
+        // The port list comes back bottom-up, as it always has.
+        EXPECT_EQ(portListTexts(p.options), lines({"3389 Remote Desktop", "21 FTP"}));
+        EXPECT_EQ(checkedEntries(w), lines({"Device IP", "DNS", "MAC OUI"}));
+        EXPECT_EQ(shownColumns(w), lines({"Device IP", "DNS", "MAC OUI"}));
+        EXPECT_EQ(Ctl<HostListView>(w, "IPList")->columnWidth(2), 120);
+        EXPECT_EQ(Ctl<HostListView>(w, "IPList")->columnWidth(3), 50);
+        EXPECT_EQ(Ctl<HostListView>(w, "IPList")->columnWidth(10), 95);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.pos(), QPoint(30, 40));
+        EXPECT_EQ(w.size(), QSize(720, 500));
+    }
+}
+
+TEST(SettingsWindow, ExitWritesNothingWhileClosingRewritesTheFile)
+{
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
+    QTemporaryDir dir;
+    const QStringList before = lines({"10.0.0.0", "0"});
+    writeFile(dir.path(), before);
+    const QByteArray original = fileBytes(dir.path());
+    Program p(settingsEngines(dir.path()));
+    p.main.addHistoryEntry(s("192.0.2.0"));
+    Ctl<QAction>(p.main, "ExitButton")->trigger();
+    EXPECT_EQ(fileBytes(dir.path()), original);
+    p.main.close();
+    const QStringList after = fileLines(dir.path());
+    ASSERT_EQ(after.size(), 16);
+    EXPECT_EQ(after.first(), s("10.0.0.0,192.0.2.0"));
+}
+
+TEST(SettingsWindow, AFileThatCannotBeWrittenDoesNotStopTheClose)
+{
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
+    QTemporaryDir occupied;
+    ASSERT_TRUE(QDir(occupied.path()).mkdir(s("QRVNSettings.txt")));
+    QTemporaryDir readOnly;
+    const bool permissionsHold = geteuid() != 0; // the superuser writes anywhere
+    if (permissionsHold)
+        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QStringList directories = {s("/proc"), occupied.path()};
+    if (permissionsHold)
+        directories.append(readOnly.path());
+
+    for (const QString &directory : directories) {
+        QStringList errors;
+        SetErrorBoxPresenter([&](QWidget *, const QString &message) { errors.append(message); });
+        {
+            Program p(settingsEngines(directory));
+            p.main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.main));
+            EXPECT_TRUE(p.main.close()) << directory.toStdString();
+            EXPECT_FALSE(p.main.isVisible()) << directory.toStdString();
+        }
+        SetErrorBoxPresenter(nullptr);
+        ASSERT_EQ(errors.size(), 1) << directory.toStdString();
+        EXPECT_TRUE(errors.first().startsWith(s("Cannot write ") + settingsPath(directory))) << errors.first().toStdString();
+    }
+    if (permissionsHold)
+        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Files nobody's writer made: the program starts, applies what reads, and closes.
+TEST(SettingsWindow, HandEditedFilesNeverStopTheProgram)
+{
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
+    struct Case
+    {
+        const char *name;
+        QStringList content;
+        QStringList history;
+        bool problems;
+    };
+    QStringList longFile(1000, s("x"));
+    longFile[0] = s("192.0.2.0");
+    const QList<Case> cases = {
+        {"bad flags and numbers",
+         lines({"192.0.2.0", "Windows 7", "21,FTP", "yes", "no", "maybe", "", "1.5", "TRUE", "0", "left", "30", "wide",
+                "tall", "Device IP,DNS,", "wide,-3,"}),
+         lines({"192.0.2.0"}), true},
+        {"a thousand lines", longFile, lines({"192.0.2.0"}), true},
+        {"only separators", lines({",,,", ";;;", ";;;", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",,,",
+                                   ",,,"}),
+         lines({"", "", ""}), true},
+        {"huge numbers", lines({"", "99999999999", "", "0", "-1", "0", "0", "0", "0", "0", "2147483647", "2147483647",
+                                "2147483647", "1", "MAC,", "2147483647,"}),
+         {}, true},
+        {"a window on no screen", lines({"", "0", "", "0", "-1", "0", "0", "0", "0", "0", "-90000", "-90000", "640", "480"}),
+         {}, true},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        writeFile(dir.path(), c.content);
+        const qint64 notesBefore = NotifyToast::shownCount();
+        {
+            Program p(settingsEngines(dir.path()));
+            EXPECT_EQ(p.main.historyEntries(), c.history) << c.name;
+            p.main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.main)) << c.name;
+            EXPECT_TRUE(p.main.isVisible()) << c.name;
+            if (c.problems) {
+                ASSERT_GT(NotifyToast::shownCount(), notesBefore) << c.name;
+                EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input")) << c.name;
+                EXPECT_TRUE(NotifyToast::history().last().text.startsWith(s("QRVNSettings.txt kept the defaults of line")))
+                    << NotifyToast::history().last().text.toStdString();
+            }
+            p.main.close();
+        }
+        EXPECT_EQ(fileLines(dir.path()).size(), 16) << c.name;
+    }
+    // Of the first file: the good values applied, the bad ones left at their defaults.
+    QTemporaryDir dir;
+    writeFile(dir.path(), cases.first().content);
+    Program p(settingsEngines(dir.path()));
+    EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), 0);
+    EXPECT_EQ(portListTexts(p.options).size(), 6);
+    EXPECT_FALSE(p.options.FullShadowCheck->isChecked());
+    EXPECT_TRUE(p.options.removeoldresults->isChecked());
+    EXPECT_FALSE(p.options.RefreshCheck->isChecked());
+    EXPECT_TRUE(p.options.ThoroughCheck->isChecked());
+    EXPECT_EQ(p.main.size(), QSize(700, 550));
+    EXPECT_EQ(checkedEntries(p.main), lines({"Device IP", "DNS"}));
+    EXPECT_EQ(Ctl<HostListView>(p.main, "IPList")->columnWidth(2), 50);
+}
+
+TEST(SettingsWindow, VisibleColumnsAndWidthsFromLinesFourteenAndFifteen)
+{
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
+    QTemporaryDir dir;
+    QStringList file = lines({"", "0", "", "0", "-1", "0", "0", "0", "0", "0", "40", "30", "640", "480",
+                              "Device IP,Nothing,DNS,", "100,70,150,"});
+    writeFile(dir.path(), file);
+    {
+        Program p(settingsEngines(dir.path()));
+        EXPECT_EQ(checkedEntries(p.main), lines({"Device IP", "DNS"}));
+        EXPECT_EQ(shownColumns(p.main), lines({"Device IP", "DNS"}));
+        EXPECT_EQ(Ctl<HostListView>(p.main, "IPList")->columnWidth(2), 100);
+        EXPECT_EQ(Ctl<HostListView>(p.main, "IPList")->columnWidth(3), 150);
+    }
+    // Twelve lines: the position, not the size, and the columns alone.
+    writeFile(dir.path(), file.mid(0, 12));
+    Program p(settingsEngines(dir.path()));
+    EXPECT_TRUE(checkedEntries(p.main).isEmpty());
+    EXPECT_EQ(shownColumns(p.main), AllShown);
+    p.main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.main));
+    EXPECT_EQ(p.main.pos(), QPoint(40, 30));
+    EXPECT_EQ(p.main.size(), QSize(700, 550));
+}
+
+TEST(SettingsWindow, ARemoteSessionStartsInTheTerminalTheme)
+{
+    RestoreDesignTheme restore;
+    QTemporaryDir dir;
+    writeFile(dir.path(), lines({"", "3"}));
+    {
+        Program p(settingsEngines(dir.path(), true));
+        EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), TerminalTheme);
+        EXPECT_EQ(p.options.ThemeComboBox->currentText(), s("Terminal"));
+        EXPECT_EQ(AppliedTheme(), TerminalTheme);
+        p.main.close();
+    }
+    EXPECT_EQ(fileLines(dir.path()).value(1), s("7"));
+    // Outside a remote session the stored theme is applied at start-up.
+    writeFile(dir.path(), lines({"", "3"}));
+    Program p(settingsEngines(dir.path(), false));
+    EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), 3);
+    EXPECT_EQ(AppliedTheme(), 3);
+}
+
+TEST(SettingsWindow, AShadedWindowSavesTheHeightItUnshadesTo)
+{
+    RestoreDesignTheme restore; // windows with a settings directory apply their theme
+    QTemporaryDir dir;
+    {
+        Program p(settingsEngines(dir.path()));
+        p.main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.main));
+        p.main.resize(700, 520);
+        Ctl<QToolButton>(p.main, "ShadowButton")->click();
+        ASSERT_EQ(p.main.height(), 165);
+        p.main.close();
+    }
+    EXPECT_EQ(fileLines(dir.path()).mid(12, 2), lines({"700", "520"}));
+}

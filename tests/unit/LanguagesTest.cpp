@@ -1,0 +1,56 @@
+#include "settings/Languages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+} // namespace
+
+TEST(Languages, DesignLanguageThenEveryTranslationFileBesideTheProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir d(dir.path());
+    // Without translation files: the design language alone.
+    EXPECT_EQ(FindLanguages(dir.path()), QList<LanguageEntry>({{s("English"), QString()}}));
+    EXPECT_EQ(FindLanguages(QString()), QList<LanguageEntry>({{s("English"), QString()}}));
+
+    touch(d.filePath(s("de.lng")));
+    touch(d.filePath(s("pt_BR.lng")));
+    touch(d.filePath(s("fr.ts")));       // not a translation file
+    touch(d.filePath(s("notes.txt")));
+    ASSERT_TRUE(d.mkdir(s("more")));
+    touch(d.filePath(s("more/it.lng"))); // subdirectories are not searched
+    ASSERT_TRUE(d.mkdir(s("es.lng")));   // a directory is no file
+    const QList<LanguageEntry> expected = {
+        {s("English"), QString()},
+        {s("German"), d.absoluteFilePath(s("de.lng"))},
+        {s("Portuguese (Brazil)"), d.absoluteFilePath(s("pt_BR.lng"))},
+    };
+    EXPECT_EQ(FindLanguages(dir.path()), expected);
+}
+
+TEST(Languages, NamesOfLanguageIdentifiers)
+{
+    const QList<QPair<const char *, const char *>> cases = {
+        {"de", "German"}, {"fr", "French"}, {"pt_BR", "Portuguese (Brazil)"}, {"en_GB", "English (United Kingdom)"},
+        {"zz", "zz"},     {"Klingon", "Klingon"},
+    };
+    for (const auto &[id, name] : cases)
+        EXPECT_EQ(LanguageNameOf(s(id)).toStdString(), name) << id;
+}
