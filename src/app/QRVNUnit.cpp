@@ -22,6 +22,7 @@
 #include "hostlist/HostList.h"
 #include "hostlist/HostListPresentation.h"
 #include "hostlist/HostListView.h"
+#include "summaries/WhatChanged.h"
 #include "reports/FileDropTarget.h"
 #include "reports/ReportController.h"
 #include "reports/ReportDialogs.h"
@@ -349,6 +350,12 @@ void TNetworkScannerForm::buildRibbon()
     StatusIndicator->setFixedHeight(17);
     StatusIndicator->setMinimumWidth(28);
     StatusIndicator->raise();
+    // The indicator says how much changed; its menu (right click, or the menu key) says what.
+    auto *whatChanged = new QAction(tr("What changed..."), StatusIndicator);
+    whatChanged->setObjectName(QStringLiteral("WhatChangedAction"));
+    StatusIndicator->addAction(whatChanged);
+    StatusIndicator->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(whatChanged, &QAction::triggered, this, [this] { runCommand([this] { WhatChangedExecute(); }); });
     connect(ToolBarPager, &Ribbon::resized, this, [this] { FormResize(); });
     connect(StatusIndicator, &ChangeIndicator::textChanged, this, [this] { FormResize(); });
 
@@ -963,6 +970,17 @@ void TNetworkScannerForm::showError(const QString &message)
 bool TNetworkScannerForm::isWaitingForUser() const
 {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+void TNetworkScannerForm::WhatChangedExecute()
+{
+    if (!WhatChanged)
+        WhatChanged = new WhatChangedDialog(this);
+    WhatChanged->showChanges(tr("Since the last scan started"),
+                             CompareHosts(m_scanController->hostsBeforeLastScan(), SnapshotOf(*m_hostList)));
+    WhatChanged->show();
+    WhatChanged->raise();
+    WhatChanged->activateWindow();
 }
 
 void TNetworkScannerForm::StatusIndicatorDblClick()

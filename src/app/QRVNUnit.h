@@ -41,6 +41,7 @@ class Session;
 class SharingController;
 class StatusLabel;
 class TaskDialog;
+class WhatChangedDialog;
 class TaskbarProgress;
 struct QrvnOptions;
 
@@ -169,6 +170,8 @@ private:
     void ShadowButtonClick();
     void HistoryEntryClick(QAction *entry);
     void StatusIndicatorDblClick();
+    // "What changed": the list now against the list as the last scan found it.
+    void WhatChangedExecute();
     void optionsChanged(const QrvnOptions &now, const QrvnOptions &before);
     void toggleMaximized();
 
@@ -217,6 +220,7 @@ private:
     HostListView *IPList = nullptr;
     QStatusBar *StatusBar = nullptr;
     TaskDialog *AboutDialog = nullptr;
+    WhatChangedDialog *WhatChanged = nullptr;
 
     // Actions of the application menu, children of ActionList1 (objectName = action name).
     QObject *ActionList1 = nullptr;

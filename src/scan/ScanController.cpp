@@ -125,6 +125,7 @@ void ScanController::scanNetwork()
     m_network = network.network;
     m_beforeCount = FirstGroupCount(m_ctx.list);
     m_beforeIps = m_ctx.list.deviceIpSequence();
+    m_hostsBefore = SnapshotOf(m_ctx.list);
     const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
     if (!m_scan->start(network, sweeps)) {
         m_ctx.gate.end(ScanOperation);

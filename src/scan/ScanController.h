@@ -1,4 +1,5 @@
 #pragma once
+#include "hostlist/HostListDiff.h"
 #include "net/NeighbourTable.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/NetworkScan.h"
@@ -103,6 +104,9 @@ public:
     void startGatewayDiscovery();
     bool hasGatewayDiscovery() const { return m_gateway != nullptr; }
 
+    // The hosts the list held when the last scan started, for "What changed" (empty before any).
+    const QList<HostSnapshot> &hostsBeforeLastScan() const { return m_hostsBefore; }
+
 Q_SIGNALS:
     // The list holds the last sweep's result; follow-up work starts from here.
     void scanFinished(const SweepResult &last);
@@ -127,4 +131,5 @@ private:
     int m_beforeCount = 0;
     QString m_beforeIps;
     SweepResult m_last;
+    QList<HostSnapshot> m_hostsBefore;
 };

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include "QtPrinters.h"
@@ -476,3 +477,29 @@ TEST_F(ScanWindow, ReverseNamesFillTheDnsColumnWhenSwitchedOn)
 
 } // namespace
 
+
+namespace {
+
+// "What changed" from the change indicator's menu: the list now against the list as the last
+// scan found it, by host.
+TEST_F(ScanWindow, WhatChangedNamesTheHostsThatCameAndWent)
+{
+    lan->setAlive(Ips({1, 2, 3}));
+    Ctl<RibbonButton>(*w, "NetworkScannerButton")->click();
+    ASSERT_TRUE(waitScanEnd());
+    lan->setAlive(Ips({1, 3, 4}));
+    Ctl<RibbonButton>(*w, "NetworkScannerButton")->click();
+    ASSERT_TRUE(waitScanEnd());
+
+    auto *indicator = Ctl<ChangeIndicator>(*w, "StatusIndicator");
+    EXPECT_EQ(indicator->contextMenuPolicy(), Qt::ActionsContextMenu);
+    Ctl<QAction>(*w, "WhatChangedAction")->trigger();
+    auto *list = Ctl<QTreeWidget>(*w, "WhatChangedList");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), s("New"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), Ip(4));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), s("Gone"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), Ip(2));
+}
+
+} // namespace
