@@ -4,6 +4,8 @@
 #include "app/Engines.h"
 #include "hostlist/HostList.h"
 #include "net/Interfaces.h"
+#include "net/NeighbourTable.h"
+#include "scan/ArpOnly.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/IPUtils.h"
 #include "scan/NetworkScan.h"
@@ -172,6 +174,31 @@ TEST_F(ScanEnginesLab, ReverseNamesAreThePtrRecords)
         names.insert(args.at(0).toString(), args.at(1).toString());
     for (const LabHost &h : lab.hosts)
         EXPECT_EQ(names.value(h.address), h.ptr) << qPrintable(h.address);
+}
+
+} // namespace
+
+namespace {
+
+// The sweep's own echo requests make the kernel ask ARP for every address of the LAN: afterwards
+// the neighbour table names the host that drops echo, with its true MAC, and no dead address.
+TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
+{
+    NetworkScan scan(IcmpScanProbe());
+    QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
+    ASSERT_TRUE(scan.start(CheckNetworkText(kLan)));
+    ASSERT_TRUE(swept.wait(10000));
+    const SweepResult result = swept.at(0).at(0).value<SweepResult>();
+    const QList<ArpOnlyHost> found = ArpOnlyHosts(result, SystemNeighbourTable()->dump().entries, LocalAddress());
+
+    QList<ArpOnlyHost> expected;
+    const QStringList silent = lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const LabHost &h : lab.hosts) {
+        if (silent.contains(h.address))
+            expected.append({h.address, h.mac});
+    }
+    ASSERT_FALSE(expected.isEmpty()) << "the lab names no echo-silent host";
+    EXPECT_EQ(found, expected);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "LabManifest.h"
 
 #include "app/QRVNUnit.h"
+#include "common/LongOperation.h"
 #include "common/CommaText.h"
 #include "common/ErrorBox.h"
 #include "common/Notify.h"
@@ -160,6 +161,8 @@ TEST_F(SharingWindowLab, ScannedListArrivesWholeByCtrlE)
     QSignalSpy scanned(&w.scanController(), &ScanController::scanFinished);
     QTest::mouseClick(Ctl<RibbonButton>(w, "NetworkScannerButton"), Qt::LeftButton);
     ASSERT_TRUE(scanned.wait(15000)) << qPrintable(errors.join(QLatin1Char('\n')));
+    // The MAC retrieval follows the sweep; the list is whole once it has ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.longOperations().isBusy(); }, 15000));
     const QStringList addresses = lab.echoingAddresses();
     ASSERT_EQ(columnOf(w.hostList(), s("Device IP")), addresses);
 
