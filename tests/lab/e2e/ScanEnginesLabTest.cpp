@@ -14,9 +14,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,10 +182,19 @@ TEST_F(ScanEnginesLab, ReverseNamesAreThePtrRecords)
 
 namespace {
 
-// The sweep's own echo requests make the kernel ask ARP for every address of the LAN: afterwards
-// the neighbour table names the host that drops echo, with its true MAC, and no dead address.
+// The sweep's own echo requests make the kernel ask ARP for every address it holds no entry for:
+// afterwards the neighbour table names the host that drops echo, with its true MAC, and no dead
+// address. An entry an earlier test left behind would only be re-confirmed about 5 s later (the
+// kernel's delay before probing), so the silent hosts' entries are cleared first.
 TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "clearing neighbour entries needs root in the workstation namespace";
+    const QStringList silent = lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &address : silent)
+        ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("neigh"), QStringLiteral("flush"),
+                                                           QStringLiteral("to"), address}),
+                  0);
     NetworkScan scan(IcmpScanProbe());
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
     ASSERT_TRUE(scan.start(CheckNetworkText(kLan)));
@@ -192,7 +203,6 @@ TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
     const QList<ArpOnlyHost> found = ArpOnlyHosts(result, SystemNeighbourTable()->dump().entries, LocalAddress());
 
     QList<ArpOnlyHost> expected;
-    const QStringList silent = lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const LabHost &h : lab.hosts) {
         if (silent.contains(h.address))
             expected.append({h.address, h.mac});
