@@ -2,6 +2,7 @@
 
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
+#include "net/HardwareAddress.h"
 
 #include <QHash>
 
@@ -13,7 +14,7 @@ namespace {
 // The MAC text a failed lookup leaves: it names no device.
 bool KnownMac(const QString &mac)
 {
-    return !mac.isEmpty() && mac != QLatin1String("00-00-00-00-00-00");
+    return !mac.isEmpty() && mac != QLatin1String(NoMacText);
 }
 
 QString CellOf(const QStringList &row, int position)

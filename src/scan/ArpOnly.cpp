@@ -1,5 +1,6 @@
 #include "scan/ArpOnly.h"
 
+#include "net/HardwareAddress.h"
 #include "scan/IPUtils.h"
 
 #include <QSet>
@@ -28,7 +29,7 @@ QList<ArpOnlyHost> ArpOnlyHosts(const SweepResult &result, const QList<Neighbour
         const int host = e.address.mid(prefix.size()).toInt(&ok);
         if (!ok || host < 1 || host > 254 || answered.contains(e.address) || e.address == localAddress)
             continue;
-        if (e.mac.isEmpty() || e.mac == QLatin1String("00-00-00-00-00-00") || seen.contains(e.address))
+        if (e.mac.isEmpty() || e.mac == QLatin1String(NoMacText) || seen.contains(e.address))
             continue;
         seen.insert(e.address);
         hosts.append({e.address, e.mac});

@@ -1,4 +1,6 @@
-#include "mac/MacText.h"
+#include "net/HardwareAddress.h"
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,7 @@ TEST(MacTextTest, SixBytesAsUpperCasePairsJoinedByDash)
         {{0xab, 0xcd, 0xef, 0x10, 0x09, 0x90}, "AB-CD-EF-10-09-90"},
     };
     for (const auto &c : cases) {
-        const QString text = MacToText(c.bytes);
+        const QString text = MacText(c.bytes.data(), int(c.bytes.size()));
         EXPECT_EQ(text.toStdString(), c.text);
         EXPECT_EQ(text.size(), 17);
     }
