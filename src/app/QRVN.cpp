@@ -1,3 +1,5 @@
+#include "app/CommandLine.h"
+#include "app/HeadlessScan.h"
 #include "app/QRVNUnit.h"
 #include "mac/OuiDownload.h"
 #include "reports/QRVNFileUnit.h"
@@ -6,37 +8,55 @@
 #include "summaries/StatisticsUnit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <curl/curl.h>
 
+namespace {
+
+int RunWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    // The windows are designed in an 8 point font; a larger desktop font is kept.
+    QFont designFont = QApplication::font();
+    if (designFont.pointSizeF() > 0 && designFont.pointSizeF() <= 10) {
+        designFont.setPointSize(8);
+        QApplication::setFont(designFont);
+    }
+
+    // The main window is created first: closing it ends the program.
+    TNetworkScannerForm mainForm(Engines::real());
+    TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session(), mainForm.macLibrary());
+    mainForm.setOptionsWindow(&optionsForm);
+    optionsForm.setOuiDownload(&mainForm.ouiDownload());
+    TFileSaveAsForm fileSaveAsForm(mainForm.reportController(), &mainForm);
+    TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
+    TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);
+    mainForm.setSummaryWindows(&statisticsForm, &addressSpaceForm);
+    mainForm.show();
+    return app.exec();
+}
+
+// A scan for scripts: no display is needed or touched.
+int RunCommandLineScan(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    return RunCommandLine(QCoreApplication::arguments().mid(1), [] { return Engines::real(); });
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     // libcurl's global state is set up once, before any thread exists.
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Quorvane"));
-        QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
-        // The windows are designed in an 8 point font; a larger desktop font is kept.
-        QFont designFont = QApplication::font();
-        if (designFont.pointSizeF() > 0 && designFont.pointSizeF() <= 10) {
-            designFont.setPointSize(8);
-            QApplication::setFont(designFont);
-        }
-
-        // The main window is created first: closing it ends the program.
-        TNetworkScannerForm mainForm(Engines::real());
-        TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session(), mainForm.macLibrary());
-        mainForm.setOptionsWindow(&optionsForm);
-        optionsForm.setOuiDownload(&mainForm.ouiDownload());
-        TFileSaveAsForm fileSaveAsForm(mainForm.reportController(), &mainForm);
-        TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
-        TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);
-        mainForm.setSummaryWindows(&statisticsForm, &addressSpaceForm);
-        mainForm.show();
-        result = app.exec();
-    }
+    const int result = WantsCommandLine(arguments) ? RunCommandLineScan(argc, argv) : RunWindow(argc, argv);
     curl_global_cleanup();
     return result;
 }

@@ -110,12 +110,17 @@ LineFileResult ReadLineFile(const QString &path)
 
 QString WriteLineFile(const QString &path, const QStringList &lines)
 {
+    const QString problem = LineWriteProblem(lines);
+    if (!problem.isEmpty())
+        return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + problem;
+    return WriteFileAtomically(path, BytesFromLines(lines));
+}
+
+QString WriteFileAtomically(const QString &path, const QByteArray &bytes)
+{
     auto failure = [&](const QString &reason) -> QString {
         return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + reason;
     };
-    const QString problem = LineWriteProblem(lines);
-    if (!problem.isEmpty())
-        return failure(problem);
     // A link is kept: its target is what gets replaced.
     QFileInfo target(path);
     if (target.isSymLink() && target.exists())
@@ -129,7 +134,6 @@ QString WriteLineFile(const QString &path, const QStringList &lines)
     // Unbuffered, so that a short write shows up here and not as a silently shorter file.
     if (!file.open())
         return failure(file.errorString());
-    const QByteArray bytes = BytesFromLines(lines);
     errno = 0;
     const qint64 written = file.write(bytes);
     const int writeError = errno;

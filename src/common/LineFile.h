@@ -27,6 +27,8 @@ LineFileResult ReadLineFile(const QString &path);
 // write of the same file that was killed before its rename ("<name>.XXXXXX" beside it, six
 // letters) are removed first.
 QString WriteLineFile(const QString &path, const QStringList &lines);
+// The same replacement for bytes taken as they are (no line rules).
+QString WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
 // Why the lines would not read back as written, or the empty text when they would.
 QString LineWriteProblem(const QStringList &lines);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,10 @@ public:
     bool reportLoaded() const { return m_reportLoaded; }
     void setReportLoaded(bool loaded) { m_reportLoaded = loaded; }
 
+    // When the scan whose result the list holds was started; invalid before the first scan.
+    QDateTime lastScanTime() const { return m_lastScanTime; }
+    void setLastScanTime(const QDateTime &time) { m_lastScanTime = time; }
+
     bool isShaded() const { return m_shaded; }
     void setShaded(bool shaded);
 
@@ -36,5 +41,6 @@ private:
     QString m_gatewayAddress;
     QString m_gatewayMac;
     bool m_reportLoaded = false;
+    QDateTime m_lastScanTime;
     bool m_shaded = false;
 };

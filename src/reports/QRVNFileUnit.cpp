@@ -104,9 +104,12 @@ TFileSaveAsForm::TFileSaveAsForm(ReportController &reports, QWidget *anchor, QWi
     QrvnFormatRadio->setChecked(true);
     CsvFormatRadio = new QRadioButton(QStringLiteral("CSV"), SaveAsFormatCheck);
     CsvFormatRadio->setObjectName(QStringLiteral("CsvFormatRadio"));
+    JsonFormatRadio = new QRadioButton(QStringLiteral("JSON"), SaveAsFormatCheck);
+    JsonFormatRadio->setObjectName(QStringLiteral("JsonFormatRadio"));
     auto *formats = new QVBoxLayout(SaveAsFormatCheck);
     formats->addWidget(QrvnFormatRadio);
     formats->addWidget(CsvFormatRadio);
+    formats->addWidget(JsonFormatRadio);
 
     FileNameButton = new QPushButton(QStringLiteral("Save"), page);
     FileNameButton->setObjectName(QStringLiteral("FileNameButton"));
@@ -136,7 +139,7 @@ TFileSaveAsForm::TFileSaveAsForm(ReportController &reports, QWidget *anchor, QWi
     // Tab goes round: close button, page tab, folders, files, name, format, "Save".
     const QList<QWidget *> order = {FileSaveAsHeader->closeButton(), FileSaveAsPager->findChild<QTabBar *>(),
                                     ExplorerTreeview, FileListBoxEx1, FileNameEdit, QrvnFormatRadio, CsvFormatRadio,
-                                    FileNameButton};
+                                    JsonFormatRadio, FileNameButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
     setFocusProxy(FileNameEdit);
@@ -217,8 +220,12 @@ void TFileSaveAsForm::FileNameButtonClick()
     }
     auto outcome = ReportController::SaveOutcome::NotWritten;
     RunCommand(this, [&] {
-        outcome = QrvnFormatRadio->isChecked() ? m_reports.SaveReport(folder + name + QStringLiteral(".qrvn"))
-                                               : m_reports.SaveCsv(folder + name + QStringLiteral(".csv"));
+        if (QrvnFormatRadio->isChecked())
+            outcome = m_reports.SaveReport(folder + name + QStringLiteral(".qrvn"));
+        else if (JsonFormatRadio->isChecked())
+            outcome = m_reports.SaveJson(folder + name + QStringLiteral(".json"));
+        else
+            outcome = m_reports.SaveCsv(folder + name + QStringLiteral(".csv"));
     });
     // "Save As..." in the file-exists question asks for another name: the dialog stays for it.
     if (outcome != ReportController::SaveOutcome::AnotherName)

@@ -49,6 +49,7 @@ public:
     QGroupBox *SaveAsFormatCheck = nullptr;
     QRadioButton *QrvnFormatRadio = nullptr;
     QRadioButton *CsvFormatRadio = nullptr;
+    QRadioButton *JsonFormatRadio = nullptr;
     QPushButton *FileNameButton = nullptr;
 
 private:

@@ -10,7 +10,9 @@
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "reports/ReportCsv.h"
+#include "reports/ReportFormats.h"
 #include "reports/ReportStorage.h"
+#include "scan/NetworkScan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -150,6 +152,21 @@ ReportController::SaveOutcome ReportController::SaveCsv(const QString &path)
     if (!error.isEmpty())
         throw QrvnError(error);
     m_ctx.status.setStatusText(QStringLiteral("Report Saved as CSV"));
+    return SaveOutcome::Written;
+}
+
+ReportController::SaveOutcome ReportController::SaveJson(const QString &path)
+{
+    SaveOutcome outcome = SaveOutcome::NotWritten;
+    if (!confirmReplace(path, outcome))
+        return outcome;
+    const QString box = m_ctx.networkText ? m_ctx.networkText() : QString();
+    const NetworkCheck network = CheckNetworkText(box);
+    const ScanFacts facts{network.ok ? network.network : box, m_ctx.session.lastScanTime(), GetProgramVersion()};
+    const QString error = WriteFileAtomically(path, HostListJson(m_ctx.list, facts));
+    if (!error.isEmpty())
+        throw QrvnError(error);
+    m_ctx.status.setStatusText(QStringLiteral("Report Saved as JSON"));
     return SaveOutcome::Written;
 }
 

@@ -118,6 +118,9 @@ public:
     SaveOutcome SaveReport(const QString &path);
     // The same question, then the visible columns of every host row as CSV.
     SaveOutcome SaveCsv(const QString &path);
+    // The same question, then every host row as JSON (HostListJson) with the network box's
+    // network and the time of the last scan.
+    SaveOutcome SaveJson(const QString &path);
 
     // Reads stem + ".qrvn" into the host list (refused while another long operation runs).
     // A file that cannot be read or is not shaped as a report throws and changes nothing; a

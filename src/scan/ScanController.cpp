@@ -92,6 +92,16 @@ bool ScanController::isRunning() const
     return m_scan && m_scan->isRunning();
 }
 
+bool ScanController::isDiscoveringGateway() const
+{
+    return m_gateway && m_gateway->isPending();
+}
+
+bool ScanController::isResolvingNames() const
+{
+    return m_reverse && m_reverse->isRunning();
+}
+
 void ScanController::scanNetwork()
 {
     if (!m_scan)
@@ -126,6 +136,7 @@ void ScanController::scanNetwork()
     m_beforeCount = FirstGroupCount(m_ctx.list);
     m_beforeIps = m_ctx.list.deviceIpSequence();
     m_hostsBefore = SnapshotOf(m_ctx.list);
+    m_startedAt = QDateTime::currentDateTime();
     const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
     if (!m_scan->start(network, sweeps)) {
         m_ctx.gate.end(ScanOperation);
@@ -195,6 +206,7 @@ void ScanController::finished()
         addArpOnlyHosts();
     const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, FirstGroupCount(m_ctx.list),
                                                   m_ctx.list.deviceIpSequence());
+    m_ctx.session.setLastScanTime(m_startedAt);
     m_ctx.gate.end(ScanOperation);
     if (!indicator.isEmpty())
         m_ctx.view.setChangeIndicator(indicator);

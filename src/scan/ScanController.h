@@ -5,6 +5,7 @@
 #include "scan/NetworkScan.h"
 #include "scan/ReverseLookup.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -97,12 +98,15 @@ public:
     // Timer1: a tick that finds a long operation running or a dialog open is skipped.
     void timerTick();
     bool isRunning() const;
+    // Reverse names asked for by the last scan are still coming in.
+    bool isResolvingNames() const;
     // Timer1 ("Scan Every 1 Minute" runs it).
     QTimer *timer() { return m_timer; }
 
     // Starts gateway discovery and returns; the gateway arrives later in the session.
     void startGatewayDiscovery();
     bool hasGatewayDiscovery() const { return m_gateway != nullptr; }
+    bool isDiscoveringGateway() const;
 
     // The hosts the list held when the last scan started, for "What changed" (empty before any).
     const QList<HostSnapshot> &hostsBeforeLastScan() const { return m_hostsBefore; }
@@ -132,4 +136,5 @@ private:
     QString m_beforeIps;
     SweepResult m_last;
     QList<HostSnapshot> m_hostsBefore;
+    QDateTime m_startedAt;
 };

@@ -25,6 +25,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -628,6 +631,40 @@ TEST_F(SaveDialog, CsvOpensWithTheVisibleColumns)
     EXPECT_EQ(records.at(3), QByteArray("This PC,192.0.2.100,,1,128,,,,,\r"));
     EXPECT_TRUE(records.at(4).isEmpty());
     EXPECT_FALSE(QFile::exists(desk.filePath(s("hosts.qrvn"))));
+}
+
+TEST_F(SaveDialog, JsonChosenByKeyboardHoldsEveryHostAndTheScan)
+{
+    openWithDialog();
+    scan();
+    dialog->selectFolder(desk.path());
+    Ctl<QAction>(*w, "Menu_SaveAs")->trigger();
+    // The formats are one group: the arrow keys move the choice.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->activateWindow();
+    auto *qrvn = Ctl<QRadioButton>(*dialog, "QrvnFormatRadio");
+    qrvn->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == qrvn; }, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto *json = Ctl<QRadioButton>(*dialog, "JsonFormatRadio");
+    ASSERT_TRUE(json->isChecked());
+    EXPECT_EQ(accessibleNameOf(json), s("JSON"));
+    pressSave(s("hosts"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(w->statusText(), s("Report Saved as JSON"));
+
+    const QJsonObject top = QJsonDocument::fromJson(ReadBytes(desk.filePath(s("hosts.json")))).object();
+    EXPECT_EQ(top.value(s("network")).toString(), s("192.0.2.0"));
+    EXPECT_TRUE(QDateTime::fromString(top.value(s("scan_time")).toString(), Qt::ISODate).isValid());
+    QStringList addresses;
+    for (const QJsonValue &host : top.value(s("hosts")).toArray())
+        addresses.append(host.toObject().value(s("address")).toString());
+    QStringList listed;
+    for (int i = 0; i < w->hostList().groupRowCount(0); ++i)
+        listed.append(w->hostList().cell(0, i, s("Device IP")));
+    EXPECT_EQ(addresses, listed);
+    EXPECT_EQ(addresses.size(), 3);
 }
 
 TEST_F(SaveDialog, ControlsAreReachedByKeyboardAndNamedAsShown)

@@ -7,6 +7,7 @@
 #include "hostlist/PortOps.h"
 #include "settings/Options.h"
 
+#include "FakePorts.h"
 #include "QtTestApp.h"
 
 #include <QTest>
@@ -62,47 +63,6 @@ QStringList Cells(const HostListModel &list, const char *caption)
         values.append(list.cell(0, i, s(caption)));
     return values;
 }
-
-// The LAN the port scan reaches: open ports per address; answers may be held back.
-struct FakePorts
-{
-    std::mutex mutex;
-    std::set<std::pair<QString, int>> open;
-    std::atomic<bool> held{false};
-    std::atomic<int> connects{0};
-
-    void setOpen(const QString &address, std::initializer_list<int> ports)
-    {
-        const std::lock_guard lock(mutex);
-        for (int p : ports)
-            open.insert({address, p});
-    }
-
-    ConnectRunner runner()
-    {
-        return [this](ConnectSchedule &schedule, const ConnectLimits &, const std::atomic<bool> &stop) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!stop && std::chrono::steady_clock::now() < deadline && !schedule.exhausted()) {
-                std::vector<ConnectAttempt> batch;
-                while (auto a = schedule.next())
-                    batch.push_back(*a);
-                schedule.idle();
-                while (held && !stop && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                if (stop)
-                    return;
-                for (const ConnectAttempt &a : batch) {
-                    ++connects;
-                    in_addr in{htonl(a.address)};
-                    char text[INET_ADDRSTRLEN] = {};
-                    inet_ntop(AF_INET, &in, text, sizeof text);
-                    const std::lock_guard lock(mutex);
-                    schedule.done(a.id, open.count({QString::fromLatin1(text), a.port}) > 0);
-                }
-            }
-        };
-    }
-};
 
 struct FakeWindow : StatusSink, PortScanView
 {

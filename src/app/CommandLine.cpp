@@ -1,0 +1,173 @@
+#include "app/CommandLine.h"
+
+#include "scan/NetworkScan.h"
+
+#include <QSet>
+
+namespace {
+
+const QSet<QString> ValueOptions = {QStringLiteral("--scan"), QStringLiteral("--format"), QStringLiteral("--output")};
+const QSet<QString> FlagOptions = {QStringLiteral("--mac"), QStringLiteral("--ports"), QStringLiteral("--dns"),
+                                   QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
+                                   QStringLiteral("-V")};
+
+// Options that Qt takes for the window, with one dash or two.
+const QSet<QString> WindowOptions = {
+    QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"), QStringLiteral("reverse"), QStringLiteral("session"),
+    QStringLiteral("style"), QStringLiteral("stylesheet"), QStringLiteral("widgetcount"),
+    QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"), QStringLiteral("title"),
+    QStringLiteral("visual"), QStringLiteral("ncols"), QStringLiteral("cmap"), QStringLiteral("nograb"),
+    QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("qmljsdebugger")};
+
+QString OptionName(const QString &argument)
+{
+    const qsizetype equals = argument.indexOf(u'=');
+    return equals < 0 ? argument : argument.left(equals);
+}
+
+CommandLine Refused(const QString &why)
+{
+    CommandLine line;
+    line.mode = CommandLine::Mode::Invalid;
+    line.error = why;
+    return line;
+}
+
+} // namespace
+
+bool WantsCommandLine(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        const QString name = OptionName(argument);
+        if (ValueOptions.contains(name) || FlagOptions.contains(name))
+            return true;
+        if (argument.startsWith(QLatin1String("--")) && !WindowOptions.contains(name.mid(2)))
+            return true;
+    }
+    return false;
+}
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            CommandLine help;
+            help.mode = CommandLine::Mode::Help;
+            return help;
+        }
+    }
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--version") || argument == QLatin1String("-V")) {
+            CommandLine version;
+            version.mode = CommandLine::Mode::Version;
+            return version;
+        }
+    }
+
+    CommandLine line;
+    QSet<QString> seen;
+    bool scan = false;
+    QString networkText;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString name = OptionName(argument);
+        if (!ValueOptions.contains(name) && !FlagOptions.contains(name)) {
+            if (argument.startsWith(u'-'))
+                return Refused(QStringLiteral("unknown option '%1'").arg(argument));
+            return Refused(QStringLiteral("unexpected argument '%1'").arg(argument));
+        }
+        if (seen.contains(name))
+            return Refused(QStringLiteral("%1 given more than once").arg(name));
+        seen.insert(name);
+
+        QString value;
+        if (ValueOptions.contains(name)) {
+            if (argument.size() > name.size()) {
+                value = argument.mid(name.size() + 1);
+            } else {
+                if (i + 1 >= arguments.size())
+                    return Refused(QStringLiteral("%1 needs a value").arg(name));
+                value = arguments.at(++i);
+            }
+            if (value.isEmpty())
+                return Refused(QStringLiteral("%1 needs a value").arg(name));
+        } else if (argument.size() > name.size()) {
+            return Refused(QStringLiteral("%1 takes no value").arg(name));
+        }
+
+        if (name == QLatin1String("--scan")) {
+            scan = true;
+            networkText = value;
+        } else if (name == QLatin1String("--format")) {
+            static const QList<QPair<QString, CommandLine::Format>> formats = {
+                {QStringLiteral("text"), CommandLine::Format::Text},
+                {QStringLiteral("csv"), CommandLine::Format::Csv},
+                {QStringLiteral("json"), CommandLine::Format::Json},
+                {QStringLiteral("qrvn"), CommandLine::Format::Qrvn}};
+            bool known = false;
+            for (const auto &[text, format] : formats) {
+                if (value == text) {
+                    line.format = format;
+                    known = true;
+                }
+            }
+            if (!known)
+                return Refused(QStringLiteral("unknown format '%1': use text, csv, json or qrvn").arg(value));
+        } else if (name == QLatin1String("--output")) {
+            line.output = value;
+        } else if (name == QLatin1String("--mac")) {
+            line.mac = true;
+        } else if (name == QLatin1String("--ports")) {
+            line.ports = true;
+        } else if (name == QLatin1String("--dns")) {
+            line.dns = true;
+        }
+    }
+    if (!scan)
+        return Refused(QStringLiteral("--scan NETWORK is missing"));
+
+    // The sweep covers one /24: a prefix, when given, must say so.
+    if (networkText.contains(u'/')) {
+        const qsizetype slash = networkText.indexOf(u'/');
+        if (networkText.mid(slash + 1) != QLatin1String("24"))
+            return Refused(QStringLiteral("'%1': only /24 networks can be scanned").arg(networkText));
+        networkText.truncate(slash);
+    }
+    const NetworkCheck check = CheckNetworkText(networkText);
+    if (!check.ok)
+        return Refused(check.message);
+    line.mode = CommandLine::Mode::Scan;
+    line.network = check.network;
+    return line;
+}
+
+QString CommandLineUsage()
+{
+    return QStringLiteral(
+        "Usage: quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format text|csv|json|qrvn] [--output FILE]\n"
+        "       quorvane --help | --version\n");
+}
+
+QString CommandLineHelp()
+{
+    return CommandLineUsage() + QStringLiteral(
+        "\n"
+        "Without options Quorvane opens its window. With --scan it sweeps a /24 network with ICMP echo\n"
+        "and writes the hosts that answered, without a window.\n"
+        "\n"
+        "  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n"
+        "  --mac            add MAC addresses and vendors (and the device types of the MAC library)\n"
+        "  --ports          scan the management ports of the hosts found\n"
+        "  --dns            look up the host names\n"
+        "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n"
+        "  --output FILE    write the result to FILE (replaced whole) instead of standard output\n"
+        "  -h, --help       show this help\n"
+        "  -V, --version    show the program version\n"
+        "\n"
+        "The options of the window's settings file apply (e.g. \"Thorough Scan\", \"List hosts that\n"
+        "ignore ping\", the management ports). Progress goes to standard error when it is a terminal.\n"
+        "\n"
+        "Exit status: 0 done; 1 the scan could not run or a step of it failed; 2 bad arguments.\n");
+}

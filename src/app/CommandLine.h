@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The command line of a scan without a window:
+//   quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format text|csv|json|qrvn] [--output FILE]
+//   quorvane --help | --version
+struct CommandLine
+{
+    enum class Mode { Window, Scan, Help, Version, Invalid };
+    enum class Format { Text, Csv, Json, Qrvn };
+
+    Mode mode = Mode::Window;
+    QString network; // normalised: "192.0.2.0"
+    bool mac = false;
+    bool ports = false;
+    bool dns = false;
+    Format format = Format::Text;
+    QString output;  // empty: standard output
+    QString error;   // why the arguments were refused (Mode::Invalid)
+};
+
+// Exit statuses of a scan without a window.
+namespace ExitStatus {
+inline constexpr int Success = 0;
+inline constexpr int ScanFailed = 1;   // the scan could not run, or a step of it failed
+inline constexpr int BadArguments = 2;
+} // namespace ExitStatus
+
+// Whether the arguments (without the program name) ask for the command line rather than the
+// window: any argument that is one of ours, or an unknown "--" option (refused with usage).
+// Qt's own window options (-platform, --style, ...) still open the window.
+bool WantsCommandLine(const QStringList &arguments);
+
+// Reads the arguments (without the program name). "--help" or "--version" anywhere wins over
+// everything else. A network is the window's network box text, optionally ending in "/24".
+CommandLine ParseCommandLine(const QStringList &arguments);
+
+QString CommandLineUsage();
+QString CommandLineHelp();

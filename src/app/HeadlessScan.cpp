@@ -1,0 +1,308 @@
+#include "app/HeadlessScan.h"
+
+#include "common/LineFile.h"
+#include "common/LongOperation.h"
+#include "common/ProgramDirectory.h"
+#include "common/Session.h"
+#include "common/Version.h"
+#include "devices/MacLibrary.h"
+#include "hostlist/HostList.h"
+#include "reports/ReportCsv.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportFormats.h"
+#include "scan/IPUtils.h"
+#include "settings/Options.h"
+#include "settings/SettingsFile.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QLockFile>
+#include <QLocale>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// A port scan of a whole network with long time-outs is the slowest case; nothing takes longer.
+constexpr qint64 RunLimitMs = 30 * 60 * 1000;
+constexpr int PollMs = 20;
+
+const QString LockFileName = QStringLiteral(".quorvane-scan.lock");
+
+} // namespace
+
+HeadlessScan::HeadlessScan(Engines engines, CommandLine command, Output output, QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_command(std::move(command)), m_output(std::move(output))
+{
+    m_list = new HostListModel(this);
+    m_options = new OptionsStore(this);
+    m_session = new Session(this);
+    m_gate = new LongOperationGate(this);
+    m_library = new MacLibrary(this);
+    m_scan = new ScanController(m_engines.scan,
+                                ScanController::Context{*m_list, *m_gate, *this, *m_options, *m_session, *this}, this);
+    const QString directory = m_engines.settings.directory;
+    m_mac = new MacController(
+        m_engines.mac,
+        MacController::Context{*m_list, *m_gate, *this, *m_options, *m_library, *this, [directory] { return directory; }},
+        this);
+    m_ports = new PortScanController(m_engines.ports,
+                                     PortScanController::Context{*m_list, *m_gate, *this, *m_options, *this}, this);
+    // The MAC step is connected first, so it takes the gate before the port step waits for it.
+    connect(m_scan, &ScanController::scanFinished, m_mac, &MacController::scanFinished);
+    connect(m_scan, &ScanController::scanFinished, m_ports, &PortScanController::networkScanFinished);
+    connect(m_scan, &ScanController::scanFinished, this, [this] {
+        m_stage = Stage::Steps;
+        m_scanned = true;
+    });
+    m_poll.setInterval(PollMs);
+    connect(&m_poll, &QTimer::timeout, this, &HeadlessScan::poll);
+}
+
+HeadlessScan::~HeadlessScan() = default;
+
+void HeadlessScan::loadSettings()
+{
+    const SettingsFileRead file = ReadSettingsFile(m_engines.settings.directory);
+    if (!file.error.isEmpty())
+        notify(QStringLiteral("Settings"), file.error);
+    QrvnOptions defaults = m_options->options();
+    defaults.vendorListPresent = m_engines.settings.vendorListPresent && m_engines.settings.vendorListPresent();
+    defaults.resolveManufacturers = defaults.vendorListPresent;
+    QrvnOptions options = ReadSettings(file.lines, defaults).options;
+    // The command line decides the steps; a scan without a window never repeats by itself.
+    options.resolveMacAddresses = m_command.mac;
+    options.portScan = m_command.ports;
+    options.reverseDns = m_command.dns;
+    options.scanEveryMinute = false;
+    m_options->set(options);
+    if (m_command.mac && !m_engines.settings.directory.isEmpty()) {
+        const QString error = m_library->load(MacLibrary::filePath(m_engines.settings.directory));
+        if (!error.isEmpty())
+            notify(QStringLiteral("MAC library"), error);
+    }
+}
+
+void HeadlessScan::start()
+{
+    m_list->setColumns(StandardColumns());
+    loadSettings();
+    const QString local = m_engines.scan.localAddress ? m_engines.scan.localAddress() : QString();
+    m_session->setStartupNetwork(NetworkOf(local));
+    m_poll.start();
+    if (m_scan->hasGatewayDiscovery()) {
+        // The gateway's row is marked when the sweep is applied: it is known by then.
+        m_stage = Stage::Gateway;
+        m_deadline = QDateTime::currentMSecsSinceEpoch() + GatewayWaitMs;
+        m_scan->startGatewayDiscovery();
+        return;
+    }
+    startSweep();
+}
+
+void HeadlessScan::startSweep()
+{
+    m_stage = Stage::Scanning;
+    m_deadline = QDateTime::currentMSecsSinceEpoch() + RunLimitMs;
+    try {
+        m_scan->scanNetwork();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        finish(ExitStatus::ScanFailed);
+        return;
+    }
+    if (!m_gate->isBusy()) {
+        showError(m_status.isEmpty() ? QStringLiteral("The scan could not start.") : m_status);
+        finish(ExitStatus::ScanFailed);
+    }
+}
+
+void HeadlessScan::poll()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    switch (m_stage) {
+    case Stage::Gateway:
+        if (!m_scan->isDiscoveringGateway() || now >= m_deadline)
+            startSweep();
+        return;
+    case Stage::Scanning:
+    case Stage::Steps:
+        if (now >= m_deadline) {
+            showError(QStringLiteral("The scan did not finish within %1 minutes.").arg(RunLimitMs / 60000));
+            finish(ExitStatus::ScanFailed);
+            return;
+        }
+        if (m_gate->isBusy() || m_ports->isStepPending() || m_scan->isResolvingNames())
+            return;
+        if (m_stage == Stage::Steps)
+            finish(m_failed ? ExitStatus::ScanFailed : ExitStatus::Success);
+        else if (m_failed)
+            finish(ExitStatus::ScanFailed); // the sweep failed before its result was applied
+        return;
+    case Stage::Idle:
+    case Stage::Done:
+        return;
+    }
+}
+
+void HeadlessScan::finish(int exitStatus)
+{
+    if (m_stage == Stage::Done)
+        return;
+    m_stage = Stage::Done;
+    m_poll.stop();
+    Q_EMIT done(exitStatus);
+}
+
+QByteArray HeadlessScan::result() const
+{
+    switch (m_command.format) {
+    case CommandLine::Format::Text:
+        return HostListText(*m_list);
+    case CommandLine::Format::Csv: {
+        QList<int> columns;
+        for (int c = 1; c < m_list->columnTotal(); ++c)
+            columns.append(c);
+        return BytesFromLines(HostListCsvRecords(*m_list, columns));
+    }
+    case CommandLine::Format::Json:
+        return HostListJson(*m_list, ScanFacts{m_command.network, m_session->lastScanTime(), GetProgramVersion()});
+    case CommandLine::Format::Qrvn: {
+        ReportContent content;
+        content.programVersion = GetProgramVersion();
+        content.createdOn = FormatReportDate(m_session->lastScanTime().isValid() ? m_session->lastScanTime().date()
+                                                                                   : QDate::currentDate(),
+                                             QLocale::system());
+        content.lastUpdated = content.createdOn;
+        for (int c = 0; c < m_list->columnTotal(); ++c)
+            content.columnCaptions.append(m_list->ColumnCaption(c));
+        if (m_list->groupCount() > 0)
+            content.rows = m_list->group(0).rows;
+        return BytesFromLines(ReportLines(content));
+    }
+    }
+    return {};
+}
+
+void HeadlessScan::setStatusText(const QString &text)
+{
+    m_status = text;
+    if (m_output.progress)
+        m_output.progress(m_status, m_progressPosition, m_progressMaximum);
+}
+
+void HeadlessScan::setProgressMaximum(int maximum)
+{
+    m_progressMaximum = maximum;
+}
+
+void HeadlessScan::setProgressPosition(int position)
+{
+    m_progressPosition = position;
+    if (m_output.progress)
+        m_output.progress(m_status, m_progressPosition, m_progressMaximum);
+}
+
+void HeadlessScan::notify(const QString &title, const QString &text)
+{
+    if (m_output.message)
+        m_output.message(title + QStringLiteral(": ") + text);
+}
+
+void HeadlessScan::showError(const QString &message)
+{
+    m_failed = true;
+    if (m_output.message)
+        m_output.message(message);
+}
+
+// --- The command line's run ----------------------------------------------------------------------
+
+namespace {
+
+void WriteTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int RunCommandLine(const QStringList &arguments, const std::function<Engines()> &realEngines)
+{
+    const CommandLine command = ParseCommandLine(arguments);
+    switch (command.mode) {
+    case CommandLine::Mode::Help:
+        WriteTo(stdout, CommandLineHelp());
+        return ExitStatus::Success;
+    case CommandLine::Mode::Version:
+        WriteTo(stdout, QStringLiteral("Quorvane %1\n").arg(GetProgramVersion()));
+        return ExitStatus::Success;
+    case CommandLine::Mode::Window:
+    case CommandLine::Mode::Invalid:
+        WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(command.error) + CommandLineUsage());
+        return ExitStatus::BadArguments;
+    case CommandLine::Mode::Scan:
+        break;
+    }
+
+    Engines engines = realEngines();
+    // One scan at a time for this user, as in the window; a lock left by a killed run is taken over.
+    const QString directory = engines.settings.directory.isEmpty() ? ProgramDirectory() : engines.settings.directory;
+    QLockFile lock(directory + LockFileName);
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        WriteTo(stderr, lock.error() == QLockFile::LockFailedError
+                            ? QStringLiteral("quorvane: A scan is running: wait until it has finished\n")
+                            : QStringLiteral("quorvane: cannot take the scan lock %1\n").arg(directory + LockFileName));
+        return ExitStatus::ScanFailed;
+    }
+
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool progressShown = false;
+    HeadlessScan::Output output;
+    output.message = [&](const QString &message) {
+        if (progressShown)
+            WriteTo(stderr, QStringLiteral("\n"));
+        progressShown = false;
+        WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(message));
+    };
+    if (terminal) {
+        output.progress = [&](const QString &status, int position, int maximum) {
+            QString line = QStringLiteral("\r\x1b[K") + status;
+            if (maximum > 0 && status == QLatin1String("Scanning..."))
+                line += QStringLiteral(" %1/%2").arg(position).arg(maximum);
+            WriteTo(stderr, line);
+            progressShown = true;
+        };
+    }
+
+    HeadlessScan scan(std::move(engines), command, output);
+    QEventLoop loop;
+    QObject::connect(&scan, &HeadlessScan::done, &loop, &QEventLoop::exit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &scan, &HeadlessScan::start);
+    int status = loop.exec();
+    if (progressShown)
+        WriteTo(stderr, QStringLiteral("\n"));
+    // A scan that never ran has no list to write.
+    if (!scan.hasResult())
+        return status;
+
+    const QByteArray bytes = scan.result();
+    if (command.output.isEmpty()) {
+        const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        if (written != size_t(bytes.size()) || std::fflush(stdout) != 0) {
+            WriteTo(stderr, QStringLiteral("quorvane: cannot write the result to standard output\n"));
+            return ExitStatus::ScanFailed;
+        }
+    } else {
+        const QString error = WriteFileAtomically(command.output, bytes);
+        if (!error.isEmpty()) {
+            WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(error));
+            return ExitStatus::ScanFailed;
+        }
+    }
+    return status;
+}

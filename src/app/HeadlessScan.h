@@ -1,0 +1,109 @@
+#pragma once
+#include "app/CommandLine.h"
+#include "app/Engines.h"
+#include "common/StatusSink.h"
+#include "mac/MacController.h"
+#include "ports/PortScanController.h"
+#include "scan/ScanController.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class HostListModel;
+class LongOperationGate;
+class MacLibrary;
+class OptionsStore;
+class Session;
+
+// A scan without a window: the window's controllers and engines over a host list of its own,
+// the scan followed by the steps the command line asks for (MAC addresses, ports, names). The
+// settings file of the program directory is read, never written; the command line's switches
+// replace the window's. Messages and progress go to the two callbacks; the result is the host
+// list in the format asked for.
+class HeadlessScan : public QObject,
+                     private StatusSink,
+                     private ScanView,
+                     private MacView,
+                     private PortScanView
+{
+    Q_OBJECT
+
+public:
+    struct Output
+    {
+        std::function<void(const QString &)> message;                 // errors and warnings, a line each
+        std::function<void(const QString &, int, int)> progress;      // status text, position, maximum
+    };
+
+    // The longest the scan waits for gateway discovery before sweeping.
+    static constexpr int GatewayWaitMs = 5000;
+
+    HeadlessScan(Engines engines, CommandLine command, Output output, QObject *parent = nullptr);
+    ~HeadlessScan() override;
+
+    // Starts and returns at once; done() follows with the exit status.
+    void start();
+    // The scan's result was applied to the list (a step after it may still have failed).
+    bool hasResult() const { return m_scanned; }
+    // The host list in the command's format (after done()).
+    QByteArray result() const;
+    const HostListModel &hostList() const { return *m_list; }
+
+Q_SIGNALS:
+    void done(int exitStatus);
+
+private:
+    // StatusSink
+    void setStatusText(const QString &text) override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
+    void setTaskbarProgress(int, int) override {}
+    // ScanView
+    QString networkText() const override { return m_command.network; }
+    void setNetworkText(const QString &) override {}
+    QStringList historyEntries() const override { return {}; }
+    void addHistoryEntry(const QString &) override {}
+    void setChangeIndicator(const QString &) override {}
+    void setGatewayHint(const QString &, const QString &) override {}
+    void notify(const QString &title, const QString &text) override;
+    void showError(const QString &message) override;
+    bool isWaitingForUser() const override { return false; }
+    // MacView
+    void showColumn(const QString &) override {}
+    // PortScanView
+    void showPortsColumn() override {}
+
+    void loadSettings();
+    void startSweep();
+    void poll();
+    void finish(int exitStatus);
+
+    enum class Stage { Idle, Gateway, Scanning, Steps, Done };
+
+    Engines m_engines;
+    CommandLine m_command;
+    Output m_output;
+    HostListModel *m_list = nullptr;
+    OptionsStore *m_options = nullptr;
+    Session *m_session = nullptr;
+    LongOperationGate *m_gate = nullptr;
+    MacLibrary *m_library = nullptr;
+    ScanController *m_scan = nullptr;
+    MacController *m_mac = nullptr;
+    PortScanController *m_ports = nullptr;
+    QTimer m_poll;
+    Stage m_stage = Stage::Idle;
+    qint64 m_deadline = 0;
+    bool m_failed = false;
+    bool m_scanned = false;
+    QString m_status;
+    int m_progressMaximum = 0;
+    int m_progressPosition = 0;
+};
+
+// The command line's whole run: help, version, arguments, one scan at a time for this user, the
+// scan and its output. Needs a QCoreApplication; returns the exit status.
+int RunCommandLine(const QStringList &arguments, const std::function<Engines()> &realEngines);

@@ -1,0 +1,400 @@
+#include "app/CommandLine.h"
+#include "app/HeadlessScan.h"
+
+#include "common/LineFile.h"
+#include "hostlist/Columns.h"
+#include "hostlist/HostList.h"
+#include "net/HardwareAddress.h"
+#include "reports/ReportCsv.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportFormats.h"
+
+#include "FakePorts.h"
+#include "QtTestApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList Args(const char *line)
+{
+    return s(line).split(u' ', Qt::SkipEmptyParts);
+}
+
+// --- Arguments -----------------------------------------------------------------------------------
+
+TEST(CommandLine, TellsTheCommandLineFromTheWindowsOwnOptions)
+{
+    const struct
+    {
+        const char *arguments;
+        bool commandLine;
+    } cases[] = {
+        {"", false},
+        {"-platform offscreen", false},
+        {"--style=Fusion", false},
+        {"--reverse", false},
+        {"--scan 192.0.2.0", true},
+        {"--help", true},
+        {"-h", true},
+        {"-V", true},
+        {"--format=json", true},
+        {"--frobnicate", true}, // refused with usage rather than ignored by a window
+        {"192.0.2.0", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WantsCommandLine(Args(c.arguments)), c.commandLine) << c.arguments;
+}
+
+TEST(CommandLine, ReadsGoodCommandLines)
+{
+    using F = CommandLine::Format;
+    const struct
+    {
+        const char *arguments;
+        const char *network;
+        bool mac, ports, dns;
+        F format;
+        const char *output;
+    } cases[] = {
+        {"--scan 192.0.2.0", "192.0.2.0", false, false, false, F::Text, ""},
+        {"--scan=192.0.2.77", "192.0.2.0", false, false, false, F::Text, ""},
+        {"--scan 198.51.100.0/24 --mac", "198.51.100.0", true, false, false, F::Text, ""},
+        {"--ports --dns --scan 203.0.113.9 --format csv", "203.0.113.0", false, true, true, F::Csv, ""},
+        {"--scan 192.0.2.0 --format=json --output /tmp/x.json", "192.0.2.0", false, false, false, F::Json, "/tmp/x.json"},
+        {"--scan 192.0.2.0 --format qrvn --output=r.qrvn --mac --ports", "192.0.2.0", true, true, false, F::Qrvn, "r.qrvn"},
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = ParseCommandLine(Args(c.arguments));
+        ASSERT_EQ(line.mode, CommandLine::Mode::Scan) << c.arguments << ": " << line.error.toStdString();
+        EXPECT_EQ(line.network, s(c.network)) << c.arguments;
+        EXPECT_EQ(line.mac, c.mac) << c.arguments;
+        EXPECT_EQ(line.ports, c.ports) << c.arguments;
+        EXPECT_EQ(line.dns, c.dns) << c.arguments;
+        EXPECT_EQ(line.format, c.format) << c.arguments;
+        EXPECT_EQ(line.output, s(c.output)) << c.arguments;
+    }
+    EXPECT_EQ(ParseCommandLine(Args("--scan 192.0.2.0 --help")).mode, CommandLine::Mode::Help);
+    EXPECT_EQ(ParseCommandLine(Args("--bogus --version")).mode, CommandLine::Mode::Version);
+}
+
+TEST(CommandLine, RefusesBadCommandLinesSayingWhy)
+{
+    const struct
+    {
+        const char *arguments;
+        const char *why;
+    } cases[] = {
+        {"--mac", "--scan NETWORK is missing"},
+        {"--scan", "--scan needs a value"},
+        {"--scan=", "--scan needs a value"},
+        {"--scan 192.0.2.0 --output", "--output needs a value"},
+        {"--scan 192.0.2.0 --format xml", "unknown format 'xml': use text, csv, json or qrvn"},
+        {"--scan 192.0.2.0 --scan 198.51.100.0", "--scan given more than once"},
+        {"--scan 192.0.2.0 --mac=yes", "--mac takes no value"},
+        {"--scan 192.0.2.0 --frobnicate", "unknown option '--frobnicate'"},
+        {"--scan 192.0.2.0 extra", "unexpected argument 'extra'"},
+        {"--scan 192.0.2.0/16", "'192.0.2.0/16': only /24 networks can be scanned"},
+        {"--scan 192.0.300.1", nullptr}, // the window's own message for a part outside 0..255
+        {"--scan host", nullptr},
+        {"--scan 1.2.3.4.5", nullptr},
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = ParseCommandLine(Args(c.arguments));
+        EXPECT_EQ(line.mode, CommandLine::Mode::Invalid) << c.arguments;
+        EXPECT_FALSE(line.error.isEmpty()) << c.arguments;
+        if (c.why)
+            EXPECT_EQ(line.error, s(c.why)) << c.arguments;
+    }
+}
+
+// --- Formats read back by other parsers ------------------------------------------------------------
+
+void AddHost(HostListModel &list, const QList<QPair<QLatin1String, QString>> &cells)
+{
+    const int row = list.appendRow(0);
+    list.appendCells(0, row, QStringList(kHostRowCells, QString()));
+    for (const auto &[caption, value] : cells)
+        list.setCell(0, row, caption, value);
+}
+
+// Hosts whose cells a careless writer would mangle.
+void FillTrickyList(HostListModel &list)
+{
+    list.setColumns(StandardColumns());
+    list.addGroup(Column::DeviceIp);
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.1")}, {Column::Time, s("3")}, {Column::Ttl, s("64")},
+                   {Column::Status, s("Gateway")}, {Column::Ports, s("22,80,443")},
+                   {Column::Mac, s("02-00-5E-10-00-01")}, {Column::MacOui, s("Acme, \"Routers\" Ltd")},
+                   {Column::Dns, s("gw.example")}});
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.7")}, {Column::Time, s("ARP only")}, {Column::Ttl, QString()},
+                   {Column::Status, s("ARP only")}, {Column::Mac, s("02-00-5E-10-00-07")},
+                   {Column::DeviceType, s("Printer")}, {Column::SubType, s("Laser")},
+                   {Column::Dns, s("=cmd|' /C calc'!A0")}});
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.9")}, {Column::Time, s("12")}, {Column::Ttl, s("128")},
+                   {Column::Mac, s(NoMacText)}, {Column::Dns, s("line\r\nbreak \u00e9\u4e2d")}});
+}
+
+// Runs python3 with `script` on `input` and gives what it printed.
+QByteArray Python(const char *script, const QByteArray &input)
+{
+    QProcess python;
+    python.start(s("python3"), {s("-c"), s(script)});
+    if (!python.waitForStarted(10000))
+        return "python3 did not start";
+    python.write(input);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return "python3 failed: " + python.readAllStandardError();
+    return python.readAllStandardOutput();
+}
+
+TEST(CommandLineFormats, JsonReadsBackWithPythonsParserAsTheListHasIt)
+{
+    HostListModel list;
+    FillTrickyList(list);
+    const QDateTime when(QDate(2026, 12, 13), QTime(4, 10, 0), Qt::UTC);
+    const QByteArray json = HostListJson(list, ScanFacts{s("192.0.2.0"), when, s("0.1.0.1")});
+    // Python's own json module, printing what it understood in a fixed form.
+    const QByteArray seen = Python(
+        "import json,sys\n"
+        "d=json.load(sys.stdin)\n"
+        "print(d['network'], d['scan_time'], d['version'])\n"
+        "for h in d['hosts']:\n"
+        "  print(repr([h[k] for k in ('address','name','time_ms','ttl','status','type','subtype','ports','mac','vendor','found')]))\n",
+        json);
+    const QString expected = s("192.0.2.0 2026-12-13T04:10:00Z 0.1.0.1\n"
+                               "['192.0.2.1', 'gw.example', 3, 64, 'Gateway', None, None, [22, 80, 443], "
+                               "'02-00-5E-10-00-01', 'Acme, \"Routers\" Ltd', 'echo']\n"
+                               "['192.0.2.7', \"=cmd|' /C calc'!A0\", None, None, None, 'Printer', 'Laser', [], "
+                               "'02-00-5E-10-00-07', None, 'arp']\n"
+                               "['192.0.2.9', 'line\\r\\nbreak \u00e9\u4e2d', 12, 128, None, None, None, [], None, None, 'echo']\n");
+    EXPECT_EQ(QString::fromUtf8(seen), expected);
+}
+
+TEST(CommandLineFormats, CsvReadsBackWithPythonsParserAsTheListHasIt)
+{
+    HostListModel list;
+    FillTrickyList(list);
+    QList<int> columns;
+    for (int c = 1; c < list.columnTotal(); ++c)
+        columns.append(c);
+    const QByteArray csv = BytesFromLines(HostListCsvRecords(list, columns));
+    const QByteArray seen = Python("import csv,io,sys,json\n"
+                                   "rows=list(csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'),newline='')))\n"
+                                   "print(json.dumps(rows))\n",
+                                   csv);
+    const QJsonArray rows = QJsonDocument::fromJson(seen).array();
+    ASSERT_EQ(rows.size(), 4) << seen.toStdString();
+    QStringList header;
+    for (const QJsonValue &v : rows.at(0).toArray())
+        header.append(v.toString());
+    for (int c : columns)
+        EXPECT_EQ(header.value(c - 1), list.ColumnCaption(c));
+    for (int r = 0; r < 3; ++r) {
+        const QJsonArray fields = rows.at(r + 1).toArray();
+        ASSERT_EQ(fields.size(), columns.size());
+        for (int c : columns) {
+            QString want = list.row(0, r).value(c - 1);
+            // A text a spreadsheet would run as a formula is written with a leading "'".
+            if (want.startsWith(u'='))
+                want.prepend(u'\'');
+            EXPECT_EQ(fields.at(c - 1).toString(), want) << r << " " << list.ColumnCaption(c).toStdString();
+        }
+    }
+}
+
+TEST(CommandLineFormats, TextIsAlignedAndLeavesOutEmptyColumns)
+{
+    HostListModel list;
+    list.setColumns(StandardColumns());
+    list.addGroup(Column::DeviceIp);
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.1")}, {Column::Time, s("3")}, {Column::Status, s("Gateway")}});
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.100")}, {Column::Time, s("12")}, {Column::Dns, s("a\nb")}});
+    EXPECT_EQ(QString::fromUtf8(HostListText(list)),
+              s("Status   Device IP    DNS  Time\n"
+                "Gateway  192.0.2.1         3\n"
+                "         192.0.2.100  a b  12\n"));
+}
+
+// --- A scan without a window, over fake engines (no packet leaves) -------------------------------
+
+const QStringList Answering = {s("192.0.2.1"), s("192.0.2.5"), s("192.0.2.9")};
+
+struct FakeLan
+{
+    FakePorts ports;
+    QTemporaryDir directory;
+    IcmpPermission permission{true, IcmpSocketKind::Datagram, {}};
+    std::atomic<int> probes{0};
+
+    Engines engines()
+    {
+        Engines e;
+        e.scan.localAddress = [] { return s("192.0.2.5"); };
+        e.scan.probe = ScanProbe{[this] { return permission; }, [this] {
+                                     return EchoProbe([this](const QString &address) {
+                                         ++probes;
+                                         EchoResult r;
+                                         r.replied = Answering.contains(address);
+                                         r.timeMs = r.replied ? address.section(u'.', 3).toInt() : -1;
+                                         r.ttl = 64;
+                                         r.error = r.replied ? EchoError::None : EchoError::Timeout;
+                                         return r;
+                                     });
+                                 }};
+        e.scan.reverseLookup = [](const QString &address, QObject *context, std::function<void(const QString &)> done) {
+            const QString name = address == s("192.0.2.1") ? s("gw.example") : QString();
+            QTimer::singleShot(5, context, [done, name] { done(name); });
+            return 1;
+        };
+        e.scan.reverseAbort = [](int) {};
+        e.mac.localAddress = e.scan.localAddress;
+        e.mac.resolve = [](const QStringList &addresses) {
+            QHash<QString, QString> macs;
+            for (const QString &a : addresses)
+                macs.insert(a, s("02-00-5E-10-00-0") + a.section(u'.', 3));
+            return macs;
+        };
+        e.ports.connect = ports.runner();
+        e.settings.directory = directory.path() + u'/';
+        e.settings.vendorListPresent = [this] { return QFile::exists(directory.path() + s("/qrvnoui.txt")); };
+        return e;
+    }
+
+    void writeFile(const char *name, const QStringList &lines) const
+    {
+        ASSERT_TRUE(WriteLineFile(directory.path() + u'/' + s(name), lines).isEmpty());
+    }
+};
+
+struct HeadlessRun
+{
+    int status = -1;
+    QByteArray result;
+    QStringList messages;
+    bool hasResult = false;
+};
+
+HeadlessRun RunHeadless(FakeLan &lan, const char *arguments)
+{
+    EnsureQtApp();
+    HeadlessRun run;
+    const CommandLine command = ParseCommandLine(Args(arguments));
+    HeadlessScan scan(lan.engines(), command,
+                      HeadlessScan::Output{[&](const QString &m) { run.messages.append(m); }, nullptr});
+    QSignalSpy done(&scan, &HeadlessScan::done);
+    scan.start();
+    if (done.isEmpty() && !done.wait(20000))
+        return run;
+    run.status = done.first().first().toInt();
+    run.hasResult = scan.hasResult();
+    run.result = scan.result();
+    return run;
+}
+
+TEST(HeadlessScan, RunsTheAskedStepsAndWritesJson)
+{
+    FakeLan lan;
+    lan.ports.setOpen(s("192.0.2.1"), {80, 443});
+    lan.writeFile("qrvnoui.txt", {s("# vendors"), s("02-00-5E Lab Vendor")});
+    lan.writeFile("QRVNMACLibrary.txt", {s("02-00-5E-10-00-09,Printer,Laser")});
+
+    const HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0 --mac --ports --dns --format json");
+    ASSERT_EQ(run.status, ExitStatus::Success) << run.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(u'\n').toStdString();
+    const QJsonObject top = QJsonDocument::fromJson(run.result).object();
+    EXPECT_EQ(top.value(s("network")).toString(), s("192.0.2.0"));
+    EXPECT_FALSE(top.value(s("scan_time")).toString().isEmpty());
+    const QJsonArray hosts = top.value(s("hosts")).toArray();
+    ASSERT_EQ(hosts.size(), 3) << run.result.toStdString();
+    QStringList seen;
+    for (const QJsonValue &h : hosts) {
+        const QJsonObject o = h.toObject();
+        seen.append(QStringList{o.value(s("address")).toString(), o.value(s("name")).toString(),
+                                QString::number(o.value(s("time_ms")).toInt()), o.value(s("status")).toString(),
+                                QString::fromUtf8(QJsonDocument(o.value(s("ports")).toArray()).toJson(QJsonDocument::Compact)),
+                                o.value(s("mac")).toString(), o.value(s("vendor")).toString(),
+                                o.value(s("type")).toString(), o.value(s("subtype")).toString()}
+                        .join(u'|'));
+    }
+    EXPECT_EQ(seen, (QStringList{s("192.0.2.1|gw.example|1||[443,80]|02-00-5E-10-00-01|Lab Vendor||"),
+                                 s("192.0.2.5||5|This PC|[]|02-00-5E-10-00-05|Lab Vendor||"),
+                                 s("192.0.2.9||9||[]|02-00-5E-10-00-09|Lab Vendor|Printer|Laser")}));
+}
+
+TEST(HeadlessScan, SkipsWhatWasNotAskedForAndNeverWritesTheSettings)
+{
+    FakeLan lan;
+    lan.ports.setOpen(s("192.0.2.1"), {80});
+    const HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0 --format csv");
+    ASSERT_EQ(run.status, ExitStatus::Success);
+    EXPECT_EQ(lan.ports.connects.load(), 0);
+    const QStringList lines = SplitLines(QString::fromUtf8(run.result));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.at(1).contains(s("192.0.2.1"))) << lines.at(1).toStdString();
+    EXPECT_FALSE(lines.at(1).contains(s("02-00-5E"))) << "no MAC step without --mac";
+    EXPECT_EQ(QDir(lan.directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+TEST(HeadlessScan, AScanThatCannotRunFailsWithTheWindowsMessageAndNoResult)
+{
+    FakeLan lan;
+    lan.permission = IcmpPermission{false, IcmpSocketKind::Auto, s("Echo requests are not permitted for this user")};
+    const HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0");
+    EXPECT_EQ(run.status, ExitStatus::ScanFailed);
+    EXPECT_FALSE(run.hasResult);
+    EXPECT_EQ(run.messages, QStringList{s("Echo requests are not permitted for this user")});
+    EXPECT_EQ(lan.probes.load(), 0);
+}
+
+TEST(HeadlessScan, TheWholeRunKeepsToOneScanAtATimeAndReplacesTheOutputFile)
+{
+    EnsureQtApp();
+    FakeLan lan;
+    const QString out = lan.directory.path() + s("/hosts.json");
+    const QStringList arguments = {s("--scan"), s("192.0.2.0"), s("--format"), s("json"), s("--output"), out};
+    const auto engines = [&lan] { return lan.engines(); };
+
+    {
+        // Another run holds the lock: refused, nothing swept, nothing written.
+        QLockFile other(lan.directory.path() + s("/.quorvane-scan.lock"));
+        ASSERT_TRUE(other.tryLock(0));
+        EXPECT_EQ(RunCommandLine(arguments, engines), ExitStatus::ScanFailed);
+        EXPECT_EQ(lan.probes.load(), 0);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    EXPECT_EQ(RunCommandLine(arguments, engines), ExitStatus::Success);
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(written.readAll()).object().value(s("hosts")).toArray().size(), 3);
+
+    // An output that cannot be written fails after the scan and leaves what was there.
+    const QStringList intoFolder = {s("--scan"), s("192.0.2.0"), s("--output"), lan.directory.path()};
+    EXPECT_EQ(RunCommandLine(intoFolder, engines), ExitStatus::ScanFailed);
+    EXPECT_EQ(RunCommandLine(Args("--scan 192.0.2.0 --format yaml"), engines), ExitStatus::BadArguments);
+}
+
+} // namespace
