@@ -12,6 +12,7 @@
 #include "settings/QRVNSettingsUnit.h"
 
 #include "Controls.h"
+#include "../unit/FakePorts.h"
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
@@ -52,9 +53,7 @@ struct FakeLan
 {
     std::mutex mutex;
     QSet<QString> alive;
-    std::set<std::pair<QString, int>> open;
-    std::atomic<bool> portsHeld{false};
-    std::atomic<int> connects{0};
+    FakePorts ports;
 
     EchoResult probe(const QString &address)
     {
@@ -65,29 +64,6 @@ struct FakeLan
         r.error = r.replied ? EchoError::None : EchoError::Timeout;
         return r;
     }
-
-    void runPorts(ConnectSchedule &schedule, const std::atomic<bool> &stop)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!stop && std::chrono::steady_clock::now() < deadline && !schedule.exhausted()) {
-            std::vector<ConnectAttempt> batch;
-            while (auto a = schedule.next())
-                batch.push_back(*a);
-            schedule.idle();
-            while (portsHeld && !stop && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (stop)
-                return;
-            for (const ConnectAttempt &a : batch) {
-                ++connects;
-                in_addr in{htonl(a.address)};
-                char text[INET_ADDRSTRLEN] = {};
-                inet_ntop(AF_INET, &in, text, sizeof text);
-                const std::lock_guard lock(mutex);
-                schedule.done(a.id, open.count({QString::fromLatin1(text), a.port}) > 0);
-            }
-        }
-    }
 };
 
 Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
@@ -96,8 +72,8 @@ Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
     e.scan.localAddress = [] { return Ip(100); };
     e.scan.probe.checkPermission = [] { return IcmpPermission{true, IcmpSocketKind::Datagram, {}}; };
     e.scan.probe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
-    e.ports.connect = [lan](ConnectSchedule &schedule, const ConnectLimits &, const std::atomic<bool> &stop) {
-        lan->runPorts(schedule, stop);
+    e.ports.connect = [lan](ConnectSchedule &schedule, const ConnectLimits &limits, const std::atomic<bool> &stop) {
+        lan->ports.runner()(schedule, limits, stop);
     };
     return e;
 }
@@ -127,10 +103,10 @@ protected:
     void SetUp() override
     {
         lan->alive = {Ip(1), Ip(7), Ip(100)};
-        lan->open = {{Ip(1), 80}, {Ip(1), 443}, {Ip(7), 22}, {Ip(7), 80}};
+        lan->ports.open = {{Ip(1), 80}, {Ip(1), 443}, {Ip(7), 22}, {Ip(7), 80}};
         w = std::make_unique<TNetworkScannerForm>(fakeEngines(lan));
     }
-    void TearDown() override { lan->portsHeld = false; }
+    void TearDown() override { lan->ports.held = false; }
 
     void fillList(const QList<int> &hosts)
     {
@@ -183,7 +159,7 @@ TEST_F(PortScanWindow, EmptyListGoesToTheErrorBox)
     EXPECT_EQ(errors.messages, QStringList{s("Index out of bounds")});
     EXPECT_FALSE(Ctl<HostListView>(*w, "IPList")->isColumnHidden(portsColumn()));
     EXPECT_FALSE(w->portScanController().isRunning());
-    EXPECT_EQ(lan->connects, 0);
+    EXPECT_EQ(lan->ports.connects, 0);
 }
 
 // With "Port Scan" on, every scan ends with a port scan of the listed hosts.
@@ -216,7 +192,7 @@ TEST_F(PortScanWindow, WindowAnswersDuringTheScan)
     TQRVNOptionsForm options(w->options(), w->session(), w->macLibrary());
     w->setOptionsWindow(&options);
     fillList({1, 7});
-    lan->portsHeld = true;
+    lan->ports.held = true;
     Ctl<QAction>(*w, "Scan_Ports")->trigger();
     ASSERT_TRUE(w->portScanController().isRunning());
 
@@ -229,10 +205,10 @@ TEST_F(PortScanWindow, WindowAnswersDuringTheScan)
     EXPECT_TRUE(options.isVisible());
     EXPECT_EQ(column(*w, "Device IP"), (QStringList{Ip(1), Ip(7)}));
 
-    lan->portsHeld = false;
+    lan->ports.held = false;
     ASSERT_TRUE(waitPortScanEnd());
     EXPECT_EQ(column(*w, "Ports"), (QStringList{s("443,80"), s("80,22")}));
-    EXPECT_EQ(lan->connects, 12);
+    EXPECT_EQ(lan->ports.connects, 12);
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
