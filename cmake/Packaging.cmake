@@ -3,7 +3,15 @@
 
 set(QRVN_METAINFO_ID net.quorvane.Quorvane)
 set(QRVN_PACKAGE_MAINTAINER "Quorvane maintainers <maintainers@quorvane.net>")
-# The changelog entry's date; SOURCE_DATE_EPOCH, when set, makes it reproducible.
+# The changelog entry's date: SOURCE_DATE_EPOCH when set, else the last commit's, so that the
+# same commit gives the same text (and a rebuild does not remake it).
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
+  if(rc EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+  endif()
+endif()
 string(TIMESTAMP QRVN_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 set(QRVN_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package-files)

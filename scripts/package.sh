@@ -29,11 +29,6 @@ fi
 # CMake reads no CPPFLAGS, so they go with the compiler flags.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cd "$root"
-# The changelog's date is the last commit's, so that the same commit gives the same package text.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
-  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
-  export SOURCE_DATE_EPOCH
-fi
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
