@@ -37,7 +37,7 @@ install(FILES resources/debian/copyright ${QRVN_PACKAGE_FILES}/changelog.gz
 # The package: everything above except the capability, which its post-install script sets on
 # the installed file (capabilities do not survive packing).
 set(CPACK_GENERATOR DEB)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Quorvane;Unspecified;/")
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Quorvane;Program;/")
 set(CPACK_PACKAGE_NAME quorvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quorvane maintainers")
