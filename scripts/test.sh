@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test; exits non-zero on any failure.
 #  1. unit and window tests, inside a network namespace that has only loopback, so that a
 #     stray packet fails instead of leaving the machine;
-#  2. the fuzz targets of the parsers, each for a bounded time (tests/fuzz/run-fuzz.sh);
-#  3. the end-to-end tests inside the network lab (tests/lab), which is brought up and down here.
+#  2. the Debian package of the build, made by CPack and checked unpacked (nothing is installed);
+#  3. the fuzz targets of the parsers, each for a bounded time (tests/fuzz/run-fuzz.sh);
+#  4. the end-to-end tests inside the network lab (tests/lab), which is brought up and down here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QRVN_BUILD_DIR:-$root/build}
@@ -20,6 +21,8 @@ $sudo unshare --net -- bash -c '
   sysctl -qw net.ipv4.ping_group_range="0 2147483647"
   cd "$1" && QT_QPA_PLATFORM=offscreen timeout 1200 ctest --output-on-failure -L "unit|gui" --timeout 120
 ' bash "$build" || status=1
+
+(cd "$build" && timeout 600 ctest --output-on-failure -L package --timeout 300) || status=1
 
 "$root/tests/fuzz/run-fuzz.sh" "$build" || status=1
 

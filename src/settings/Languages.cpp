@@ -28,3 +28,11 @@ QList<LanguageEntry> FindLanguages(const QString &directory)
         entries.append({LanguageNameOf(file.completeBaseName()), file.absoluteFilePath()});
     return entries;
 }
+
+QString TranslationDirectory(const QString &executableDir)
+{
+    const QDir dir(executableDir);
+    if (!dir.entryList({QStringLiteral("*") + QLatin1String(TranslationSuffix)}, QDir::Files).isEmpty())
+        return dir.absolutePath();
+    return QDir::cleanPath(dir.absoluteFilePath(QLatin1String(InstalledTranslationsPath)));
+}

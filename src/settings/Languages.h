@@ -19,6 +19,14 @@ inline constexpr char TranslationContext[] = "Quorvane";
 
 QList<LanguageEntry> FindLanguages(const QString &directory);
 
+// Where an installed program keeps its translation files, relative to the executable's directory
+// (/usr/bin/quorvane reads /usr/share/quorvane/translations).
+inline constexpr char InstalledTranslationsPath[] = "../share/quorvane/translations";
+
+// The directory the language list is read from: the executable's own directory when translation
+// files sit beside it (a build tree or a portable copy), else the installed translation directory.
+QString TranslationDirectory(const QString &executableDir);
+
 // The full name of the language a file's base name identifies: "de" gives "German", "pt_BR"
 // "Portuguese (Brazil)"; a name that identifies no language is shown as it stands.
 QString LanguageNameOf(const QString &baseName);

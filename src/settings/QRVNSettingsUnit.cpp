@@ -136,7 +136,7 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     // The shading uses "Full Shadow" when it starts: changing it meanwhile would mean nothing.
     FullShadowCheck->setEnabled(!m_session.isShaded());
     connect(&m_session, &Session::shadedChanged, this, [this](bool shaded) { FullShadowCheck->setEnabled(!shaded); });
-    fillLanguages(QCoreApplication::applicationDirPath());
+    fillLanguages(TranslationDirectory(QCoreApplication::applicationDirPath()));
 
     resize(DesignWidth, DesignHeight);
 }

@@ -54,3 +54,39 @@ TEST(Languages, NamesOfLanguageIdentifiers)
     for (const auto &[id, name] : cases)
         EXPECT_EQ(LanguageNameOf(s(id)).toStdString(), name) << id;
 }
+
+// A build tree keeps its translations beside the program; an installed program (bin/ with no
+// translation file in it) reads them from share/quorvane/translations beside bin/.
+TEST(Languages, TranslationDirectoryBesideTheProgramElseTheInstalledOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(s("build")));
+    touch(root.filePath(s("build/de.lng")));
+    ASSERT_TRUE(root.mkpath(s("usr/bin")));
+    touch(root.filePath(s("usr/bin/notes.txt")));
+    ASSERT_TRUE(root.mkpath(s("usr/bin/fr.lng"))); // a directory is no translation file
+    ASSERT_TRUE(root.mkpath(s("usr/share/quorvane/translations")));
+    touch(root.filePath(s("usr/share/quorvane/translations/de.lng")));
+    ASSERT_TRUE(root.mkpath(s("empty/bin")));
+
+    const QList<QPair<QString, QString>> cases = {
+        {s("build"), s("build")},
+        {s("build/"), s("build")},
+        {s("usr/bin"), s("usr/share/quorvane/translations")},
+        {s("usr/bin/"), s("usr/share/quorvane/translations")},
+        // Neither holds any: the installed place, where the list then finds only English.
+        {s("empty/bin"), s("empty/share/quorvane/translations")},
+    };
+    for (const auto &[exeDir, expected] : cases) {
+        EXPECT_EQ(TranslationDirectory(root.filePath(exeDir)), QDir::cleanPath(root.filePath(expected)))
+            << exeDir.toStdString();
+    }
+    // The installed layout lists the installed files.
+    const QList<LanguageEntry> installed = {
+        {s("English"), QString()},
+        {s("German"), root.absoluteFilePath(s("usr/share/quorvane/translations/de.lng"))},
+    };
+    EXPECT_EQ(FindLanguages(TranslationDirectory(root.filePath(s("usr/bin")))), installed);
+}
