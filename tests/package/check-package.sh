@@ -70,6 +70,11 @@ check "owners root, modes 0755/0644" modes_ok
 
 elf_ok() { [ "$(head -c 4 "$root/usr/bin/quorvane" | od -An -c | tr -d ' ')" = '177ELF' ]; }
 check "usr/bin/quorvane is an ELF program" elf_ok
+# Only arguments that need no network and no display: the packaged program answers for itself.
+check "the packaged program says its version" \
+  test "$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/quorvane" --version 2>&1)" = "Quorvane $version"
+check "the packaged program refuses bad arguments with status 2" \
+  bash -c '"$1" --scan 192.0.2.0 --format yaml >/dev/null 2>&1; [ $? -eq 2 ]' bash "$root/usr/bin/quorvane"
 check "the translations are compiled Qt translations" bash -c '
   for f in "$1"/usr/share/quorvane/translations/*.lng; do
     [ "$(head -c 16 "$f" | od -An -tx1 | tr -d " \n")" = 3cb86418caef9c95cd211cbf60a1bddd ] || exit 1
