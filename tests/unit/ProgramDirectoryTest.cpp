@@ -48,6 +48,18 @@ TEST(ProgramDirectoryTest, FallsBackToDataDirectoryAndCreatesIt)
     }
 }
 
+// An installed program run by root must not keep the user's files beside itself in /usr/bin.
+TEST(ProgramDirectoryTest, SystemDirectoriesAreNeverTheProgramDirectory)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString fallback = data.filePath(QStringLiteral("app"));
+    for (const char *dir : {"/usr/bin", "/usr/local/bin", "/usr/bin/", "/bin", "/sbin", "/usr"}) {
+        if (QFileInfo(QString::fromLatin1(dir)).isDir())
+            EXPECT_EQ(ProgramDirectory(QString::fromLatin1(dir), fallback), fallback + u'/') << dir;
+    }
+}
+
 // Tests point the program's files elsewhere; the override ends with its scope, inner ones first.
 TEST(ProgramDirectoryTest, OverrideAnswersUntilItEndsAndNests)
 {
