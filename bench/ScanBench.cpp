@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "common/StatusSink.h"
 #include "hostlist/HostList.h"
+#include "net/NeighbourTable.h"
 #include "scan/IPUtils.h"
 #include "scan/ScanController.h"
 #include "settings/Options.h"
@@ -46,28 +47,36 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: scan_bench NETWORK [--list]\n");
+        std::fprintf(stderr, "usage: scan_bench NETWORK [--list] [--arp-only]\n");
         return 2;
     }
     const bool listHosts = args.contains(QStringLiteral("--list"));
+    // "List hosts that ignore ping": the neighbour table is read after the sweep.
+    const bool arpOnly = args.contains(QStringLiteral("--arp-only"));
 
     HostListModel list;
     list.setColumns(StandardColumns());
     LongOperationGate gate;
     OptionsStore options;
+    options.update([arpOnly](QrvnOptions &o) { o.listArpOnlyHosts = arpOnly; });
     Session session;
     BenchWindow window;
     window.box = args.at(1);
     ScanEngines engines;
     engines.localAddress = [] { return LocalAddress(); };
     engines.probe = IcmpScanProbe();
+    // Wired as the program wires it, with the option on or off.
+    const std::shared_ptr<const NeighbourTable> neighbours = SystemNeighbourTable();
+    engines.neighbours = [neighbours] { return neighbours->dump().entries; };
     ScanController scan(engines, ScanController::Context{list, gate, window, options, session, window});
 
     QElapsedTimer wall;
     int found = -1;
+    int foundByArp = 0;
     QString failure;
     QObject::connect(&scan, &ScanController::scanFinished, &app, [&](const SweepResult &last) {
         found = int(last.answers.size());
+        foundByArp = int(last.arpOnly.size());
         app.quit();
     });
     // A scan never takes more than a few seconds; stop a broken run all the same.
@@ -104,7 +113,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < list.groupRowCount(0); ++i)
             std::printf("host %s\n", qPrintable(list.cell(0, i, QStringLiteral("Device IP"))));
     }
-    std::printf("found=%d wall_ms=%lld cpu_ms=%.1f peak_kib=%ld\n", found, static_cast<long long>(wallMs), cpuMs,
-                usage.ru_maxrss);
+    std::printf("found=%d arp_only=%d wall_ms=%lld cpu_ms=%.1f peak_kib=%ld\n", found, foundByArp,
+                static_cast<long long>(wallMs), cpuMs, usage.ru_maxrss);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "hostlist/HostListPresentation.h"
 #include "hostlist/HostListView.h"
 #include "summaries/WhatChanged.h"
+#include "reports/CompareReportsDialog.h"
 #include "reports/FileDropTarget.h"
 #include "reports/ReportController.h"
 #include "reports/ReportDialogs.h"
@@ -201,6 +202,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     connectPortScan();
     connectMac();
     connectReports();
+    connectCompareReports();
     connectPresentation();
 
     resize(DesignWidth, DesignHeight);
@@ -572,6 +574,8 @@ void TNetworkScannerForm::connectReports()
     connect(Menu_SaveAs, &QAction::triggered, this,
             [this, reports] { runCommand([reports] { reports->Menu_SaveAsExecute(); }); });
     connect(ReportsPopUp, &QMenu::triggered, this, [this, reports](QAction *item) {
+        if (item == CompareReportsAction)
+            return;
         const QString name = item->data().toString();
         runCommand([reports, name] { reports->ReportsMenuItemClick(name); });
     });
@@ -974,13 +978,54 @@ bool TNetworkScannerForm::isWaitingForUser() const
 
 void TNetworkScannerForm::WhatChangedExecute()
 {
+    showWhatChanged(tr("Since the last scan started"),
+                    CompareHosts(m_scanController->hostsBeforeLastScan(), SnapshotOf(*m_hostList)));
+}
+
+void TNetworkScannerForm::showWhatChanged(const QString &heading, const QList<HostChange> &changes)
+{
     if (!WhatChanged)
         WhatChanged = new WhatChangedDialog(this);
-    WhatChanged->showChanges(tr("Since the last scan started"),
-                             CompareHosts(m_scanController->hostsBeforeLastScan(), SnapshotOf(*m_hostList)));
+    WhatChanged->showChanges(heading, changes);
     WhatChanged->show();
     WhatChanged->raise();
     WhatChanged->activateWindow();
+}
+
+// "Compare with…" follows the stored reports in the Reports menu, which is rebuilt after every
+// save: it is put back each time the report items are.
+void TNetworkScannerForm::connectCompareReports()
+{
+    CompareReportsAction = new QAction(QStringLiteral("Compare with\u2026"), this);
+    CompareReportsAction->setObjectName(QStringLiteral("CompareReportsAction"));
+    CompareReportsAction->setEnabled(false);
+    connect(m_reportController, &ReportController::reportsMenuChanged, this, [this](const QStringList &names) {
+        ReportsPopUp->addSeparator();
+        ReportsPopUp->addAction(CompareReportsAction);
+        CompareReportsAction->setEnabled(!names.isEmpty());
+    });
+    connect(CompareReportsAction, &QAction::triggered, this,
+            [this] { runCommand([this] { CompareReportsExecute(); }); });
+}
+
+void TNetworkScannerForm::CompareReportsExecute()
+{
+    auto comparer = std::make_unique<ReportComparer>(m_reportController->storageDirectory(), [this] {
+        return ListOnShowForComparison(*m_hostList, IPEdit->text());
+    });
+    auto *dialog = new CompareReportsDialog(std::move(comparer), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A report that cannot be read, or a pair of two networks, shows the error box and leaves
+    // the list and the files as they were.
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        runCommand([this, dialog] {
+            const ReportComparison result = dialog->comparison();
+            if (!result.error.isEmpty())
+                throw QrvnError(result.error);
+            showWhatChanged(result.heading, result.changes);
+        });
+    });
+    dialog->open();
 }
 
 void TNetworkScannerForm::StatusIndicatorDblClick()

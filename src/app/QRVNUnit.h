@@ -42,6 +42,7 @@ class SharingController;
 class StatusLabel;
 class TaskDialog;
 class WhatChangedDialog;
+struct HostChange;
 class TaskbarProgress;
 struct QrvnOptions;
 
@@ -172,6 +173,10 @@ private:
     void StatusIndicatorDblClick();
     // "What changed": the list now against the list as the last scan found it.
     void WhatChangedExecute();
+    // "Compare with…" in the Reports menu: two reports of one network in the "What changed" view.
+    void connectCompareReports();
+    void CompareReportsExecute();
+    void showWhatChanged(const QString &heading, const QList<HostChange> &changes);
     void optionsChanged(const QrvnOptions &now, const QrvnOptions &before);
     void toggleMaximized();
 
@@ -199,6 +204,7 @@ private:
     RibbonSwitch *ReverseLookupSlider = nullptr;
     RibbonButton *ReportsPopUpButton = nullptr;
     QMenu *ReportsPopUp = nullptr;
+    QAction *CompareReportsAction = nullptr; // "Compare with…", after the stored reports
     RibbonButton *StatisticsButton = nullptr;
     RibbonButton *ReportDetailsButton = nullptr;
     RibbonButton *SetReportTitleButton = nullptr;

@@ -47,7 +47,7 @@ QString KernelErrorText(qint32 error)
 }
 
 // One RTM_NEWNEIGH message after its header; `start` is where the message begins in the dump.
-bool ParseNeighbour(ByteReader message, size_t start, NeighbourParse &out)
+bool ParseNeighbour(ByteReader message, size_t start, long ticksPerSecond, NeighbourParse &out)
 {
     quint8 family = 0;
     qint32 interfaceIndex = 0;
@@ -64,6 +64,7 @@ bool ParseNeighbour(ByteReader message, size_t start, NeighbourParse &out)
     }
     QString address;
     QString mac;
+    qint64 confirmedAgeMs = -1;
     while (!message.atEnd()) {
         const size_t at = start + message.position();
         try {
@@ -78,6 +79,10 @@ bool ParseNeighbour(ByteReader message, size_t start, NeighbourParse &out)
                 address = QString::fromLatin1(text);
             } else if (type == NDA_LLADDR && payload.size() == MacLength) {
                 mac = MacText(reinterpret_cast<const unsigned char *>(payload.bytes(MacLength).data()), MacLength);
+            } else if (type == NDA_CACHEINFO && payload.size() >= sizeof(nda_cacheinfo) && ticksPerSecond > 0) {
+                // Ages, not times: the kernel sends now - confirmed, in clock ticks.
+                const quint32 confirmedTicks = payload.u32host();
+                confirmedAgeMs = qint64(confirmedTicks) * 1000 / ticksPerSecond;
             }
             SkipPadding(message, length);
         } catch (const ShortReadError &) {
@@ -86,7 +91,7 @@ bool ParseNeighbour(ByteReader message, size_t start, NeighbourParse &out)
         }
     }
     if (family == AF_INET && (state & UsableStates) && !address.isEmpty() && !mac.isEmpty())
-        out.entries.append(NeighbourEntry{address, mac, interfaceIndex, state});
+        out.entries.append(NeighbourEntry{address, mac, interfaceIndex, state, confirmedAgeMs});
     return true;
 }
 
@@ -123,6 +128,7 @@ NeighbourDump KernelNeighbourTable::dump() const
         table.error = QStringLiteral("Cannot ask for the neighbour table: ") + qt_error_string(errno);
         return table;
     }
+    const long ticksPerSecond = ClockTicksPerSecond();
     QByteArray buffer(64 * 1024, '\0');
     for (int reads = 0; reads < 4096; ++reads) {
         pollfd p{s.get(), POLLIN, 0};
@@ -141,7 +147,7 @@ NeighbourDump KernelNeighbourTable::dump() const
             table.error = QStringLiteral("A neighbour table message was too large");
             return table;
         }
-        const NeighbourParse part = ParseNeighbourMessages(buffer.left(n), sequence);
+        const NeighbourParse part = ParseNeighbourMessages(buffer.left(n), sequence, ticksPerSecond);
         table.entries += part.entries;
         if (!part.error.isEmpty()) {
             table.error = part.error;
@@ -168,7 +174,12 @@ void KernelNeighbourTable::solicit(const QString &address) const
 
 } // namespace
 
-NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence)
+long ClockTicksPerSecond()
+{
+    return ::sysconf(_SC_CLK_TCK);
+}
+
+NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence, long ticksPerSecond)
 {
     NeighbourParse out;
     ByteReader in(bytes);
@@ -211,7 +222,7 @@ NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence)
                 out.error = QStringLiteral("The kernel refused the neighbour table: ") + KernelErrorText(error);
                 return out;
             }
-        } else if (type == RTM_NEWNEIGH && !ParseNeighbour(message, start, out)) {
+        } else if (type == RTM_NEWNEIGH && !ParseNeighbour(message, start, ticksPerSecond, out)) {
             return out;
         }
     }

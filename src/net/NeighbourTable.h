@@ -13,6 +13,9 @@ struct NeighbourEntry
     QString mac;     // MAC text
     int interfaceIndex = 0;
     quint16 state = 0; // NUD_* flags
+    // How long ago the neighbour last confirmed the entry (an ARP reply, or traffic that proved
+    // it there), from the kernel's cache information; -1 when the dump did not say.
+    qint64 confirmedAgeMs = -1;
 };
 
 struct NeighbourParse
@@ -22,11 +25,15 @@ struct NeighbourParse
     QString error;     // malformed bytes or an error the kernel answered; parsing stopped there
 };
 
+// The kernel gives the ages in its cache information in clock ticks (USER_HZ).
+long ClockTicksPerSecond();
+
 // Parses netlink messages as one recv() of an RTM_GETNEIGH dump returns them. Keeps IPv4
 // entries in a state that holds a usable MAC (REACHABLE, STALE, DELAY, PROBE, PERMANENT,
 // NOARP) with a 6-byte link-layer address; INCOMPLETE and FAILED entries are not answers.
 // Messages of another sequence number are skipped. Every read is bounds-checked.
-NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence);
+NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence,
+                                      long ticksPerSecond = ClockTicksPerSecond());
 
 // One read of the whole table.
 struct NeighbourDump

@@ -11,6 +11,18 @@ namespace {
 // NUD states (linux/neighbour.h) of an entry confirmed by the neighbour itself, or set by hand.
 constexpr quint16 NudReachable = 0x02;
 constexpr quint16 NudPermanent = 0x80;
+// States of an entry the kernel keeps from an earlier confirmation, or is checking again.
+constexpr quint16 NudStale = 0x04;
+constexpr quint16 NudDelay = 0x08;
+constexpr quint16 NudProbe = 0x10;
+
+bool Confirmed(const NeighbourEntry &e)
+{
+    if (e.state & (NudReachable | NudPermanent))
+        return true;
+    return (e.state & (NudStale | NudDelay | NudProbe)) && e.confirmedAgeMs >= 0 &&
+        e.confirmedAgeMs <= RecentlyConfirmedMs;
+}
 } // namespace
 
 QList<ArpOnlyHost> ArpOnlyHosts(const SweepResult &result, const QList<NeighbourEntry> &neighbours,
@@ -23,7 +35,7 @@ QList<ArpOnlyHost> ArpOnlyHosts(const SweepResult &result, const QList<Neighbour
     QList<ArpOnlyHost> hosts;
     QSet<QString> seen;
     for (const NeighbourEntry &e : neighbours) {
-        if (!(e.state & (NudReachable | NudPermanent)) || !e.address.startsWith(prefix))
+        if (!Confirmed(e) || !e.address.startsWith(prefix))
             continue;
         bool ok = false;
         const int host = e.address.mid(prefix.size()).toInt(&ok);

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(e.mac.size() == 17);
         FUZZ_CHECK(e.address.count(u'.') == 3);
         FUZZ_CHECK((e.state & (NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP)) != 0);
+        FUZZ_CHECK(e.confirmedAgeMs >= -1);
     }
     return 0;
 }

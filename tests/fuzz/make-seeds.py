@@ -20,7 +20,7 @@ def write(target, name, data):
 # --- rtnetlink neighbour dumps (host byte order, as the kernel sends them) ---
 SEQ = 4242
 RTM_NEWNEIGH, NLMSG_DONE, NLMSG_ERROR = 28, 3, 2
-NDA_DST, NDA_LLADDR = 1, 2
+NDA_DST, NDA_LLADDR, NDA_CACHEINFO = 1, 2, 3
 NUD = dict(INCOMPLETE=0x01, REACHABLE=0x02, STALE=0x04, DELAY=0x08, PROBE=0x10, FAILED=0x20, NOARP=0x40,
            PERMANENT=0x80)
 
@@ -39,12 +39,15 @@ def rtattr(type_, payload):
     return raw + b'\0' * (align(len(raw)) - len(raw))
 
 
-def neigh(family, state, dst, lladdr, seq=SEQ):
+def neigh(family, state, dst, lladdr, seq=SEQ, cacheinfo=None):
     body = struct.pack('=BBHiHBB', family, 0, 0, 2, state, 0, 1)
     if dst:
         body += rtattr(NDA_DST, dst)
     if lladdr:
         body += rtattr(NDA_LLADDR, lladdr)
+    if cacheinfo is not None:
+        # struct nda_cacheinfo: ages of the last use, confirmation and update, in clock ticks
+        body += rtattr(NDA_CACHEINFO, struct.pack('=IIII', *cacheinfo))
     return nlmsg(RTM_NEWNEIGH, body, seq)
 
 
@@ -58,6 +61,8 @@ write('neighbour_table', 'dump', neigh(2, NUD['REACHABLE'], ip('192.0.2.1'), mac
       + neigh(2, NUD['PERMANENT'] | NUD['NOARP'], ip('192.0.2.8'), mac2) + nlmsg(NLMSG_DONE, bytes(4)))
 write('neighbour_table', 'error', nlmsg(NLMSG_ERROR, struct.pack('=i', -1) + bytes(16)))
 write('neighbour_table', 'ack-then-done', nlmsg(NLMSG_ERROR, struct.pack('=i', 0) + bytes(16)) + nlmsg(NLMSG_DONE, bytes(4)))
+write('neighbour_table', 'cacheinfo', neigh(2, NUD['DELAY'], ip('192.0.2.210'), mac1, SEQ, (2, 2900, 0, 1))
+      + neigh(2, NUD['STALE'], ip('192.0.2.211'), mac2, SEQ, (0, 0xffffffff, 0, 1)) + nlmsg(NLMSG_DONE, bytes(4)))
 write('neighbour_table', 'truncated', neigh(2, NUD['REACHABLE'], ip('192.0.2.1'), mac1)[:30])
 
 # --- ICMP answers: byte 0 = socket kind (0 raw, 1 ping, 2 error queue) ---

@@ -192,8 +192,11 @@ protected:
     QStringList reportsMenu() const
     {
         QStringList captions;
-        for (QAction *item : Ctl<QMenu>(*w, "ReportsPopUp")->actions())
-            captions.append(item->text());
+        // The stored reports; "Compare with…" follows them after a separator.
+        for (QAction *item : Ctl<QMenu>(*w, "ReportsPopUp")->actions()) {
+            if (!item->isSeparator() && item->objectName() != s("CompareReportsAction"))
+                captions.append(item->text());
+        }
         return captions;
     }
 
@@ -511,7 +514,7 @@ TEST_F(ReportsWindow, ReportNamesAreShownExactlyAndReadAloud)
 {
     WriteBytes(storage.filePath(s("Tom & Jerry.qrvn")), "x");
     open();
-    ASSERT_EQ(Ctl<QMenu>(*w, "ReportsPopUp")->actions().size(), 1);
+    ASSERT_EQ(Ctl<QMenu>(*w, "ReportsPopUp")->actions().size(), 3); // the report, a separator, "Compare with…"
     QAction *item = Ctl<QMenu>(*w, "ReportsPopUp")->actions().at(0);
     EXPECT_EQ(item->text(), s("Tom && Jerry"));
     EXPECT_EQ(item->data().toString(), s("Tom & Jerry"));
@@ -519,8 +522,9 @@ TEST_F(ReportsWindow, ReportNamesAreShownExactlyAndReadAloud)
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
-    ASSERT_TRUE(iface && iface->childCount() == 1);
+    ASSERT_TRUE(iface && iface->childCount() == 3);
     EXPECT_EQ(iface->child(0)->text(QAccessible::Name), s("Tom & Jerry"));
+    EXPECT_EQ(iface->child(2)->text(QAccessible::Name), s("Compare with…"));
     menu->hide();
 }
 

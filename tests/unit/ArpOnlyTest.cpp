@@ -12,11 +12,11 @@ static void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-constexpr quint16 Reachable = 0x02, Stale = 0x04, Delay = 0x08, Permanent = 0x80;
+constexpr quint16 Reachable = 0x02, Stale = 0x04, Delay = 0x08, Probe = 0x10, Failed = 0x20, Permanent = 0x80;
 
-NeighbourEntry N(const char *ip, const char *mac, quint16 state = Reachable)
+NeighbourEntry N(const char *ip, const char *mac, quint16 state = Reachable, qint64 confirmedAgeMs = -1)
 {
-    return NeighbourEntry{QString::fromLatin1(ip), QString::fromLatin1(mac), 2, state};
+    return NeighbourEntry{QString::fromLatin1(ip), QString::fromLatin1(mac), 2, state, confirmedAgeMs};
 }
 
 SweepResult Swept(std::initializer_list<quint32> hosts)
@@ -49,6 +49,33 @@ TEST(ArpOnly, ConfirmedNeighboursThatDidNotAnswerInAddressOrder)
     SweepResult routed = Swept({});
     routed.network = QStringLiteral("203.0.113.0");
     EXPECT_TRUE(ArpOnlyHosts(routed, table, QStringLiteral("192.0.2.100")).isEmpty());
+}
+
+// A host contacted shortly before the scan: its entry went STALE, and the sweep's echo turned it
+// into DELAY (or PROBE), which the kernel checks again only after the sweep. A recent enough
+// confirmation counts as a REACHABLE entry would.
+TEST(ArpOnly, RecentlyConfirmedEntriesCountWhateverTheKernelIsCheckingNow)
+{
+    const struct
+    {
+        const char *name;
+        quint16 state;
+        qint64 confirmedAgeMs;
+        bool listed;
+    } cases[] = {
+        {"delay, confirmed 29 s ago", Delay, 29000, true},
+        {"stale, confirmed at the limit", Stale, RecentlyConfirmedMs, true},
+        {"probe, confirmed 2 s ago", Probe, 2000, true},
+        {"delay, confirmed a moment too long ago", Delay, RecentlyConfirmedMs + 10, false},
+        {"stale for ten minutes", Stale, 600000, false},
+        {"delay, age not given", Delay, -1, false},
+        {"reachable, however old its confirmation", Reachable, 600000, true},
+        {"failed, confirmed a moment ago", Failed, 0, false},
+    };
+    for (const auto &c : cases) {
+        const QList<NeighbourEntry> table = {N("192.0.2.210", "00-11-22-33-44-D2", c.state, c.confirmedAgeMs)};
+        EXPECT_EQ(ArpOnlyHosts(Swept({7}), table, QStringLiteral("192.0.2.100")).size(), c.listed ? 1 : 0) << c.name;
+    }
 }
 
 TEST(ArpOnly, RowsGoInAddressOrderMarkedAsFoundByArp)

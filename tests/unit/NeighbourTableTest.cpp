@@ -27,7 +27,8 @@ class Messages
 {
 public:
     Messages &neighbour(int family, quint16 state, const std::vector<unsigned char> &dst,
-                        const std::vector<unsigned char> &lladdr, quint32 seq = Seq)
+                        const std::vector<unsigned char> &lladdr, quint32 seq = Seq,
+                        const std::vector<unsigned char> &cacheInfo = {})
     {
         QByteArray body(NLMSG_ALIGN(sizeof(ndmsg)), '\0');
         ndmsg nd{};
@@ -39,6 +40,8 @@ public:
             attribute(body, NDA_DST, dst);
         if (!lladdr.empty())
             attribute(body, NDA_LLADDR, lladdr);
+        if (!cacheInfo.empty())
+            attribute(body, NDA_CACHEINFO, cacheInfo);
         return message(RTM_NEWNEIGH, body, seq);
     }
     Messages &done(quint32 seq = Seq) { return message(NLMSG_DONE, QByteArray(4, '\0'), seq); }
@@ -110,6 +113,46 @@ TEST(NeighbourTableTest, KeepsOnlyIPv4EntriesWithAUsableMac)
     EXPECT_EQ(p.entries[1].address, QStringLiteral("192.0.2.2"));
     EXPECT_EQ(p.entries[1].mac, QStringLiteral("DE-AD-BE-EF-00-01"));
     EXPECT_EQ(p.entries[2].address, QStringLiteral("192.0.2.8"));
+}
+
+// struct nda_cacheinfo as the kernel fills it: the ages of the last use, confirmation and update
+// (now minus each, in clock ticks) and the reference count.
+std::vector<unsigned char> CacheInfo(quint32 used, quint32 confirmed, quint32 updated)
+{
+    nda_cacheinfo ci{};
+    ci.ndm_used = used;
+    ci.ndm_confirmed = confirmed;
+    ci.ndm_updated = updated;
+    ci.ndm_refcnt = 1;
+    const auto *p = reinterpret_cast<const unsigned char *>(&ci);
+    return std::vector<unsigned char>(p, p + sizeof ci);
+}
+
+TEST(NeighbourTableTest, CacheInformationTellsHowLongAgoTheNeighbourConfirmed)
+{
+    Messages m;
+    m.neighbour(AF_INET, NUD_DELAY, {192, 0, 2, 1}, Mac1, Seq, CacheInfo(2, 2900, 0))
+        .neighbour(AF_INET, NUD_REACHABLE, {192, 0, 2, 2}, Mac2)                           // none given
+        .neighbour(AF_INET, NUD_STALE, {192, 0, 2, 3}, Mac1, Seq, {0xb8, 0x0b, 0, 0})        // too short
+        .neighbour(AF_INET, NUD_STALE, {192, 0, 2, 4}, Mac1, Seq, CacheInfo(0, 0xffffffffu, 0))
+        .done();
+    const struct
+    {
+        long ticksPerSecond;
+        QList<qint64> ages;
+    } cases[] = {
+        {100, {29000, -1, -1, 42949672950}},
+        {250, {11600, -1, -1, 17179869180}},
+        {0, {-1, -1, -1, -1}}, // no clock to convert with: unknown
+    };
+    for (const auto &c : cases) {
+        const NeighbourParse p = ParseNeighbourMessages(m.bytes, Seq, c.ticksPerSecond);
+        EXPECT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        QList<qint64> ages;
+        for (const NeighbourEntry &e : p.entries)
+            ages.append(e.confirmedAgeMs);
+        EXPECT_EQ(ages, c.ages) << c.ticksPerSecond;
+    }
 }
 
 TEST(NeighbourTableTest, MalformedBytesStopWithAnError)

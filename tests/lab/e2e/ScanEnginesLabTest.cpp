@@ -5,6 +5,7 @@
 #include "hostlist/HostList.h"
 #include "net/Interfaces.h"
 #include "net/NeighbourTable.h"
+#include "net/RoutingTable.h"
 #include "scan/ArpOnly.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/IPUtils.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace {
 
@@ -209,6 +212,68 @@ TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
     }
     ASSERT_FALSE(expected.isEmpty()) << "the lab names no echo-silent host";
     EXPECT_EQ(found, expected);
+}
+
+// A host contacted shortly before the scan: its entry has gone STALE, and the sweep's echo turns
+// it into DELAY, which the kernel checks again only after the sweep is over. The confirmation the
+// entry carries is recent, so the host is still found.
+TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing neighbour timers needs root in the workstation namespace";
+    const QString silent = lab.env.value(QStringLiteral("ECHO_SILENT")).section(QLatin1Char(' '), 0, 0);
+    ASSERT_FALSE(silent.isEmpty()) << "the lab names no echo-silent host";
+    const auto table = SystemNeighbourTable();
+    const auto entryOf = [&](const QString &address) -> std::optional<NeighbourEntry> {
+        for (const NeighbourEntry &e : table->dump().entries)
+            if (e.address == address)
+                return e;
+        return std::nullopt;
+    };
+    constexpr quint16 Stale = 0x04, Delay = 0x08, Probe = 0x10;
+
+    // The LAN's interface carries the default route.
+    const std::optional<DefaultRoute> route = SystemRoutingTable()->defaultRoute();
+    ASSERT_TRUE(route && !route->interfaceName.isEmpty());
+    std::optional<NeighbourEntry> entry;
+    {
+        // An entry made now goes STALE after 1.5 to 4.5 s instead of 15 to 45 s. It does so only
+        // when its last use is older than delay_first_probe_time by then (else it goes DELAY),
+        // so that is shortened too while the entry ages; the sweep runs with both restored.
+        const QString neigh = QStringLiteral("/proc/sys/net/ipv4/neigh/%1/").arg(route->interfaceName);
+        WorkstationSysctl quickReachable(neigh + QStringLiteral("base_reachable_time_ms"), "3000");
+        WorkstationSysctl quickDelay(neigh + QStringLiteral("delay_first_probe_time"), "1");
+        ASSERT_TRUE(quickReachable.ok && quickDelay.ok);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("neigh"), QStringLiteral("flush"),
+                                                           QStringLiteral("to"), silent}),
+                  0);
+        table->solicit(silent); // one datagram: the kernel asks ARP, the host answers
+        for (int i = 0; i < 150 && !(entry && entry->state == Stale); ++i) {
+            QTest::qWait(100);
+            entry = entryOf(silent);
+        }
+        ASSERT_TRUE(entry && entry->state == Stale) << "state " << (entry ? entry->state : 0);
+    }
+
+    NetworkScan scan(IcmpScanProbe());
+    QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
+    ASSERT_TRUE(scan.start(CheckNetworkText(kLan)));
+    ASSERT_TRUE(swept.wait(10000));
+    const SweepResult result = swept.at(0).at(0).value<SweepResult>();
+    const QList<NeighbourEntry> after = table->dump().entries;
+    const QList<ArpOnlyHost> found = ArpOnlyHosts(result, after, LocalAddress());
+
+    // The case this test is about: the kernel has not confirmed the host again during the sweep.
+    const auto now = std::find_if(after.begin(), after.end(), [&](const NeighbourEntry &e) { return e.address == silent; });
+    ASSERT_NE(now, after.end());
+    EXPECT_TRUE(now->state & (Stale | Delay | Probe)) << "state " << now->state;
+    EXPECT_GE(now->confirmedAgeMs, 0);
+    QString mac;
+    for (const LabHost &h : lab.hosts)
+        if (h.address == silent)
+            mac = h.mac;
+    EXPECT_TRUE(found.contains(ArpOnlyHost{silent, mac})) << "state " << now->state << ", confirmed "
+                                                          << now->confirmedAgeMs << " ms ago";
 }
 
 } // namespace
