@@ -6,7 +6,9 @@ Run inside the lab's workstation namespace:
 Each run is one process; wall time is measured around it, CPU time and peak memory come
 from wait4()'s resource usage of that process. "quorvane+arp" is the same scan with "List hosts
 that ignore ping" on (the neighbour table read after the sweep): its wall time should stay within
-5 % of the plain scan's.
+5 % of the plain scan's. "quorvane-cli" is the program itself as a cron job runs it
+(`quorvane --scan 192.0.2.0 --format json`, beside the benchmark's build directory): process
+start, gateway discovery, the sweep and the JSON written.
 """
 import os
 import re
@@ -51,6 +53,10 @@ def found_quorvane_arp(out):
     return int(m.group(1)) + int(m.group(2)) if m else -1
 
 
+def found_cli(out):
+    return len(re.findall(r'"address":', out))
+
+
 def scan_wall(out):
     """The scan's own wall time as the program measures it (process start-up left out)."""
     m = re.search(r"wall_ms=(\d+)", out)
@@ -82,6 +88,11 @@ def main():
     tools = {
         "quorvane": ([bench, "192.0.2.0"], found_quorvane),
         "quorvane+arp": ([bench, "192.0.2.0", "--arp-only"], found_quorvane_arp),
+    }
+    program = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(bench))), "quorvane")
+    if os.access(program, os.X_OK):
+        tools["quorvane-cli"] = ([program, "--scan", "192.0.2.0", "--format", "json"], found_cli)
+    tools |= {
         "fping": (["fping", "-g", LAN, "-r", "0", "-t", str(TIMEOUT_MS), "-a", "-q"], found_fping),
         "nmap": (["nmap", "-sn", "-n", "-PE", "--disable-arp-ping", LAN], found_nmap),
     }
@@ -108,6 +119,9 @@ def main():
     q = med["quorvane"]
     for peer in ("fping", "nmap"):
         p = med[peer]
+        if "quorvane-cli" in med:
+            c = med["quorvane-cli"]
+            print(f"  quorvane-cli / {peer}: wall {c[0] / p[0]:.2f}  cpu {c[1] / max(p[1], 0.001):.2f}  peak {c[2] / p[2]:.2f}")
         print(f"  quorvane / {peer}: wall {q[0] / p[0]:.2f}  cpu {q[1] / max(p[1], 0.001):.2f}  peak {q[2] / p[2]:.2f}")
     print(f"  quorvane wall / time-out: {q[0] / TIMEOUT_MS:.3f} (goal <= 1.05)")
     a = med["quorvane+arp"]
