@@ -11,6 +11,7 @@
 #include "reports/ReportController.h"
 
 #include "Controls.h"
+#include "FakeEcho.h"
 #include "SharingDialogTest.h"
 
 #include <QComboBox>
@@ -47,22 +48,7 @@ Engines fakeEngines(const std::shared_ptr<QStringList> &alive)
 {
     Engines e;
     e.scan.localAddress = [] { return s("192.0.2.100"); };
-    e.scan.probe.checkPermission = [] {
-        IcmpPermission p;
-        p.allowed = true;
-        p.kind = IcmpSocketKind::Datagram;
-        return p;
-    };
-    e.scan.probe.makeProbe = [alive] {
-        const QStringList now = *alive;
-        return EchoProbe([now](const QString &address) {
-            EchoResult r;
-            r.replied = now.contains(address);
-            r.timeMs = r.replied ? 1 : -1;
-            r.error = r.replied ? EchoError::None : EchoError::Timeout;
-            return r;
-        });
-    };
+    e.scan.probe = FakeEchoProbe(alive);
     return e;
 }
 

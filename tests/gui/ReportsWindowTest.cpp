@@ -17,6 +17,7 @@
 #include "reports/ReportController.h"
 
 #include "Controls.h"
+#include "FakeEcho.h"
 #include "SharingDialogTest.h"
 
 #include <QAccessible>
@@ -80,23 +81,7 @@ Engines fakeEngines(const std::shared_ptr<QStringList> &alive)
 {
     Engines e;
     e.scan.localAddress = [] { return s("192.0.2.100"); };
-    e.scan.probe.checkPermission = [] {
-        IcmpPermission p;
-        p.allowed = true;
-        p.kind = IcmpSocketKind::Datagram;
-        return p;
-    };
-    // The list is only changed between scans, while no probe runs.
-    e.scan.probe.makeProbe = [alive] {
-        const QStringList now = *alive;
-        return EchoProbe([now](const QString &address) {
-            EchoResult r;
-            r.replied = now.contains(address);
-            r.timeMs = r.replied ? 1 : -1;
-            r.error = r.replied ? EchoError::None : EchoError::Timeout;
-            return r;
-        });
-    };
+    e.scan.probe = FakeEchoProbe(alive);
     e.reports.localAdapterMac = [] { return AdapterMac; };
     e.reports.workgroupName = [] { return s("WORKGROUP"); };
     return e;
