@@ -7,6 +7,7 @@
 #include "common/Version.h"
 #include "devices/MacLibrary.h"
 #include "hostlist/HostList.h"
+#include "reports/ReportController.h"
 #include "reports/ReportCsv.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportFormats.h"
@@ -67,10 +68,8 @@ void HeadlessScan::loadSettings()
     const SettingsFileRead file = ReadSettingsFile(m_engines.settings.directory);
     if (!file.error.isEmpty())
         notify(QStringLiteral("Settings"), file.error);
-    QrvnOptions defaults = m_options->options();
-    defaults.vendorListPresent = m_engines.settings.vendorListPresent && m_engines.settings.vendorListPresent();
-    defaults.resolveManufacturers = defaults.vendorListPresent;
-    QrvnOptions options = ReadSettings(file.lines, defaults).options;
+    QrvnOptions options =
+        ReadSettings(file.lines, OptionsBeforeTheFile(m_options->options(), m_engines.settings)).options;
     // The command line decides the steps; a scan without a window never repeats by itself.
     options.resolveMacAddresses = m_command.mac;
     options.portScan = m_command.ports;
@@ -160,25 +159,16 @@ QByteArray HeadlessScan::result() const
     switch (m_command.format) {
     case CommandLine::Format::Text:
         return HostListText(*m_list);
-    case CommandLine::Format::Csv: {
-        QList<int> columns;
-        for (int c = 1; c < m_list->columnTotal(); ++c)
-            columns.append(c);
-        return BytesFromLines(HostListCsvRecords(*m_list, columns));
-    }
+    case CommandLine::Format::Csv:
+        return BytesFromLines(HostListCsvRecords(*m_list, {}));
     case CommandLine::Format::Json:
         return HostListJson(*m_list, ScanFacts{m_command.network, m_session->lastScanTime(), GetProgramVersion()});
     case CommandLine::Format::Qrvn: {
-        ReportContent content;
-        content.programVersion = GetProgramVersion();
+        ReportContent content = ListReportContent(*m_list);
         content.createdOn = FormatReportDate(m_session->lastScanTime().isValid() ? m_session->lastScanTime().date()
                                                                                    : QDate::currentDate(),
                                              QLocale::system());
         content.lastUpdated = content.createdOn;
-        for (int c = 0; c < m_list->columnTotal(); ++c)
-            content.columnCaptions.append(m_list->ColumnCaption(c));
-        if (m_list->groupCount() > 0)
-            content.rows = m_list->group(0).rows;
         return BytesFromLines(ReportLines(content));
     }
     }
@@ -255,7 +245,8 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
         WriteTo(stderr, lock.error() == QLockFile::LockFailedError
-                            ? QStringLiteral("quorvane: A scan is running: wait until it has finished\n")
+                            ? QStringLiteral("quorvane: %1\n").arg(LongOperationGate::BusyMessage(
+                                  QString::fromLatin1(ScanController::OperationName)))
                             : QStringLiteral("quorvane: cannot take the scan lock %1\n").arg(directory + LockFileName));
         return ExitStatus::ScanFailed;
     }

@@ -85,11 +85,7 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
     if (!file.error.isEmpty())
         setStatusText(file.error);
 
-    // What the options are before the file: "Resolve Manufacturer's" follows the vendor list.
-    QrvnOptions defaults = m_options->options();
-    defaults.vendorListPresent = m_engines.settings.vendorListPresent && m_engines.settings.vendorListPresent();
-    defaults.resolveManufacturers = defaults.vendorListPresent;
-    StoredSettings stored = ReadSettings(file.lines, defaults);
+    StoredSettings stored = ReadSettings(file.lines, OptionsBeforeTheFile(m_options->options(), m_engines.settings));
 
     for (const QString &caption : std::as_const(stored.history))
         addHistoryEntry(caption);

@@ -19,5 +19,10 @@ void LongOperationGate::end(const QString &name)
 
 QString LongOperationGate::busyMessage() const
 {
-    return m_current + QStringLiteral(" is running: wait until it has finished");
+    return BusyMessage(m_current);
+}
+
+QString LongOperationGate::BusyMessage(const QString &name)
+{
+    return name + QStringLiteral(" is running: wait until it has finished");
 }

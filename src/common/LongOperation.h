@@ -20,6 +20,8 @@ public:
     QString current() const { return m_current; }
     // What a refused request shows: "<name> is running: wait until it has finished".
     QString busyMessage() const;
+    // The same text for an operation held elsewhere (another process's scan).
+    static QString BusyMessage(const QString &name);
 
 Q_SIGNALS:
     void busyChanged(bool busy);

@@ -51,6 +51,17 @@ QByteArray ReadWholeFile(const QString &path)
 
 } // namespace
 
+ReportContent ListReportContent(const HostListModel &list)
+{
+    ReportContent content;
+    content.programVersion = GetProgramVersion();
+    for (int c = 0; c < list.columnTotal(); ++c)
+        content.columnCaptions.append(list.ColumnCaption(c));
+    if (list.groupCount() > 0)
+        content.rows = list.group(0).rows;
+    return content;
+}
+
 ReportController::ReportController(ReportEngines engines, Context context, QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context))
 {
@@ -113,22 +124,20 @@ ReportController::SaveOutcome ReportController::SaveReport(const QString &path)
     if (!confirmReplace(path, outcome))
         return outcome;
 
-    ReportContent content;
-    content.programVersion = GetProgramVersion();
-    content.title = m_report.title;
-    content.lastUpdated = FormatReportDate(today(), m_locale);
-    content.createdOn = content.lastUpdated;
+    const QString lastUpdated = FormatReportDate(today(), m_locale);
+    QString createdOn = lastUpdated;
     if (m_ctx.session.reportLoaded()) {
         const std::optional<QDate> created = ParseReportDate(m_report.createdOn, m_locale);
         if (!created)
             throw QrvnError(InvalidReportDateMessage(m_report.createdOn, m_locale));
-        content.createdOn = FormatReportDate(*created, m_locale);
+        createdOn = FormatReportDate(*created, m_locale);
     }
-    for (int c = 0; c < list.columnTotal(); ++c)
-        content.columnCaptions.append(list.ColumnCaption(c));
 
     list.setSortColumn(0);
-    content.rows = list.group(0).rows;
+    ReportContent content = ListReportContent(list);
+    content.title = m_report.title;
+    content.createdOn = createdOn;
+    content.lastUpdated = lastUpdated;
 
     const QString error = WriteLineFile(path, ReportLines(content));
     if (!error.isEmpty())
@@ -143,11 +152,7 @@ ReportController::SaveOutcome ReportController::SaveCsv(const QString &path)
     SaveOutcome outcome = SaveOutcome::NotWritten;
     if (!confirmReplace(path, outcome))
         return outcome;
-    QList<int> columns = m_ctx.visibleColumns ? m_ctx.visibleColumns() : QList<int>();
-    if (columns.isEmpty()) {
-        for (int c = 1; c < m_ctx.list.columnTotal(); ++c)
-            columns.append(c);
-    }
+    const QList<int> columns = m_ctx.visibleColumns ? m_ctx.visibleColumns() : QList<int>();
     const QString error = WriteCsvFile(path, HostListCsvRecords(m_ctx.list, columns));
     if (!error.isEmpty())
         throw QrvnError(error);

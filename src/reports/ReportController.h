@@ -64,6 +64,10 @@ struct ReportEngines
     std::function<QString()> workgroupName;   // empty when there is none
 };
 
+// The report of the list as it stands: the program version, every column's caption and the rows
+// of the first group in list order; title and dates are left for the caller.
+ReportContent ListReportContent(const HostListModel &list);
+
 // What "Save As..." offers as the file name when there is no local adapter MAC.
 inline const QString MacNotFound = QStringLiteral("mac not found");
 

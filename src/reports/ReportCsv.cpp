@@ -28,8 +28,13 @@ QString CsvRecord(const QStringList &fields)
     return quoted.join(u',');
 }
 
-QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &columns)
+QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &shown)
 {
+    QList<int> columns = shown;
+    if (columns.isEmpty()) {
+        for (int c = 1; c < list.columnTotal(); ++c)
+            columns.append(c);
+    }
     QStringList records;
     QStringList header;
     for (int c : columns)

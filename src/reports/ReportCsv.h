@@ -16,7 +16,8 @@ QString CsvField(const QString &text);
 QString CsvRecord(const QStringList &fields);
 
 // Records for the columns at `columns` (model positions, column p showing cell p - 1; a row
-// without that cell gives an empty field): the captions, then every row of every group.
+// without that cell gives an empty field), every column but the grouping column 0 when
+// `columns` is empty: the captions, then every row of every group.
 QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &columns);
 
 // Writes the records to `path`, replacing a file whole; the empty text on success, otherwise

@@ -49,18 +49,6 @@ quint16 NextSequence()
     return static_cast<quint16>(next.fetch_add(1, std::memory_order_relaxed));
 }
 
-quint16 Checksum(const unsigned char *data, size_t length)
-{
-    quint32 sum = 0;
-    for (size_t i = 0; i + 1 < length; i += 2)
-        sum += (quint32(data[i]) << 8) | data[i + 1];
-    if (length & 1)
-        sum += quint32(data[length - 1]) << 8;
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<quint16>(~sum);
-}
-
 QString ProgramPath()
 {
     const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
@@ -358,7 +346,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     std::memcpy(p + 8, probe.cookie.constData(), size_t(probe.cookie.size()));
     for (size_t i = size_t(probe.cookie.size()); i < dataSize; ++i)
         p[8 + i] = static_cast<unsigned char>(0x20 + i % 64);
-    const quint16 sum = Checksum(p, static_cast<size_t>(packet.size()));
+    const quint16 sum = InternetChecksum(p, static_cast<size_t>(packet.size()));
     p[2] = sum >> 8;
     p[3] = sum & 0xFF;
 

@@ -166,3 +166,15 @@ bool IsOwnStackError(const IcmpMatch &match, quint32 destination, const Interfac
     return match.kind == IcmpMatch::Kind::Error && match.sender != destination
            && own.ownsAddress(AddressToText(match.sender));
 }
+
+quint16 InternetChecksum(const unsigned char *data, size_t length)
+{
+    quint32 sum = 0;
+    for (size_t i = 0; i + 1 < length; i += 2)
+        sum += (quint32(data[i]) << 8) | data[i + 1];
+    if (length & 1)
+        sum += quint32(data[length - 1]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return quint16(~sum);
+}

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <cstddef>
+
 struct InterfaceList;
 
 // Recognising the answer to one echo request (RFC 792) among the bytes a socket delivers.
@@ -59,6 +61,9 @@ struct IcmpMatch
 // cookie is taken on the header alone. Truncated or malformed bytes are not ours; nothing
 // is read past the end.
 IcmpMatch MatchIcmpReply(const ReceivedIcmp &received, const EchoSignature &probe);
+
+// The Internet checksum (RFC 1071) of an ICMP message, as it goes into the message's checksum field.
+quint16 InternetChecksum(const unsigned char *data, size_t length);
 
 // An ICMP error that this computer's own stack made up about another address (the neighbour
 // did not answer ARP): its sender is one of this computer's own addresses, not the probed one.

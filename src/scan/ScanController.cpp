@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString ScanOperation = QStringLiteral("A scan");
+const QString ScanOperation = QString::fromLatin1(ScanController::OperationName);
 
 } // namespace
 

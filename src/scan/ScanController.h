@@ -87,6 +87,8 @@ public:
     };
 
     static constexpr int TimerIntervalMs = 60000;
+    // The long-operation gate's name for a scan.
+    static constexpr char OperationName[] = "A scan";
 
     ScanController(ScanEngines engines, Context context, QObject *parent = nullptr);
     ~ScanController() override;

@@ -252,3 +252,10 @@ QString WriteSettingsFile(const QString &directory, const QStringList &lines)
 {
     return WriteLineFile(QDir(directory).filePath(QLatin1String(SettingsFileName)), lines);
 }
+
+QrvnOptions OptionsBeforeTheFile(QrvnOptions options, const SettingsEngines &engines)
+{
+    options.vendorListPresent = engines.vendorListPresent && engines.vendorListPresent();
+    options.resolveManufacturers = options.vendorListPresent;
+    return options;
+}

@@ -86,3 +86,7 @@ struct SettingsEngines
     std::function<bool()> remoteSession;     // the desktop session is a remote one
     std::function<bool()> vendorListPresent; // the vendor list file lies beside the program
 };
+
+// The options as they stand before the settings file is read over them: "Resolve Manufacturer's"
+// follows whether the vendor list is present.
+QrvnOptions OptionsBeforeTheFile(QrvnOptions options, const SettingsEngines &engines);

@@ -1,8 +1,10 @@
 #include "scan/IcmpEcho.h"
+#include "scan/IcmpReply.h"
 
 #include "net/Interfaces.h"
 
 #include "LoopbackNamespace.h"
+#include "Sysctl.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,35 +80,6 @@ bool NetRawEffective()
     return v == CAP_SET;
 }
 
-// Sets a sysctl of the test namespace for the object's life.
-class Sysctl
-{
-public:
-    Sysctl(const char *name, const QByteArray &value) : m_path(QStringLiteral("/proc/sys/") + QString::fromLatin1(name))
-    {
-        m_path.replace(u'.', u'/');
-        QFile f(m_path);
-        if (f.open(QIODevice::ReadOnly))
-            m_saved = f.readAll().trimmed();
-        ok = write(value);
-    }
-    ~Sysctl()
-    {
-        if (!m_saved.isEmpty())
-            write(m_saved);
-    }
-    bool ok = false;
-
-private:
-    bool write(const QByteArray &value) const
-    {
-        QFile f(m_path);
-        return f.open(QIODevice::WriteOnly) && f.write(value + '\n') > 0;
-    }
-    QString m_path;
-    QByteArray m_saved;
-};
-
 // An nftables table of this process (ctest may run the two socket kinds at the same time),
 // deleted with the object.
 class NftTable
@@ -144,18 +117,6 @@ private:
     QString m_nft;
     QString m_name;
 };
-
-quint16 InternetChecksum(const unsigned char *data, size_t length)
-{
-    quint32 sum = 0;
-    for (size_t i = 0; i + 1 < length; i += 2)
-        sum += (quint32(data[i]) << 8) | data[i + 1];
-    if (length & 1)
-        sum += quint32(data[length - 1]) << 8;
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return quint16(~sum);
-}
 
 // Answers the first echo request to `target` that crosses loopback with an ICMP error from
 // `from`, quoting the request (RFC 792): what a router, or this computer's own stack, sends.
@@ -318,7 +279,7 @@ TEST_P(IcmpEchoKinds, RouterErrorsCountOwnStackErrorsDoNotWithNonlocalBind)
     RequireKind(GetParam());
     if (!InLoopbackOnlyNamespace())
         GTEST_SKIP() << "changes sysctls and the firewall: only inside the loopback-only test namespace";
-    const Sysctl nonlocalBind("net.ipv4.ip_nonlocal_bind", "1");
+    const Sysctl nonlocalBind(QStringLiteral("/proc/sys/net/ipv4/ip_nonlocal_bind"), "1");
     ASSERT_TRUE(nonlocalBind.ok);
     // Each socket kind has its own targets, in case both run at once.
     const bool raw = GetParam() == IcmpSocketKind::Raw;
@@ -373,7 +334,7 @@ TEST(IcmpEchoTest, NotPermittedNamesCausesAndFixes)
 {
     if (!InLoopbackOnlyNamespace())
         GTEST_SKIP() << "changes a sysctl: only inside the loopback-only test namespace";
-    const Sysctl nobody("net.ipv4.ping_group_range", "1 0");
+    const Sysctl nobody(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"), "1 0");
     ASSERT_TRUE(nobody.ok);
     OnThreadWithoutNetRaw(false, [] {
         const IcmpPermission p = CheckIcmpPermission();

@@ -1,5 +1,6 @@
 // The scan engines against the lab LAN, compared with the lab's manifest.
 #include "LabManifest.h"
+#include "../../unit/Sysctl.h"
 
 #include "app/Engines.h"
 #include "hostlist/HostList.h"
@@ -26,34 +27,6 @@
 namespace {
 
 const QString kLan = QStringLiteral("192.0.2.0");
-
-// Sets a sysctl of the workstation namespace for the object's life.
-class WorkstationSysctl
-{
-public:
-    WorkstationSysctl(const QString &path, const QByteArray &value) : m_path(path)
-    {
-        QFile f(m_path);
-        if (f.open(QIODevice::ReadOnly))
-            m_saved = f.readAll().trimmed();
-        ok = write(value);
-    }
-    ~WorkstationSysctl()
-    {
-        if (!m_saved.isEmpty())
-            write(m_saved);
-    }
-    bool ok = false;
-
-private:
-    bool write(const QByteArray &value) const
-    {
-        QFile f(m_path);
-        return f.open(QIODevice::WriteOnly) && f.write(value + '\n') > 0;
-    }
-    QString m_path;
-    QByteArray m_saved;
-};
 
 class ScanEnginesLab : public ::testing::Test
 {
@@ -112,7 +85,7 @@ TEST_F(ScanEnginesLab, SweepListsExactlyTheEchoingHostsInAddressOrder)
 // host never lists it.
 TEST_F(ScanEnginesLab, RouterAnswersCountAndDeadHostsStayOutWithNonlocalBind)
 {
-    const WorkstationSysctl nonlocalBind(QStringLiteral("/proc/sys/net/ipv4/ip_nonlocal_bind"), "1");
+    const Sysctl nonlocalBind(QStringLiteral("/proc/sys/net/ipv4/ip_nonlocal_bind"), "1");
     ASSERT_TRUE(nonlocalBind.ok) << "cannot set net.ipv4.ip_nonlocal_bind in the workstation namespace";
     const QString gateway = lab.env.value(QStringLiteral("GATEWAY"));
 
@@ -241,8 +214,8 @@ TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
         // when its last use is older than delay_first_probe_time by then (else it goes DELAY),
         // so that is shortened too while the entry ages; the sweep runs with both restored.
         const QString neigh = QStringLiteral("/proc/sys/net/ipv4/neigh/%1/").arg(route->interfaceName);
-        WorkstationSysctl quickReachable(neigh + QStringLiteral("base_reachable_time_ms"), "3000");
-        WorkstationSysctl quickDelay(neigh + QStringLiteral("delay_first_probe_time"), "1");
+        Sysctl quickReachable(neigh + QStringLiteral("base_reachable_time_ms"), "3000");
+        Sysctl quickDelay(neigh + QStringLiteral("delay_first_probe_time"), "1");
         ASSERT_TRUE(quickReachable.ok && quickDelay.ok);
         ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("neigh"), QStringLiteral("flush"),
                                                            QStringLiteral("to"), silent}),
