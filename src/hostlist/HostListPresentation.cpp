@@ -120,8 +120,10 @@ bool HostListPresentation::setColumnWanted(int column, bool wanted)
 {
     if (column < 0)
         return false;
-    if (wanted == isColumnWanted(column))
+    if (wanted == isColumnWanted(column)) {
+        applyColumns(); // the view may have been told otherwise directly
         return true;
+    }
     if (!wanted && isColumnShown(column) && shownColumnCount() == 1)
         return false;
     if (wanted)
