@@ -103,7 +103,10 @@ ThemeColours coloursOf(const ThemeBase &b)
     t.progressTrack = highContrast ? page : isLight(frame) ? frame.darker(112) : frame.darker(125);
     if (!highContrast && ContrastRatio(t.onFrameText, t.progressTrack) < 4.5)
         t.progressTrack = frame;
+    // The percentage crosses the filled part too: the fill is shaded until the text reads on it.
     t.progressChunk = highlight;
+    for (int i = 0; i < 12 && ContrastRatio(t.onFrameText, t.progressChunk) < 4.5; ++i)
+        t.progressChunk = isLight(t.onFrameText) ? t.progressChunk.darker(115) : t.progressChunk.lighter(115);
     t.closeHover = QColor(0xd9, 0x30, 0x2c);
     t.indicator = highContrast ? page : base;
     t.indicatorText = highContrast ? text : ReadableOn(t.indicator, frame, text);

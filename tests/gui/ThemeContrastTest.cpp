@@ -255,6 +255,9 @@ TEST(ThemeContrast, EveryThemeReadsOnEveryWindow)
         ASSERT_TRUE(ApplyTheme(theme.index));
         for (QWidget *page : {Ctl<QWidget>(w, "MainPage"), Ctl<QWidget>(w, "ViewsPage")}) {
             pager->setCurrentWidget(page);
+            // The progress panel's percentage on its empty track, then on its filled part.
+            w.setProgressMaximum(10);
+            w.setProgressPosition(page == Ctl<QWidget>(w, "MainPage") ? 0 : 10);
             QCoreApplication::processEvents();
             expectReadable(w.grab().toImage(), mainWindowTexts(w), theme.name);
         }
