@@ -35,6 +35,7 @@ int RunWindow(int argc, char **argv)
     TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
     TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);
     mainForm.setSummaryWindows(&statisticsForm, &addressSpaceForm);
+    QObject::connect(&addressSpaceForm, &TAddressSpaceForm::hostChosen, &mainForm, &TNetworkScannerForm::selectHost);
     mainForm.show();
     return app.exec();
 }

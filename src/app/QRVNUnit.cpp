@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -247,7 +248,10 @@ void TNetworkScannerForm::buildApplicationMenu()
     Menu_Save = makeAction(ActionList1, "Menu_Save", tr("Save"), resourceIcon("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     Menu_SaveAs = makeAction(ActionList1, "Menu_SaveAs", tr("Save As..."), resourceIcon("saveas"),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    Scan_Network = makeAction(ActionList1, "Scan_Network", tr("Network"), resourceIcon("scan"));
+    // Ctrl+O opens a report file, as desktop programs do; "Options" moves to Ctrl+, for it.
+    Menu_Open = makeAction(ActionList1, "Menu_Open", tr("Open Report..."), resourceIcon("reports"),
+                           QKeySequence(Qt::CTRL | Qt::Key_O));
+    Scan_Network = makeAction(ActionList1, "Scan_Network", tr("Network"), resourceIcon("scan"), QKeySequence(Qt::Key_F5));
     Scan_Ports = makeAction(ActionList1, "Scan_Ports", tr("Ports"), smallIcon(30));
     Scan_MAC = makeAction(ActionList1, "Scan_MAC", tr("Scan MAC Address"), smallIcon(32));
     Menu_Print = makeAction(ActionList1, "Menu_Print", tr("Print"), resourceIcon("print"));
@@ -255,7 +259,7 @@ void TNetworkScannerForm::buildApplicationMenu()
     Send_eMail = makeAction(ActionList1, "Send_eMail", tr("eMail"), resourceIcon("email"),
                             QKeySequence(Qt::CTRL | Qt::Key_E));
     Option_Options = makeAction(ActionList1, "Option_Options", tr("Options"), resourceIcon("options"),
-                                QKeySequence(Qt::CTRL | Qt::Key_O));
+                                QKeySequence(Qt::CTRL | Qt::Key_Comma));
     Help_Help = makeAction(ActionList1, "Help_Help", tr("Help"), resourceIcon("help"));
     Help_About = makeAction(ActionList1, "Help_About", tr("About..."), resourceIcon("about"));
     Link_WIKI = makeAction(ActionList1, "Link_WIKI", tr("WiKi"), resourceIcon("web"));
@@ -275,7 +279,7 @@ void TNetworkScannerForm::buildApplicationMenu()
     SetMenuHints(AdvPreviewMenu1);
     AdvPreviewMenu1->setSeparatorsCollapsible(false);
     AdvPreviewMenu1->addSection(tr("File"));
-    AdvPreviewMenu1->addActions({Menu_Save, Menu_SaveAs});
+    AdvPreviewMenu1->addActions({Menu_Open, Menu_Save, Menu_SaveAs});
     AdvPreviewMenu1->addSection(tr("Scan"));
     AdvPreviewMenu1->addActions({Scan_Network, Scan_Ports, Scan_MAC});
     AdvPreviewMenu1->addSection(tr("Print"));
@@ -392,7 +396,8 @@ void TNetworkScannerForm::buildMainPage()
     RibbonGroup *actions = ToolBarPager->addGroup(MainPage, QStringLiteral("Actions"));
     NetworkScannerButton = new RibbonButton(QStringLiteral("NetworkScannerButton"), QStringLiteral("Scan Network"),
                                             resourceIcon("scan"), RibbonButton::Large, actions);
-    SetTitleNotesHint(NetworkScannerButton, QStringLiteral("Scan Network"), QStringLiteral("Start the network scan"));
+    SetTitleNotesHint(NetworkScannerButton, QStringLiteral("Scan Network"), QStringLiteral("Start the network scan"),
+                      QKeySequence(Qt::Key_F5));
     actions->addWidget(NetworkScannerButton);
 
     DiscoverPopupMenu = new QMenu(this);
@@ -546,6 +551,9 @@ void TNetworkScannerForm::connectCommands()
     connect(NetworkScannerButton, &QToolButton::clicked, this,
             [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
     connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    // Enter in the network box scans the network typed there.
+    connect(IPEdit, &QLineEdit::returnPressed, this, [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    connect(Menu_Open, &QAction::triggered, this, [this] { runCommand([this] { Menu_OpenExecute(); }); });
     connect(StatusIndicator, &ChangeIndicator::doubleClicked, this,
             [this] { runCommand([this] { StatusIndicatorDblClick(); }); });
 
@@ -709,13 +717,7 @@ void TNetworkScannerForm::connectMac()
             const int column = m_hostList->ColumnIndex(caption);
             if (column < 0)
                 return;
-            IPList->setColumnHidden(column, false);
-            for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
-                if (VisibleColumnsCheckGroup->itemText(i) == caption) {
-                    const QSignalBlocker block(VisibleColumnsCheckGroup);
-                    VisibleColumnsCheckGroup->setChecked(i, true);
-                }
-            }
+            m_presentation->setColumnWanted(column, true);
         },
         this);
     const auto directory = [this] { return m_programDirectory; };
@@ -777,6 +779,7 @@ void TNetworkScannerForm::FormCreate()
     for (int i = 0; i < m_hostList->columnTotal(); ++i)
         VisibleColumnsCheckGroup->addItem(m_hostList->ColumnCaption(i));
     VisibleColumnsCheckGroup->removeItem(0);
+    showVisibleColumns();
     setTabOrderOfControls();
 
     applySettings(settingsFile);
@@ -933,6 +936,29 @@ QStringList TNetworkScannerForm::historyEntries() const
     return captions;
 }
 
+void TNetworkScannerForm::selectHost(const QString &address)
+{
+    const int column = m_hostList->ColumnIndex(Column::DeviceIp);
+    if (column < 1)
+        return;
+    for (int g = 0; g < m_hostList->groupCount(); ++g) {
+        for (int i = 0; i < m_hostList->groupRowCount(g); ++i) {
+            const HostRow &cells = m_hostList->row(g, i);
+            if (cells.value(column - 1) != address)
+                continue;
+            const QModelIndex shown = IPList->fromHostIndex(m_hostList->index(i, column, m_hostList->index(g, 0)));
+            if (!shown.isValid())
+                return;
+            IPList->setCurrentIndex(shown);
+            IPList->scrollTo(shown);
+            raise();
+            activateWindow();
+            IPList->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void TNetworkScannerForm::HistoryEntryClick(QAction *entry)
 {
     IPEdit->setText(entry->data().toString());
@@ -1049,6 +1075,23 @@ void TNetworkScannerForm::showSecondaryWindow(QWidget *window)
     window->activateWindow();
 }
 
+// A report chosen here is taken as a report dropped on the window is.
+void TNetworkScannerForm::Menu_OpenExecute()
+{
+    if (!OpenReportDialog) {
+        OpenReportDialog = new QFileDialog(this, tr("Open Report"));
+        OpenReportDialog->setObjectName(QStringLiteral("OpenReportDialog"));
+        OpenReportDialog->setFileMode(QFileDialog::ExistingFile);
+        OpenReportDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenReportDialog->setNameFilters({tr("Reports (*.qrvn)"), tr("All files (*)")});
+        connect(OpenReportDialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+            runCommand([this, path] { m_reportController->FileDragnDropDrop({path}); });
+        });
+    }
+    OpenReportDialog->setDirectory(m_reportController->storageDirectory());
+    OpenReportDialog->open();
+}
+
 void TNetworkScannerForm::Help_HelpExecute()
 {
     OpenWebPage(ServerNames::HelpUrl);
@@ -1134,7 +1177,7 @@ private:
 void TNetworkScannerForm::connectPortScan()
 {
     m_portScanView = std::make_unique<WindowPortScanView>(
-        [this] { IPList->setColumnHidden(m_hostList->ColumnIndex(Column::Ports), false); },
+        [this] { m_presentation->setColumnWanted(m_hostList->ColumnIndex(Column::Ports), true); },
         [this](const QString &message) { showError(message); });
     m_portScanController = new PortScanController(
         m_engines.ports, PortScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_portScanView}, this);

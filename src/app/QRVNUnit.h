@@ -26,6 +26,7 @@ class MacLibrary;
 class OuiDownloadController;
 class OptionsStore;
 class QAction;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -56,6 +57,9 @@ class TNetworkScannerForm : public QMainWindow, public StatusSink, private ScanV
 public:
     static constexpr int DesignWidth = 700;
     static constexpr int DesignHeight = 550;
+    // A first start (no stored size) opens at this size, within the screen's free area, centred.
+    static constexpr int FirstStartWidth = 1000;
+    static constexpr int FirstStartHeight = 650;
     static constexpr int StatusBarHeight = 19;
     static constexpr int ShadedHeight = 165;
     static constexpr int FullShadedHeight = 56;
@@ -109,6 +113,10 @@ public:
     // Asks for a new report title: "Set Report Title" and the host menu's "Report Title" button.
     void SetReportTitle();
 
+    // Selects the row whose "Device IP" is `address` (the address map's double click) and brings
+    // the window to the front; nothing when no row has it.
+    void selectHost(const QString &address);
+
     bool isShaded() const;
     // Resize permission: refused while shaded.
     bool FormCanResize() const;
@@ -158,8 +166,14 @@ private:
     void applySettings(const SettingsFileRead &file);
     void saveSettingsFile();
     void VisibleColumnsCheckGroupClick();
+    void showVisibleColumns();
+    void showHeaderPopup(const QPoint &globalPos);
+    // Size and place of a start without a stored size; the stored place is kept when asked.
+    void placeForFirstStart(bool keepPosition);
 
     void Option_OptionsExecute();
+    // "Open Report...": a report file chosen in a file dialog, taken as a dropped one.
+    void Menu_OpenExecute();
     // Shows a secondary window, centred on this one when it was hidden.
     void showSecondaryWindow(QWidget *window);
     void Help_HelpExecute();
@@ -222,14 +236,18 @@ private:
     QAction *MACOUI1 = nullptr;
     QAction *None1 = nullptr;
     CheckGroup *VisibleColumnsCheckGroup = nullptr;
+    QMenu *HeaderPopup = nullptr; // the host list header's menu
+    QAction *FitColumnsAction = nullptr;
 
     HostListView *IPList = nullptr;
     QStatusBar *StatusBar = nullptr;
     TaskDialog *AboutDialog = nullptr;
     WhatChangedDialog *WhatChanged = nullptr;
+    QFileDialog *OpenReportDialog = nullptr;
 
     // Actions of the application menu, children of ActionList1 (objectName = action name).
     QObject *ActionList1 = nullptr;
+    QAction *Menu_Open = nullptr;
     QAction *Menu_Save = nullptr;
     QAction *Menu_SaveAs = nullptr;
     QAction *Scan_Network = nullptr;

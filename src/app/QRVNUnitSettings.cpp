@@ -15,7 +15,9 @@
 #include "settings/Themes.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
 
@@ -68,16 +70,86 @@ void TNetworkScannerForm::connectPresentation()
     VisibleColumnsCheckGroup->setEnabled(true);
     connect(VisibleColumnsCheckGroup, &CheckGroup::itemClicked, this,
             [this] { runCommand([this] { VisibleColumnsCheckGroupClick(); }); });
+    // The entries show what is visible, whoever changed it ("Show Ports", a MAC retrieval, a grouping).
+    connect(m_presentation, &HostListPresentation::columnsChanged, this, &TNetworkScannerForm::showVisibleColumns);
+
+    // The header's own menu: the same entries, and a fit of every column to what it holds.
+    HeaderPopup = new QMenu(this);
+    HeaderPopup->setObjectName(QStringLiteral("HeaderPopup"));
+    HeaderPopup->setAccessibleName(tr("Columns"));
+    FitColumnsAction = new QAction(tr("Fit columns to contents"), this);
+    FitColumnsAction->setObjectName(QStringLiteral("FitColumnsAction"));
+    connect(FitColumnsAction, &QAction::triggered, this,
+            [this] { runCommand([this] { m_presentation->fitColumnsToContents(); }); });
+    QHeaderView *header = IPList->header();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+            [this, header](const QPoint &at) { showHeaderPopup(header->mapToGlobal(at)); });
 }
 
-// Every entry, "Status" included, shows or hides the column it names.
+void TNetworkScannerForm::showHeaderPopup(const QPoint &globalPos)
+{
+    HeaderPopup->clear();
+    for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
+        QCheckBox *box = VisibleColumnsCheckGroup->item(i);
+        QAction *entry = HeaderPopup->addAction(box->text());
+        entry->setCheckable(true);
+        entry->setChecked(box->isChecked());
+        entry->setEnabled(box->isEnabled());
+        connect(entry, &QAction::triggered, box, &QCheckBox::click);
+    }
+    HeaderPopup->addSeparator();
+    HeaderPopup->addAction(FitColumnsAction);
+    HeaderPopup->popup(globalPos);
+}
+
+// Every entry, "Status" included, shows or hides the column it names. Columns to show go first,
+// so that the list never passes through a state without columns.
 void TNetworkScannerForm::VisibleColumnsCheckGroupClick()
 {
+    // Read first: each change sets the entries back to what is visible.
+    QList<std::pair<int, bool>> wanted;
     for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
         const int column = m_hostList->ColumnIndex(VisibleColumnsCheckGroup->itemText(i));
         if (column > 0)
-            m_presentation->setColumnWanted(column, VisibleColumnsCheckGroup->isChecked(i));
+            wanted.append({column, VisibleColumnsCheckGroup->isChecked(i)});
     }
+    for (const bool show : {true, false}) {
+        for (const auto &[column, on] : std::as_const(wanted))
+            if (on == show)
+                m_presentation->setColumnWanted(column, on);
+    }
+    showVisibleColumns();
+}
+
+// Each entry is ticked when its column is wanted; the entry of the last column shown cannot be
+// unticked.
+void TNetworkScannerForm::showVisibleColumns()
+{
+    const bool lastShown = m_presentation->shownColumnCount() <= 1;
+    for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
+        const int column = m_hostList->ColumnIndex(VisibleColumnsCheckGroup->itemText(i));
+        const bool wanted = column > 0 && m_presentation->isColumnWanted(column);
+        {
+            const QSignalBlocker block(VisibleColumnsCheckGroup->item(i));
+            VisibleColumnsCheckGroup->setChecked(i, wanted);
+        }
+        VisibleColumnsCheckGroup->item(i)->setEnabled(!(lastShown && m_presentation->isColumnShown(column)));
+    }
+}
+
+void TNetworkScannerForm::placeForFirstStart(bool keepPosition)
+{
+    QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on)
+        return;
+    const QRect area = on->availableGeometry();
+    resize(QSize(FirstStartWidth, FirstStartHeight).boundedTo(area.size()));
+    if (keepPosition)
+        return;
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
 }
 
 void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
@@ -103,19 +175,27 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
     }
     if (stored.clientSize)
         resize(*stored.clientSize);
-    if (stored.columns) {
-        for (const ColumnSetting &column : std::as_const(*stored.columns)) {
-            for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
-                if (VisibleColumnsCheckGroup->itemText(i) == column.caption)
-                    VisibleColumnsCheckGroup->setChecked(i, true);
-            }
+    else
+        placeForFirstStart(stored.position.has_value() && pos() == *stored.position);
+    // Line 14 names the columns that are visible; the others are hidden. A line that names no
+    // entry would leave no column: every column stays visible.
+    const auto isEntry = [this](const QString &caption) {
+        for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i)
+            if (VisibleColumnsCheckGroup->itemText(i) == caption)
+                return true;
+        return false;
+    };
+    if (stored.columns && std::any_of(stored.columns->cbegin(), stored.columns->cend(),
+                                      [&](const ColumnSetting &column) { return isEntry(column.caption); })) {
+        for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
+            const QString caption = VisibleColumnsCheckGroup->itemText(i);
+            VisibleColumnsCheckGroup->setChecked(
+                i, std::any_of(stored.columns->cbegin(), stored.columns->cend(),
+                               [&](const ColumnSetting &column) { return column.caption == caption; }));
         }
         VisibleColumnsCheckGroupClick();
         for (const ColumnSetting &column : std::as_const(*stored.columns)) {
-            bool isEntry = false;
-            for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i)
-                isEntry = isEntry || VisibleColumnsCheckGroup->itemText(i) == column.caption;
-            if (isEntry && column.width)
+            if (isEntry(column.caption) && column.width)
                 m_presentation->setColumnWidth(m_hostList->ColumnIndex(column.caption), *column.width);
         }
     }
@@ -158,7 +238,7 @@ void TNetworkScannerForm::saveSettingsFile()
         if (!VisibleColumnsCheckGroup->isChecked(i))
             continue;
         const QString caption = VisibleColumnsCheckGroup->itemText(i);
-        columns.append({caption, m_presentation->columnWidth(m_hostList->ColumnIndex(caption))});
+        columns.append({caption, m_presentation->storedColumnWidth(m_hostList->ColumnIndex(caption))});
     }
     stored.columns = columns;
     const QString error = WriteSettingsFile(m_engines.settings.directory, WriteSettings(stored));

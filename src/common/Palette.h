@@ -12,7 +12,7 @@ inline constexpr QLatin1String PageText("#1f2a36");
 inline constexpr QLatin1String StatusBar("#e8ebef");
 inline constexpr QLatin1String StatusText("#f7f8fa");
 inline constexpr QLatin1String ProgressTrack("#33475f");
-inline constexpr QLatin1String ProgressChunk("#4f8ad6");
+inline constexpr QLatin1String ProgressChunk("#2f6bbf"); // white percentage text reads on it
 inline constexpr QLatin1String CloseHover("#d9302c");
 inline constexpr QLatin1String Instruction("#1f4e8c"); // task dialog instruction
 inline constexpr QLatin1String Rule("#d0d7e1");

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -107,7 +108,7 @@ void SetPlainHint(QWidget *widget, const QString &hint)
         widget->setAccessibleName(hint);
 }
 
-void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes)
+void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes, const QKeySequence &shortcut)
 {
     widget->setProperty(HintTitleProperty, title);
     widget->setProperty(HintNotesProperty, notes);
@@ -116,10 +117,12 @@ void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &not
     QString shownNotes = notes.toHtmlEscaped();
     shownNotes.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"))
         .replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-    widget->setToolTip(QStringLiteral("<p style='white-space:pre'><b>%1</b></p><p>%2</p><hr/><p><i>%3</i></p>")
-                           .arg(title.toHtmlEscaped(), shownNotes, footer.toHtmlEscaped()));
+    const QString keys = shortcut.toString(QKeySequence::NativeText);
+    const QString shownKeys = keys.isEmpty() ? QString() : QStringLiteral("&nbsp;&nbsp;(%1)").arg(keys.toHtmlEscaped());
+    widget->setToolTip(QStringLiteral("<p style='white-space:pre'><b>%1</b>%4</p><p>%2</p><hr/><p><i>%3</i></p>")
+                           .arg(title.toHtmlEscaped(), shownNotes, footer.toHtmlEscaped(), shownKeys));
     widget->setToolTipDuration(HintHideTime);
-    widget->setAccessibleDescription(notes);
+    widget->setAccessibleDescription(keys.isEmpty() ? notes : QStringLiteral("%1 (%2)").arg(notes, keys));
 }
 
 namespace {
@@ -237,6 +240,18 @@ void RibbonButton::setDropDownMenu(QMenu *menu)
     setMenu(menu);
     setPopupMode(QToolButton::InstantPopup);
     updateGeometry();
+    // The menu held the mouse: the button learns that the pointer left it only at the next move,
+    // and would stay lit until then (behind a dialog the menu opened, say).
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!rect().contains(mapFromGlobal(QCursor::pos())))
+                    setAttribute(Qt::WA_UnderMouse, false);
+                update();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QStringList RibbonButton::captionLines() const
@@ -253,7 +268,15 @@ QStringList RibbonButton::captionLines() const
 
 namespace {
 constexpr int ArrowWidth = 9;
+
+// The off track of a switch: the design's grey on light pages, a lighter shade on dark ones.
+QColor ThemedOffFill(const ThemeColours &colours)
+{
+    if (colours.page.lightness() >= 128)
+        return QColor(Palette::SwitchOff);
+    return colours.page.lighter(160);
 }
+} // namespace
 
 QSize RibbonButton::sizeHint() const
 {
@@ -281,17 +304,16 @@ void RibbonButton::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool enabled = isEnabled();
-    if (enabled && (isDown() || isChecked() || (menu() && menu()->isVisible()))) {
-        p.setPen(QColor(Palette::ButtonPressedBorder));
-        p.setBrush(QColor(Palette::ButtonPressed));
-        p.drawRoundedRect(frame, 3, 3);
-    } else if (enabled && underMouse()) {
-        p.setPen(QColor(Palette::ButtonHoverBorder));
-        p.setBrush(QColor(Palette::ButtonHover));
+    const ThemeColours &colours = CurrentColours();
+    const bool pressed = enabled && (isDown() || isChecked() || (menu() && menu()->isVisible()));
+    const bool hovered = enabled && underMouse();
+    if (pressed || hovered) {
+        p.setPen(colours.buttonHoverBorder);
+        p.setBrush(pressed ? colours.buttonPressed : colours.buttonHover);
         p.drawRoundedRect(frame, 3, 3);
     }
     if (hasFocus()) {
-        p.setPen(QPen(QColor(Palette::Frame), 1));
+        p.setPen(QPen(colours.frame == colours.page ? colours.pageText : colours.frame, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame, 3, 3);
     }
@@ -301,7 +323,7 @@ void RibbonButton::paintEvent(QPaintEvent *event)
     p.drawPixmap(QPoint((width() - iconSz.width()) / 2, 4), pm);
 
     const QFontMetrics fm(font());
-    p.setPen(QColor(enabled ? Palette::PageText : Palette::DisabledText));
+    p.setPen(enabled ? colours.pageText : colours.disabledText);
     const QStringList lines = captionLines();
     int y = 4 + iconSz.height() + 3;
     for (int i = 0; i < lines.size(); ++i) {
@@ -367,7 +389,11 @@ void RibbonSwitch::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
     const bool on = isChecked();
-    QColor fill(on ? Palette::Frame : Palette::SwitchOff);
+    const ThemeColours &colours = CurrentColours();
+    // On: the frame colour (the highlight where frame and page are one); off: a shade of the page.
+    const QColor onFill = ContrastRatio(colours.frame, colours.page) < 1.5 ? colours.progressChunk : colours.frame;
+    const QColor offFill = ThemedOffFill(colours);
+    QColor fill = on ? onFill : offFill;
     if (!isEnabled())
         fill = fill.lighter(130);
     else if (underMouse())
@@ -386,7 +412,7 @@ void RibbonSwitch::paintEvent(QPaintEvent *)
         textRect.setRight(knobRect.left() - 1);
     else
         textRect.setLeft(knobRect.right() + 1);
-    p.setPen(QColor(on ? Palette::OnFrameText : Palette::SwitchOffText));
+    p.setPen(ReadableOn(on ? onFill : offFill, on ? colours.onFrameText : colours.pageText, colours.pageText));
     p.drawText(textRect, Qt::AlignCenter, on ? m_onCaption : m_offCaption);
 
     if (hasFocus()) {
@@ -660,7 +686,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
         #RibbonTabs > QTabBar { background: @frame; }
         #RibbonTabs > QTabBar::tab { color: @onFrameText; background: transparent; border: none;
                                      padding: 4px 16px 5px 16px; margin-left: 2px; }
-        #RibbonTabs > QTabBar::tab:selected { background: @page; color: @frame; }
+        #RibbonTabs > QTabBar::tab:selected { background: @selectedTab; color: @selectedTabText; }
         #RibbonTabs > QTabBar::tab:hover:!selected { background: @frameHover; }
         #RibbonTabs > QTabBar::tab:focus { text-decoration: underline; }
         #RibbonPageBody { background: @page; }
@@ -673,7 +699,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
         #RibbonPageBody QToolButton:focus { border-color: @frame; }
         #RibbonPageBody QToolButton:disabled { color: @disabledText; }
         #RibbonPageBody QLabel { color: @pageText; }
-        #StatusIndicator { background: @indicator; color: @frame; border-radius: 8px; padding: 0 6px;
+        #StatusIndicator { background: @indicator; color: @indicatorText; border-radius: 8px; padding: 0 6px;
                            font-weight: 600; }
         #StatusIndicator:focus { background: @indicatorFocus; }
     )"));

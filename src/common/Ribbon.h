@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractButton>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMap>
 #include <QProxyStyle>
@@ -35,7 +36,8 @@ void ApplyHintDelays();
 // it, and a footer with "Press F1 for more help.". Both stay on show for HintHideTime ms.
 inline constexpr int HintHideTime = 11500;
 void SetPlainHint(QWidget *widget, const QString &hint);
-void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes);
+// A shortcut given is shown beside the title and told to assistive technology with the notes.
+void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes, const QKeySequence &shortcut = {});
 QString HintTitle(const QWidget *widget);  // the hint's (title) text, as set above
 QString HintNotes(const QWidget *widget);  // the notes of a title-and-notes hint, else empty
 // Shows the hints (tool tips) of a menu's entries, and keeps them on show for HintHideTime ms like

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 
 const char TemplateProperty[] = "qrvnStyleTemplate";
@@ -28,6 +30,30 @@ QString hex(const QColor &colour)
 
 } // namespace
 
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+QColor ReadableOn(const QColor &background, const QColor &preferred, const QColor &fallback)
+{
+    if (ContrastRatio(preferred, background) >= 4.5)
+        return preferred;
+    QColor best = fallback;
+    for (const QColor &candidate : {QColor(Qt::black), QColor(Qt::white)}) {
+        if (ContrastRatio(candidate, background) > ContrastRatio(best, background) + 0.01
+            && ContrastRatio(fallback, background) < 4.5)
+            best = candidate;
+    }
+    return best;
+}
+
 ThemeColours DesignColours()
 {
     ThemeColours t;
@@ -36,6 +62,8 @@ ThemeColours DesignColours()
     t.frameChecked = QColor(0x1d, 0x3f, 0x73);
     t.frameDisabled = c(Palette::FrameDisabled);
     t.onFrameText = c(Palette::OnFrameText);
+    t.selectedTab = c(Palette::Page);
+    t.selectedTabText = c(Palette::Frame);
     t.page = c(Palette::Page);
     t.pageText = c(Palette::PageText);
     t.mutedText = QColor(0x5d, 0x68, 0x76);
@@ -51,6 +79,7 @@ ThemeColours DesignColours()
     t.progressChunk = c(Palette::ProgressChunk);
     t.closeHover = c(Palette::CloseHover);
     t.indicator = QColor(0xff, 0xff, 0xff);
+    t.indicatorText = c(Palette::Frame);
     t.indicatorFocus = QColor(0xff, 0xe7, 0xb3);
     t.instruction = c(Palette::Instruction);
     t.toastBack = c(Palette::ToastBack);
@@ -73,6 +102,8 @@ QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours 
         {QStringLiteral("frameChecked"), &ThemeColours::frameChecked},
         {QStringLiteral("frameDisabled"), &ThemeColours::frameDisabled},
         {QStringLiteral("onFrameText"), &ThemeColours::onFrameText},
+        {QStringLiteral("selectedTab"), &ThemeColours::selectedTab},
+        {QStringLiteral("selectedTabText"), &ThemeColours::selectedTabText},
         {QStringLiteral("page"), &ThemeColours::page},
         {QStringLiteral("pageText"), &ThemeColours::pageText},
         {QStringLiteral("mutedText"), &ThemeColours::mutedText},
@@ -88,6 +119,7 @@ QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours 
         {QStringLiteral("progressChunk"), &ThemeColours::progressChunk},
         {QStringLiteral("closeHover"), &ThemeColours::closeHover},
         {QStringLiteral("indicator"), &ThemeColours::indicator},
+        {QStringLiteral("indicatorText"), &ThemeColours::indicatorText},
         {QStringLiteral("indicatorFocus"), &ThemeColours::indicatorFocus},
         {QStringLiteral("instruction"), &ThemeColours::instruction},
         {QStringLiteral("toastBack"), &ThemeColours::toastBack},

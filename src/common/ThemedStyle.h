@@ -13,6 +13,8 @@ struct ThemeColours
     QColor frameChecked;     // a toggle that is down on the frame
     QColor frameDisabled;    // disabled text on the frame
     QColor onFrameText;
+    QColor selectedTab;      // the selected page tab, which joins the page below it
+    QColor selectedTabText;
     QColor page;             // pages and panes
     QColor pageText;
     QColor mutedText;        // group captions
@@ -28,6 +30,7 @@ struct ThemeColours
     QColor progressChunk;
     QColor closeHover;
     QColor indicator;        // the change indicator's background
+    QColor indicatorText;
     QColor indicatorFocus;
     QColor instruction;      // task dialog headings
     QColor toastBack;
@@ -35,6 +38,12 @@ struct ThemeColours
     QColor toastText;
     int radius = 3;          // corner rounding of buttons; 0 draws square corners
 };
+
+// WCAG contrast ratio of two colours (1 to 21); text needs 4.5 on its background.
+double ContrastRatio(const QColor &a, const QColor &b);
+// `preferred` when it reads on `background` (4.5:1), else whichever of `fallback`, black and
+// white reads best.
+QColor ReadableOn(const QColor &background, const QColor &preferred, const QColor &fallback);
 
 // The colours of the windows as designed.
 ThemeColours DesignColours();

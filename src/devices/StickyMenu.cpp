@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -20,11 +21,9 @@ public:
     explicit ButtonBar(QMenu *menu) : QWidget(menu), m_menu(menu)
     {
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(4, 4, 4, 4);
+        layout->setContentsMargins(4, 4, 4, 5);
         layout->setSpacing(4);
         layout->addStretch(1);
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::AlternateBase);
     }
 
     void addButton(QToolButton *button)
@@ -35,6 +34,13 @@ public:
     }
 
 protected:
+    // The bar reaches the menu's edges, where the menu draws its frame: its shade keeps off them.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(1, 0, -1, -1), palette().color(QPalette::AlternateBase));
+    }
+
     // A click between the buttons is no click on an item: the menu stays.
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }

@@ -195,7 +195,10 @@ QVariant HostListGrouping::data(const QModelIndex &index, int role) const
         return index.column() == 0 ? QVariant(group.caption) : QVariant();
     case Qt::AccessibleTextRole:
     case HostListModel::GroupTitleRole:
-        return QStringLiteral("%1 (%2)").arg(group.caption).arg(group.rows.size());
+        // Rows without a value share a group whose caption stays empty; its title says so.
+        return QStringLiteral("%1 (%2)")
+            .arg(group.caption.isEmpty() ? tr("(unknown)") : group.caption)
+            .arg(group.rows.size());
     case HostListModel::IsGroupRole:
         return true;
     case HostListModel::GroupRowCountRole:

@@ -47,6 +47,20 @@ protected:
             option->icon = m_icons.at(number);
     }
 
+    // The header image is ours, not the model's decoration: the size the section needs counts it.
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (!model())
+            return size;
+        const QVariant image = model()->headerData(logicalIndex, orientation(), HostListModel::HeaderImageRole);
+        const int number = image.isValid() ? image.toInt() : -1;
+        if (number >= 0 && number < m_icons.size() && !m_icons.at(number).isNull())
+            size.rwidth() += style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this)
+                + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return size;
+    }
+
 private:
     QList<QIcon> m_icons;
 };
@@ -83,7 +97,16 @@ public:
             opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
             opt.rect.setLeft(full.left() + kArrowZone);
             style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            // The caption is drawn here: the plain "Windows" style draws no text for a row spanned
+            // over a hidden first column.
+            const bool selected = opt.state & QStyle::State_Selected;
+            painter->save();
+            painter->setFont(opt.font);
+            painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            const QRect textRect = opt.rect.adjusted(4, 0, -4, 0);
+            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                              opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width()));
+            painter->restore();
 
             QStyleOption arrow;
             arrow.initFrom(widget ? widget : m_view);

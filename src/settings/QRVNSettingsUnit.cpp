@@ -88,7 +88,7 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
                                              "#OptionsPager > QTabBar { background: @frame; }"
                                              "#OptionsPager > QTabBar::tab { color: @onFrameText; background: transparent;"
                                              " border: none; padding: 4px 12px 5px 12px; margin-left: 2px; }"
-                                             "#OptionsPager > QTabBar::tab:selected { background: @page; color: @frame; }"
+                                             "#OptionsPager > QTabBar::tab:selected { background: @selectedTab; color: @selectedTabText; }"
                                              "#OptionsPager > QTabBar::tab:disabled { color: @frameDisabled; }"
                                              "#OptionsPager > QTabBar::tab:hover:!selected:!disabled"
                                              " { background: @frameHover; }"));

@@ -12,12 +12,23 @@ inline constexpr int AddressMapHosts = 254;
 
 struct AddressCell
 {
+    enum Mark { NoMark, ThisPc, Gateway }; // from the row's "Status"
     int host = 0;      // 1..254
     int column = 0;    // (host - 1) div 22
     int row = 0;       // (host - 1) mod 22
     bool listed = false;
+    // Of the first listed row with this number: what the map's hint names.
+    QString address;
+    QString name;
+    QString mac;
+    QString vendor;
+    Mark mark = NoMark;
     bool operator==(const AddressCell &) const = default;
 };
+
+// The hint of a cell: "not in the host list", or the listed host's address (with "This PC" or
+// "Gateway"), then its name, MAC and vendor, each on a line of its own where known.
+QString AddressCellHint(const AddressCell &cell);
 
 // The text after the last "." of an address (the whole text when it has none), at most 3
 // characters.

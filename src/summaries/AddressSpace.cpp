@@ -2,13 +2,21 @@
 
 #include "common/ErrorBox.h"
 #include "common/Ribbon.h"
+#include "common/ThemedStyle.h"
 #include "hostlist/HostList.h"
 #include "summaries/AddressMap.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int AddressRole = Qt::UserRole + 1; // the "Device IP" a listed cell stands for
+}
 
 TAddressSpaceForm::TAddressSpaceForm(const HostListModel &hosts, QWidget *parent)
     : QWidget(parent, Qt::Tool), m_hosts(hosts)
@@ -40,11 +48,52 @@ TAddressSpaceForm::TAddressSpaceForm(const HostListModel &hosts, QWidget *parent
     const HostListModel noHosts;
     showCells(AddressMapCells(noHosts));
 
+    connect(AddressSpaceGrid, &QTableWidget::cellDoubleClicked, this, &TAddressSpaceForm::chooseCell);
+    connect(AddressSpaceGrid, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { chooseCell(index.row(), index.column()); });
+
+    Legend = new QWidget(this);
+    Legend->setObjectName(QStringLiteral("AddressSpaceLegend"));
+    auto *legendRow = new QHBoxLayout(Legend);
+    legendRow->setContentsMargins(6, 2, 6, 4);
+    legendRow->setSpacing(10);
+    const QList<std::tuple<QColor, QColor, QString>> keys = {
+        {listedText(), listedBackground(), tr("In the host list")},
+        {thisPcText(), thisPcBackground(), tr("This PC")},
+        {gatewayText(), gatewayBackground(), tr("Gateway")},
+        {freeText(), QColor(), tr("Not in the list")},
+    };
+    for (const auto &[text, background, caption] : keys) {
+        auto *key = new QLabel(caption, Legend);
+        key->setAlignment(Qt::AlignCenter);
+        key->setContentsMargins(6, 1, 6, 1);
+        QPalette look = key->palette();
+        look.setColor(QPalette::WindowText, text);
+        if (background.isValid()) {
+            look.setColor(QPalette::Window, background);
+            key->setAutoFillBackground(true);
+            QFont bold = key->font();
+            bold.setBold(true);
+            key->setFont(bold);
+        }
+        key->setPalette(look);
+        legendRow->addWidget(key);
+    }
+    legendRow->addStretch(1);
+    Legend->setAccessibleName(tr("Legend"));
+
     auto *layout = new QVBoxLayout(this);
-    // The fixed grid fills most of the design size; the layout only centres it.
+    // The fixed grid fills most of the design size; the layout only centres it. The legend adds
+    // its own height below.
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(AddressSpaceGrid, 0, Qt::AlignCenter);
-    resize(DesignWidth, DesignHeight);
+    layout->addWidget(Legend);
+    resize(DesignWidth, DesignHeight + Legend->sizeHint().height());
+    // Esc closes (hides) the window, as it does a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TAddressSpaceForm::showEvent(QShowEvent *event)
@@ -67,6 +116,14 @@ void TAddressSpaceForm::FormShow()
     RunCommand(this, [this] { showCells(AddressMapCells(m_hosts)); });
 }
 
+void TAddressSpaceForm::chooseCell(int row, int column)
+{
+    const QTableWidgetItem *item = AddressSpaceGrid->item(row, column);
+    const QString address = item ? item->data(AddressRole).toString() : QString();
+    if (!address.isEmpty())
+        Q_EMIT hostChosen(address);
+}
+
 void TAddressSpaceForm::showCells(const QList<AddressCell> &cells)
 {
     QStringList listed;
@@ -80,13 +137,35 @@ void TAddressSpaceForm::showCells(const QList<AddressCell> &cells)
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             AddressSpaceGrid->setItem(cell.row, cell.column, item);
         }
-        // Colour is not the only sign: a screen reader hears whether the number is listed.
-        const QString state = cell.listed ? tr("in the host list") : tr("not in the host list");
-        item->setForeground(cell.listed ? listedText() : freeText());
-        item->setData(Qt::BackgroundRole, cell.listed ? QVariant(QBrush(listedBackground())) : QVariant());
+        // Colour is not the only sign: a screen reader hears whether the number is listed, and
+        // the hint names the host.
+        const QPalette grid = AddressSpaceGrid->palette();
+        QColor text = ReadableOn(grid.color(QPalette::Base), freeText(), grid.color(QPalette::Text));
+        QColor background;
+        QString state = tr("not in the host list");
+        if (cell.listed) {
+            text = cell.mark == AddressCell::ThisPc ? thisPcText()
+                : cell.mark == AddressCell::Gateway ? gatewayText()
+                                                    : listedText();
+            background = cell.mark == AddressCell::ThisPc ? thisPcBackground()
+                : cell.mark == AddressCell::Gateway       ? gatewayBackground()
+                                                          : listedBackground();
+            state = tr("in the host list");
+            if (cell.mark == AddressCell::ThisPc)
+                state += QStringLiteral(", ") + tr("This PC");
+            else if (cell.mark == AddressCell::Gateway)
+                state += QStringLiteral(", ") + tr("Gateway");
+        }
+        item->setForeground(text);
+        item->setData(Qt::BackgroundRole, background.isValid() ? QVariant(QBrush(background)) : QVariant());
         item->setData(Qt::FontRole, cell.listed ? QVariant(bold) : QVariant());
-        item->setData(Qt::AccessibleTextRole, QString(QString::number(cell.host) + QStringLiteral(", ") + state));
-        item->setToolTip(state);
+        const QString hint = AddressCellHint(cell);
+        QString spoken = QString::number(cell.host) + QStringLiteral(", ") + state;
+        if (cell.listed && hint.contains(QLatin1Char('\n')))
+            spoken += QStringLiteral(", ") + hint.section(QLatin1Char('\n'), 1).replace(QLatin1Char('\n'), QStringLiteral(", "));
+        item->setData(Qt::AccessibleTextRole, spoken);
+        item->setData(AddressRole, cell.address);
+        item->setToolTip(hint);
         if (cell.listed)
             listed.append(QString::number(cell.host));
     }

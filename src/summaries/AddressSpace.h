@@ -21,9 +21,15 @@ public:
     static constexpr int CellHeight = 22;
 
     // A listed number: bold green on light green; any other: grey on the grid's background.
+    // This PC and the gateway are listed numbers of their own colours.
     static QColor listedText() { return QColor(0x00, 0x80, 0x00); }
     static QColor listedBackground() { return QColor(0xD9, 0xFF, 0xD9); }
-    static QColor freeText() { return QColor(0x80, 0x80, 0x80); }
+    // Grey that still reads on white (on a dark grid, the grid's text colour takes over).
+    static QColor freeText() { return QColor(0x6E, 0x6E, 0x6E); }
+    static QColor thisPcText() { return QColor(0x1F, 0x4E, 0x8C); }
+    static QColor thisPcBackground() { return QColor(0xD9, 0xE8, 0xFF); }
+    static QColor gatewayText() { return QColor(0x8A, 0x4B, 0x00); }
+    static QColor gatewayBackground() { return QColor(0xFF, 0xE6, 0xC2); }
 
     // Pass the main window as parent: the map stays above it and is centred on it when shown.
     explicit TAddressSpaceForm(const HostListModel &hosts, QWidget *parent = nullptr);
@@ -33,12 +39,19 @@ public:
     void FormShow();
 
     QTableWidget *AddressSpaceGrid = nullptr;
+    // What each colour means, under the grid.
+    QWidget *Legend = nullptr;
+
+Q_SIGNALS:
+    // A double click (or Enter) on a listed number: the "Device IP" of its row.
+    void hostChosen(const QString &address);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void showCells(const QList<AddressCell> &cells);
+    void chooseCell(int row, int column);
 
     const HostListModel &m_hosts;
 };

@@ -77,12 +77,17 @@ QStringList FirstGroupColumn(const HostListModel &hosts, const QString &caption)
     return values;
 }
 
-QList<StatisticsRow> ValueRows(const QList<ItemCount> &counts)
+// Percent: the share of the counted host rows, rounded to a whole number. Merged vendor rows
+// may share rows, so a group's shares can add up to more than 100.
+QList<StatisticsRow> ValueRows(const QList<ItemCount> &counts, int hostCount)
 {
     QList<StatisticsRow> rows;
     rows.reserve(counts.size());
-    for (const ItemCount &entry : counts)
-        rows.append({entry.item, QString::number(entry.count), QString()});
+    for (const ItemCount &entry : counts) {
+        const QString percent =
+            hostCount > 0 ? QString::number(qRound(100.0 * entry.count / hostCount)) + QLatin1Char('%') : QString();
+        rows.append({entry.item, QString::number(entry.count), percent});
+    }
     return rows;
 }
 
@@ -151,9 +156,9 @@ QList<StatisticsGroup> StatisticsGroups(const HostStatistics &statistics)
     return {
         {QStringLiteral("IP"),
          {{QStringLiteral("Number of IP's Found"), QString::number(statistics.hostCount), QString()}}},
-        {QStringLiteral("Device Type"), ValueRows(statistics.deviceTypes)},
-        {QStringLiteral("MAC"), ValueRows(statistics.vendors)},
-        {QStringLiteral("Ports"), ValueRows(statistics.ports)},
+        {QStringLiteral("Device Type"), ValueRows(statistics.deviceTypes, statistics.hostCount)},
+        {QStringLiteral("MAC"), ValueRows(statistics.vendors, statistics.hostCount)},
+        {QStringLiteral("Ports"), ValueRows(statistics.ports, statistics.hostCount)},
     };
 }
 

@@ -48,7 +48,8 @@ struct HostStatistics
 // what it showed. Cells are read by column caption; a row too short for one throws QrvnError.
 std::optional<HostStatistics> ComputeStatistics(const HostListModel &hosts, bool vendorGrouping, int level);
 
-// One line of the statistics list; Percent is always empty.
+// One line of the statistics list. Percent is the row's share of the hosts counted ("67%"); the
+// "IP" row, which counts them all, leaves it empty.
 struct StatisticsRow
 {
     QString item;

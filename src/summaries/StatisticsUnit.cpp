@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -62,6 +63,10 @@ TStatisticsForm::TStatisticsForm(const HostListModel &hosts, const OptionsStore 
     setTabOrder(StatisticsList, Chart);
     setTabOrder(Chart, AdvGlowButton1);
     resize(760, 440);
+    // Esc closes (hides) the window, as it does a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TStatisticsForm::showEvent(QShowEvent *event)
@@ -115,6 +120,7 @@ void TStatisticsForm::addGroup(const QString &caption, const QList<QStringList> 
         item->setText(ValueColumn, fields.value(1));
         item->setText(PercentColumn, fields.value(2));
         item->setTextAlignment(ValueColumn, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(PercentColumn, Qt::AlignRight | Qt::AlignVCenter);
     }
     group->setExpanded(true);
 }

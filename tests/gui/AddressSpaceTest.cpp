@@ -4,6 +4,8 @@
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QWidget>
@@ -38,8 +40,12 @@ QTableWidgetItem *cellOf(const TAddressSpaceForm &form, int host)
 
 bool looksListed(const QTableWidgetItem *item)
 {
-    return item->foreground().color() == TAddressSpaceForm::listedText() && item->font().bold() &&
-           item->background().color() == TAddressSpaceForm::listedBackground();
+    const QColor text = item->foreground().color();
+    const QColor back = item->background().color();
+    const bool plain = text == TAddressSpaceForm::listedText() && back == TAddressSpaceForm::listedBackground();
+    const bool thisPc = text == TAddressSpaceForm::thisPcText() && back == TAddressSpaceForm::thisPcBackground();
+    const bool gateway = text == TAddressSpaceForm::gatewayText() && back == TAddressSpaceForm::gatewayBackground();
+    return item->font().bold() && (plain || thisPc || gateway);
 }
 
 bool looksFree(const QTableWidgetItem *item)
@@ -71,7 +77,9 @@ TEST(AddressSpace, GridAndCellStyles)
     TAddressSpaceForm form(hosts, &owner);
     EXPECT_EQ(form.windowTitle(), s("Address Space"));
     EXPECT_EQ(form.windowType(), Qt::Tool);
-    EXPECT_EQ(form.size(), QSize(431, 498));
+    // The design size, and the legend's height under it.
+    ASSERT_TRUE(form.Legend);
+    EXPECT_EQ(form.size(), QSize(431, 498 + form.Legend->sizeHint().height()));
 
     const QTableWidget *grid = form.AddressSpaceGrid;
     ASSERT_EQ(grid->columnCount(), 12);
@@ -124,9 +132,63 @@ TEST(AddressSpace, CellHintsShowForTheHintTime)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTableWidget *grid = form.AddressSpaceGrid;
-    for (const auto &[host, hint] : {std::pair{23, "in the host list"}, std::pair{24, "not in the host list"}}) {
+    for (const auto &[host, hint] : {std::pair{23, "192.0.2.23"}, std::pair{24, "not in the host list"}}) {
         const QPoint at = grid->visualItemRect(cellOf(form, host)).center();
         EXPECT_TRUE(hintTimers(grid->viewport(), at).contains(HintHideTime)) << host;
         EXPECT_EQ(QToolTip::text(), s(hint)) << host;
     }
+}
+
+// The hint names the host; this PC and the gateway have colours of their own, told by the legend
+// and by the hint; a double click (or Enter) on a listed number chooses its host.
+TEST(AddressSpace, HintNamesTheHostAndMarksThisPcAndTheGateway)
+{
+    HostListModel hosts;
+    addHosts(hosts, {"192.0.2.1", "192.0.2.23", "192.0.2.100"});
+    const auto set = [&](int row, QLatin1String column, const char *value) { hosts.setCell(0, row, column, s(value)); };
+    set(0, Column::Status, "Gateway");
+    set(0, Column::Mac, "C8-0E-14-4C-A1-01");
+    set(0, Column::MacOui, "AVM GmbH");
+    set(1, Column::Dns, "printer.example");
+    set(1, Column::Mac, "00-00-5E-00-53-17");
+    set(2, Column::Status, "This PC");
+    QWidget owner;
+    TAddressSpaceForm form(hosts, &owner);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    EXPECT_EQ(cellOf(form, 1)->toolTip(), s("192.0.2.1 (Gateway)\nMAC: C8-0E-14-4C-A1-01\nVendor: AVM GmbH"));
+    EXPECT_EQ(cellOf(form, 23)->toolTip(), s("192.0.2.23\nName: printer.example\nMAC: 00-00-5E-00-53-17"));
+    EXPECT_EQ(cellOf(form, 100)->toolTip(), s("192.0.2.100 (This PC)"));
+    EXPECT_EQ(cellOf(form, 1)->foreground().color(), TAddressSpaceForm::gatewayText());
+    EXPECT_EQ(cellOf(form, 1)->background().color(), TAddressSpaceForm::gatewayBackground());
+    EXPECT_EQ(cellOf(form, 100)->background().color(), TAddressSpaceForm::thisPcBackground());
+    EXPECT_EQ(cellOf(form, 23)->background().color(), TAddressSpaceForm::listedBackground());
+    EXPECT_EQ(cellOf(form, 1)->data(Qt::AccessibleTextRole).toString(),
+              s("1, in the host list, Gateway, MAC: C8-0E-14-4C-A1-01, Vendor: AVM GmbH"));
+
+    // The legend names each colour.
+    QStringList keys;
+    for (const QLabel *key : form.Legend->findChildren<QLabel *>())
+        keys.append(key->text());
+    EXPECT_EQ(keys, (QStringList{s("In the host list"), s("This PC"), s("Gateway"), s("Not in the list")}));
+
+    QSignalSpy chosen(&form, &TAddressSpaceForm::hostChosen);
+    QTableWidget *grid = form.AddressSpaceGrid;
+    const auto doubleClick = [grid](const QTableWidgetItem *item) {
+        // A double click as the window system delivers it: a click, then the second press.
+        const QPoint at = grid->visualItemRect(item).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(cellOf(form, 23));
+    ASSERT_GE(chosen.count(), 1);
+    EXPECT_EQ(chosen.last().at(0).toString(), s("192.0.2.23"));
+    chosen.clear();
+    doubleClick(cellOf(form, 24));
+    EXPECT_EQ(chosen.count(), 0); // a free number has no host
+    grid->setCurrentItem(cellOf(form, 100));
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_GE(chosen.count(), 1);
+    EXPECT_EQ(chosen.last().at(0).toString(), s("192.0.2.100"));
 }

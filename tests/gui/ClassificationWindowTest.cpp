@@ -558,7 +558,7 @@ TEST_F(ClassificationWindow, StatisticsAndAddressMapShowTheScannedList)
     for (int row = 0; row < map->AddressSpaceGrid->rowCount(); ++row) {
         for (int column = 0; column < map->AddressSpaceGrid->columnCount(); ++column) {
             const QTableWidgetItem *item = map->AddressSpaceGrid->item(row, column);
-            if (item && item->data(Qt::AccessibleTextRole).toString().endsWith(s(", in the host list")))
+            if (item && item->data(Qt::AccessibleTextRole).toString().contains(s(", in the host list")))
                 listed.append(item->text().toInt());
         }
     }

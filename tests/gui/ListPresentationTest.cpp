@@ -133,8 +133,8 @@ TEST_F(ListPresentationTest, GroupByRegroupsTheDisplayOnly)
         const char *hiddenColumn;
     };
     const QList<Case> cases = {
-        {"GroupByType", lines({"Router (2)", "Printer (1)", " (1)"}), "Device Type"},
-        {"GroupByVendor", lines({"Acme (2)", "Inkco (1)", " (1)"}), "MAC OUI"},
+        {"GroupByType", lines({"Router (2)", "Printer (1)", "(unknown) (1)"}), "Device Type"},
+        {"GroupByVendor", lines({"Acme (2)", "Inkco (1)", "(unknown) (1)"}), "MAC OUI"},
         {"GroupByDefault", lines({"Device IP (4)"}), nullptr},
     };
     const QList<HostRow> rowsBefore = w->hostList().group(0).rows;
@@ -220,7 +220,7 @@ TEST_F(ListPresentationTest, RightClickActsOnTheHostRowUnderTheMouse)
     }
     // Classifying a row moves it to its group at once. The rows stand sorted .4 .3 .2 .1 now.
     entry("GroupByType")->trigger();
-    EXPECT_EQ(groupTitles(), lines({" (1)", "Router (2)", "Printer (1)"}));
+    EXPECT_EQ(groupTitles(), lines({"(unknown) (1)", "Router (2)", "Printer (1)"}));
     int printer = -1;
     for (int i = 0; i < w->hostList().groupRowCount(0); ++i) {
         if (w->hostList().cell(0, i, s("Device Type")) == s("Printer"))
@@ -228,7 +228,7 @@ TEST_F(ListPresentationTest, RightClickActsOnTheHostRowUnderTheMouse)
     }
     ASSERT_GE(printer, 0);
     w->hostList().setCell(0, printer, s("Device Type"), s("Router"));
-    EXPECT_EQ(groupTitles(), lines({" (1)", "Router (3)"}));
+    EXPECT_EQ(groupTitles(), lines({"(unknown) (1)", "Router (3)"}));
 }
 
 TEST_F(ListPresentationTest, VisibleColumnsEntriesShowAndHideTheirColumns)
@@ -236,8 +236,11 @@ TEST_F(ListPresentationTest, VisibleColumnsEntriesShowAndHideTheirColumns)
     CheckGroup *group = Ctl<CheckGroup>(*w, "VisibleColumnsCheckGroup");
     EXPECT_TRUE(group->isEnabled());
     EXPECT_EQ(shownColumns(), AllShown);
-    // The first click checks its entry and hides every column whose entry is unchecked, "Status" too.
-    group->item(1)->click(); // "Device IP"
+    // Every entry starts ticked; unticking all but "Device IP" leaves that column, "Status" too goes.
+    for (int i = 0; i < group->count(); ++i)
+        EXPECT_TRUE(group->isChecked(i)) << i;
+    for (int i : {0, 2, 3, 4, 5, 6, 7, 8, 9})
+        group->item(i)->click();
     EXPECT_EQ(shownColumns(), lines({"Device IP"}));
     group->item(0)->click(); // "Status"
     EXPECT_EQ(shownColumns(), lines({"Status", "Device IP"}));

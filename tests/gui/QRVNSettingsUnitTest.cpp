@@ -80,7 +80,7 @@ TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
 
     EXPECT_EQ(o.OUIPresentLabel->text(), s("OUI List Not Present"));
     EXPECT_EQ(o.GetUOIListButton->text(), s("Get MAC OUI List"));
-    ASSERT_EQ(o.ThemeComboBox->count(), 11);
+    ASSERT_EQ(o.ThemeComboBox->count(), 12);
     EXPECT_EQ(o.ThemeComboBox->currentText(), s("2007 Silver"));
     EXPECT_EQ(o.ThemeComboBox->itemText(7), s("Terminal"));
     EXPECT_EQ(o.ThemeComboBox->itemText(10), s("Windows 7"));

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -145,12 +146,12 @@ TEST(QRVNUnit, HostListColumnsAndVisibleColumnEntries)
         EXPECT_EQ(model.ColumnCaption(i), columns.at(i)) << i;
     EXPECT_EQ(Ctl<HostListView>(*w, "IPList")->hostModel(), &model);
 
-    // The grouping column has no entry; the ten others start unchecked.
+    // The grouping column has no entry; the ten others start ticked, as their columns show.
     CheckGroup *group = Ctl<CheckGroup>(*w, "VisibleColumnsCheckGroup");
     ASSERT_EQ(group->count(), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(group->itemText(i), columns.at(i + 1)) << i;
-        EXPECT_FALSE(group->isChecked(i)) << i;
+        EXPECT_TRUE(group->isChecked(i)) << i;
     }
     // The list shows the ten columns from "Status" on.
     EXPECT_TRUE(Ctl<HostListView>(*w, "IPList")->isColumnHidden(0));
@@ -179,7 +180,8 @@ TEST(QRVNUnit, StartWithoutSettingsFileAtDesignSize)
     auto w = makeWindow();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    EXPECT_EQ(w->size(), QSize(700, 550));
+    // A useful size rather than the design's 700 x 550: 1000 x 650 within the screen.
+    EXPECT_EQ(w->size(), QSize(1000, 650).boundedTo(w->screen()->availableGeometry().size()));
     EXPECT_EQ(Ctl<Ribbon>(*w, "ToolBarPager")->height(), 158);
     EXPECT_EQ(Ctl<QStatusBar>(*w, "StatusBar")->height(), 19);
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
@@ -403,15 +405,17 @@ TEST(QRVNUnit, ApplicationMenuActions)
         bool enabled;
     };
     const QList<Entry> entries = {
+        {"File", "Menu_Open", "Open Report...", QKeySequence(s("Ctrl+O")), true},
         {"File", "Menu_Save", "Save", QKeySequence(s("Ctrl+S")), true},
         {"File", "Menu_SaveAs", "Save As...", QKeySequence(s("Ctrl+Shift+S")), true},
-        {"Scan", "Scan_Network", "Network", {}, true},
+        {"Scan", "Scan_Network", "Network", QKeySequence(s("F5")), true},
         {"Scan", "Scan_Ports", "Ports", {}, true},
         {"Scan", "Scan_MAC", "Scan MAC Address", {}, true},
         {"Print", "Menu_Print", "Print", {}, false},
         {"Print", "Menu_PrinterSetup", "Printer Setup...", {}, false},
         {"Send", "Send_eMail", "eMail", QKeySequence(s("Ctrl+E")), false},
-        {"", "Option_Options", "Options", QKeySequence(s("Ctrl+O")), true},
+        // Ctrl+O opens a report, as in other programs; "Options" takes Ctrl+, .
+        {"", "Option_Options", "Options", QKeySequence(s("Ctrl+,")), true},
         {"Help", "Help_Help", "Help", {}, true},
         {"Help", "Help_About", "About...", {}, true},
         {"Web Links", "Link_WIKI", "WiKi", {}, true},

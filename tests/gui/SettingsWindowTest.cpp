@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -128,6 +129,12 @@ QStringList shownColumns(const TNetworkScannerForm &w)
 const QStringList AllShown = lines({"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports",
                                     "MAC", "MAC OUI"});
 
+// A start without a stored size: 1000 x 650 within the screen's free area.
+QSize firstStartSize(const QWidget &w)
+{
+    return QSize(1000, 650).boundedTo(w.screen()->availableGeometry().size());
+}
+
 // The design look comes back after a test that applied a theme.
 struct RestoreDesignTheme
 {
@@ -153,10 +160,10 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
             EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
         EXPECT_TRUE(p.options.removeoldresults->isChecked());
         EXPECT_EQ(shownColumns(w), AllShown);
-        EXPECT_TRUE(checkedEntries(w).isEmpty());
+        EXPECT_EQ(checkedEntries(w), AllShown);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        EXPECT_EQ(w.size(), QSize(700, 550));
+        EXPECT_EQ(w.size(), firstStartSize(w));
         EXPECT_FALSE(QFile::exists(settingsPath(dir.path())));
         w.close();
     }
@@ -164,8 +171,12 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
     ASSERT_EQ(written.size(), 16);
     EXPECT_EQ(written.mid(0, 10), lines({"", "0", "443,HTTPS;80,HTTP;69,tFTP;23,Telnet;22,SSH;21,FTP;", "0", "-1", "0",
                                          "0", "0", "0", "0"}));
-    EXPECT_EQ(written.mid(12), lines({"700", "550", "", ""}));
-    EXPECT_TRUE(fileBytes(dir.path()).endsWith("550\r\n\r\n\r\n"));
+    // Every column visible; none has seen a host row, so each keeps the design width for the next
+    // start to fit.
+    const QSize size = firstStartSize(QWidget());
+    EXPECT_EQ(written.mid(12), (QStringList{QString::number(size.width()), QString::number(size.height()),
+                                            AllShown.join(s(",")) + s(","), s("50,50,50,50,50,50,50,50,50,50,")}));
+    EXPECT_TRUE(fileBytes(dir.path()).endsWith("50,\r\n"));
 }
 
 TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
@@ -213,7 +224,7 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
             o.managementPorts = {{s("21"), s("FTP")}, {s("3389"), s("Remote Desktop")}};
         });
         auto *group = Ctl<CheckGroup>(w, "VisibleColumnsCheckGroup");
-        for (int i : {1, 2, 9}) // "Device IP", "DNS", "MAC OUI"
+        for (int i : {0, 3, 4, 5, 6, 7, 8}) // all but "Device IP", "DNS", "MAC OUI"
             group->item(i)->click();
         w.presentation().setColumnWidth(2, 120);
         w.presentation().setColumnWidth(10, 95);
@@ -354,7 +365,7 @@ TEST(SettingsWindow, HandEditedFilesNeverStopTheProgram)
     EXPECT_TRUE(p.options.removeoldresults->isChecked());
     EXPECT_FALSE(p.options.RefreshCheck->isChecked());
     EXPECT_TRUE(p.options.ThoroughCheck->isChecked());
-    EXPECT_EQ(p.main.size(), QSize(700, 550));
+    EXPECT_EQ(p.main.size(), firstStartSize(p.main));
     EXPECT_EQ(checkedEntries(p.main), lines({"Device IP", "DNS"}));
     EXPECT_EQ(Ctl<HostListView>(p.main, "IPList")->columnWidth(2), 50);
 }
@@ -376,12 +387,12 @@ TEST(SettingsWindow, VisibleColumnsAndWidthsFromLinesFourteenAndFifteen)
     // Twelve lines: the position, not the size, and the columns alone.
     writeFile(dir.path(), file.mid(0, 12));
     Program p(settingsEngines(dir.path()));
-    EXPECT_TRUE(checkedEntries(p.main).isEmpty());
+    EXPECT_EQ(checkedEntries(p.main), AllShown);
     EXPECT_EQ(shownColumns(p.main), AllShown);
     p.main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.main));
     EXPECT_EQ(p.main.pos(), QPoint(40, 30));
-    EXPECT_EQ(p.main.size(), QSize(700, 550));
+    EXPECT_EQ(p.main.size(), firstStartSize(p.main));
 }
 
 TEST(SettingsWindow, ARemoteSessionStartsInTheTerminalTheme)

@@ -106,9 +106,10 @@ TEST(StatisticsUnit, RecomputesAtShowFromHiddenOnly)
     TStatisticsForm form(hosts, options);
 
     form.show();
-    const QStringList first = lines({"IP:", "Number of IP's Found|3|", "Device Type:", "Router|2|", "Printer|1|",
-                                     "MAC:", "Hon Hai Precision Ind. Co. Ltd|1|",
-                                     "Hon Hai Precision Ind. Co., Ltd.|1|", "|1|", "Ports:", "Undefined|3|"});
+    // Percent: each row's share of the hosts counted.
+    const QStringList first = lines({"IP:", "Number of IP's Found|3|", "Device Type:", "Router|2|67%", "Printer|1|33%",
+                                     "MAC:", "Hon Hai Precision Ind. Co. Ltd|1|33%",
+                                     "Hon Hai Precision Ind. Co., Ltd.|1|33%", "|1|33%", "Ports:", "Undefined|3|100%"});
     EXPECT_EQ(listed(form), first);
     EXPECT_EQ(form.StatisticsList->topLevelItem(1)->text(TStatisticsForm::ItemColumn), s("Device Type (2)"));
 
@@ -122,9 +123,9 @@ TEST(StatisticsUnit, RecomputesAtShowFromHiddenOnly)
     // Shown from hidden: the host list and the grouping options as they are now.
     form.hide();
     form.show();
-    EXPECT_EQ(listed(form), lines({"IP:", "Number of IP's Found|4|", "Device Type:", "Router|2|", "Printer|1|",
-                                   "NAS|1|", "MAC:", "Hon Hai Precision Ind. Co. Ltd|2|", "|2|", "Ports:",
-                                   "Undefined|4|"}));
+    EXPECT_EQ(listed(form), lines({"IP:", "Number of IP's Found|4|", "Device Type:", "Router|2|50%", "Printer|1|25%",
+                                   "NAS|1|25%", "MAC:", "Hon Hai Precision Ind. Co. Ltd|2|50%", "|2|50%", "Ports:",
+                                   "Undefined|4|100%"}));
 
     // An emptied host list leaves the last statistics in place.
     const QStringList second = listed(form);

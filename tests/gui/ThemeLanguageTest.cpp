@@ -123,7 +123,7 @@ TEST(Themes, EveryEntryIsItsOwnLookOnEveryWindow)
     RestoreDesignTheme restore;
     Program p;
     TaskDialog dialog(&p.main);
-    ASSERT_EQ(p.options.ThemeComboBox->count(), 11);
+    ASSERT_EQ(p.options.ThemeComboBox->count(), 12);
     EXPECT_TRUE(p.options.ThemeComboBox->isEnabled());
     QSet<QString> frames;
     QSet<QString> pages;
@@ -178,7 +178,7 @@ TEST(Themes, EveryEntryIsItsOwnLookOnEveryWindow)
     p.main.options().update([](QrvnOptions &o) { o.theme = -1; });
     EXPECT_EQ(AppliedTheme(), TerminalTheme);
     EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), -1);
-    EXPECT_FALSE(ApplyTheme(11));
+    EXPECT_FALSE(ApplyTheme(12));
 
     // A window made later takes the theme in force.
     TQRVNOptionsForm later(p.main.options(), p.main.session(), p.main.macLibrary());

@@ -234,9 +234,10 @@ TEST(SettingsFile, ThemeIndex)
         int theme;
         const char *writtenBack;
     };
-    // -1 is "no entry selected" and is written again; other indexes outside 0..10 keep the default.
-    for (const Case &c : {Case{"-1", -1, "-1"}, Case{"-2", 0, "0"}, Case{"11", 0, "0"}, Case{"10", 10, "10"},
-                          Case{"7", 7, "7"}, Case{"abc", 0, "0"}}) {
+    // -1 is "no entry selected" and is written again; other indexes outside the list (0..11, "System"
+    // last) keep the default.
+    for (const Case &c : {Case{"-1", -1, "-1"}, Case{"-2", 0, "0"}, Case{"11", 11, "11"}, Case{"12", 0, "0"},
+                          Case{"10", 10, "10"}, Case{"7", 7, "7"}, Case{"abc", 0, "0"}}) {
         const StoredSettings read = ReadSettings({QString(), s(c.line1)}, defaults());
         EXPECT_EQ(read.options.theme, c.theme) << c.line1;
         EXPECT_EQ(WriteSettings(read).at(1), s(c.writtenBack)) << c.line1;

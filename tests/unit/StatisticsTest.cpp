@@ -97,9 +97,9 @@ TEST(StatisticsTest, CountsInOrderOfFirstOccurrence)
 
     const QList<StatisticsGroup> expected = {
         {s("IP"), {{s("Number of IP's Found"), s("3"), {}}}},
-        {s("Device Type"), {{s("Router"), s("2"), {}}, {s("Printer"), s("1"), {}}}},
-        {s("MAC"), {{s("Undefined"), s("3"), {}}}},
-        {s("Ports"), {{s("80"), s("2"), {}}, {QString(), s("1"), {}}}},
+        {s("Device Type"), {{s("Router"), s("2"), s("67%")}, {s("Printer"), s("1"), s("33%")}}},
+        {s("MAC"), {{s("Undefined"), s("3"), s("100%")}}},
+        {s("Ports"), {{s("80"), s("2"), s("67%")}, {QString(), s("1"), s("33%")}}},
     };
     EXPECT_EQ(StatisticsGroups(*statistics), expected);
 }
@@ -119,9 +119,9 @@ TEST(StatisticsTest, ValuesStayOneItemWhateverTheyHold)
     const auto statistics = ComputeStatistics(hosts, false, 3);
     ASSERT_TRUE(statistics);
     const QList<StatisticsGroup> groups = StatisticsGroups(*statistics);
-    EXPECT_EQ(groups.at(1).rows, (QList<StatisticsRow>{{s("Network Storage"), s("1"), {}}}));
-    EXPECT_EQ(groups.at(2).rows, (QList<StatisticsRow>{{s("A, \"B\" Inc."), s("1"), {}}}));
-    EXPECT_EQ(groups.at(3).rows, (QList<StatisticsRow>{{s("21 FTP,80"), s("1"), {}}}));
+    EXPECT_EQ(groups.at(1).rows, (QList<StatisticsRow>{{s("Network Storage"), s("1"), s("100%")}}));
+    EXPECT_EQ(groups.at(2).rows, (QList<StatisticsRow>{{s("A, \"B\" Inc."), s("1"), s("100%")}}));
+    EXPECT_EQ(groups.at(3).rows, (QList<StatisticsRow>{{s("21 FTP,80"), s("1"), s("100%")}}));
 }
 
 TEST(StatisticsTest, VendorGroupingMergesWithinTheLevel)
