@@ -635,7 +635,13 @@ TEST_F(SaveDialog, SaveAsOffersTheAdapterMacAndWritesWhereChosen)
     // The file list gives its names, extension included.
     Ctl<QAction>(*w, "Menu_SaveAs")->trigger();
     auto *files = Ctl<QListView>(*dialog, "FileListBoxEx1");
-    ASSERT_TRUE(QTest::qWaitFor([files] { return files->model()->rowCount(files->rootIndex()) == 1; }, 5000));
+    // The folder's watcher may still show the save's temporary file until it sees the rename.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [files] {
+            return files->model()->rowCount(files->rootIndex()) == 1 &&
+                files->model()->index(0, 0, files->rootIndex()).data().toString() == s("my report.qrvn");
+        },
+        5000));
     dialog->FileListBoxEx1Click(files->model()->index(0, 0, files->rootIndex()));
     EXPECT_EQ(Ctl<QLineEdit>(*dialog, "FileNameEdit")->text(), s("my report.qrvn"));
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();

@@ -262,7 +262,9 @@ TEST(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
         ASSERT_EQ(bytesError, QString());
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.expected) << "umask " << std::oct << c.umask << " existing " << c.existing;
+        EXPECT_EQ(st.st_mode & 07777, c.expected)
+            << "umask " << std::oct << c.umask << " existing "
+            << (c.existing < 0 ? std::string("none") : QString::number(c.existing, 8).toStdString());
         EXPECT_EQ(ReadBytes(path), QByteArray("again\r\n"));
     }
 

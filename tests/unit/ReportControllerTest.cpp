@@ -734,7 +734,8 @@ TEST_F(ReportControllerTest, DropsNeverReplaceTheProgramsOwnFiles)
     QTemporaryDir desk;
     const QStringList own = {s("QRVNSettings.txt"), s("QRVNMACLibrary.txt"), s("qrvnoui.txt"), s("quorvane"),
                              s("de.lng")};
-    QStringList dropped;
+    WriteBytes(desk.filePath(s("real.qrvn")), "qRVN;1\r\nReal;1;2;\r\n\r\nNotes\r\n");
+    QStringList dropped = {desk.filePath(s("real.qrvn"))};
     for (const QString &name : own) {
         WriteBytes(storageDir + name, "the program's own " + name.toUtf8());
         WriteBytes(desk.filePath(name), "qRVN;1\r\nImpostor;1;2;\r\n\r\nNotes\r\n");
@@ -743,13 +744,12 @@ TEST_F(ReportControllerTest, DropsNeverReplaceTheProgramsOwnFiles)
     // Even named as a report, a link in storage is not written through.
     ASSERT_TRUE(QFile::link(storageDir + s("QRVNSettings.txt"), storageDir + s("linked.qrvn")));
     WriteBytes(desk.filePath(s("linked.qrvn")), "qRVN;1\r\nThrough a link;1;2;\r\n\r\nNotes\r\n");
-    WriteBytes(desk.filePath(s("real.qrvn")), "qRVN;1\r\nReal;1;2;\r\n\r\nNotes\r\n");
-    dropped << desk.filePath(s("linked.qrvn")) << desk.filePath(s("real.qrvn"));
+    dropped << desk.filePath(s("linked.qrvn"));
 
     questions.dropChoice = ReportQuestions::DropChoice::First;
     controller->FileDragnDropDrop(dropped);
     ASSERT_EQ(questions.previews.size(), 1);
-    EXPECT_EQ(questions.previews.at(0).instruction, s("Report Title: Through a link"));
+    EXPECT_EQ(questions.previews.at(0).instruction, s("Report Title: Real"));
     QStringList refused;
     for (const QString &name : own)
         refused.append(name + s(": its name does not end in \".qrvn\""));
