@@ -39,6 +39,6 @@ Engines Engines::real()
     const QString directory = ProgramDirectory();
     engines.settings.directory = directory;
     engines.settings.remoteSession = [] { return IsRemoteSession(); };
-    engines.settings.vendorListPresent = [directory] { return QFile::exists(directory + QLatin1String(OuiFileName)); };
+    engines.settings.vendorListPresent = [directory] { return OuiListPresent(directory); };
     return engines;
 }

@@ -59,6 +59,9 @@ constexpr int StatusCaptionWidth = 80;
 constexpr int StatusTextMargin = 208; // status text panel = status bar width - this
 constexpr int ProgressPanelWidth = 384;
 constexpr int IndicatorRightGap = 26;
+// Gateway discovery takes one echo of up to 4 s and a neighbour lookup; the stored report of the
+// network waits that long for the MAC that names it, no longer.
+constexpr std::chrono::milliseconds GatewayWaitForReopen{6000};
 
 // The three status panels side by side, at the widths the window gives them.
 class StatusPanels : public QWidget
@@ -594,6 +597,8 @@ void TNetworkScannerForm::connectReports()
         runCommand([reports, paths] { reports->FileDragnDropDrop(paths); });
     });
     connect(reports, &ReportController::reportsMenuChanged, this, &TNetworkScannerForm::setReportsMenu);
+    connect(reports, &ReportController::reopenDue, this,
+            [this, reports] { runCommand([reports] { reports->reopenNetworkReport(); }); });
     connect(reports, &ReportController::titleShown, this, &TNetworkScannerForm::showReportTitle);
     // The host menu's "Report Title" button asks as "Set Report Title" does.
     connect(m_hostMenu->ReportTitle, &QAction::triggered, this, [this] { SetReportTitle(); });
@@ -768,8 +773,6 @@ void TNetworkScannerForm::FormCreate()
     m_programVersion = GetProgramVersion();
     ToolBarPager->pager()->setCurrentIndex(0);
     m_programDirectory = ProgramDirectory();
-    // Before the stored options: they decide over the list's presence.
-    m_ouiDownload->refreshPresence();
     m_firstActivation = true;
 
     // Host list columns, and one visible-columns entry per column except the grouping column.
@@ -808,10 +811,15 @@ void TNetworkScannerForm::FormActivate()
     if (!m_firstActivation)
         return;
     m_firstActivation = false;
-    // The stored report of this network opens after the activation has been handled: its load
-    // may ask the user.
+    // The stored report of this network opens after the activation has been handled (its load
+    // may ask the user), and once the gateway's MAC that names it is known.
     QMetaObject::invokeMethod(
-        this, [this] { runCommand([this] { m_reportController->reopenNetworkReport(); }); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            m_reportController->awaitGatewayForReopen([this] { return m_scanController->isDiscoveringGateway(); },
+                                                      GatewayWaitForReopen);
+        },
+        Qt::QueuedConnection);
 }
 
 void TNetworkScannerForm::resizeEvent(QResizeEvent *e)

@@ -4,13 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cstdio>
 #include <unistd.h>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 QStringList SplitLines(const QString &text)
 {
@@ -65,6 +67,43 @@ void RemoveLeftoverTemporaries(const QFileInfo &target)
             dir.remove(name);
     }
 }
+
+// The temporary file of one write: created with O_EXCL under a name of our template (its six
+// X replaced by letters and digits), removed again unless kept by the rename.
+struct TemporaryFile
+{
+    int fd = -1;
+    QByteArray name;
+    int error = 0;
+
+    bool create(const QString &pattern, mode_t mode)
+    {
+        static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const QByteArray base = QFile::encodeName(pattern.chopped(6));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray candidate = base;
+            for (int i = 0; i < 6; ++i)
+                candidate += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+            fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (fd >= 0) {
+                name = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        error = errno;
+        return false;
+    }
+    void keep() { name.clear(); }
+    ~TemporaryFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.isEmpty())
+            ::unlink(name.constData());
+    }
+};
 
 } // namespace
 
@@ -129,29 +168,31 @@ QString WriteFileAtomically(const QString &path, const QByteArray &bytes)
         return failure(QStringLiteral("it is a folder"));
     RemoveLeftoverTemporaries(target);
 
-    QTemporaryFile file(TemporaryTemplate(target));
-    file.setAutoRemove(true); // until the rename, a failure leaves nothing behind
-    // Unbuffered, so that a short write shows up here and not as a silently shorter file.
-    if (!file.open())
-        return failure(file.errorString());
-    errno = 0;
-    const qint64 written = file.write(bytes);
-    const int writeError = errno;
-    if (written != bytes.size() || !file.flush()) {
-        // A partial write (a full disk, a size limit) sets no error on the device, only errno.
-        return failure(file.error() == QFileDevice::NoError && writeError != 0 ? qt_error_string(writeError)
-                                                                               : file.errorString());
+    // A file that exists keeps its mode; a new one gets what the user's umask (and a default ACL
+    // of the folder) leaves of 0666, as any program's new file does.
+    const QByteArray targetName = QFile::encodeName(target.filePath());
+    struct stat existing {};
+    const bool replacing = ::stat(targetName.constData(), &existing) == 0;
+    TemporaryFile file;
+    if (!file.create(TemporaryTemplate(target), replacing ? 0600 : 0666))
+        return failure(qt_error_string(file.error));
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A partial write (a full disk, a size limit) is an error too: the file would be shorter.
+        if (n <= 0)
+            return failure(qt_error_string(n < 0 ? errno : EIO));
+        done += n;
     }
-    if (::fsync(file.handle()) != 0)
+    if (replacing && ::fchmod(file.fd, existing.st_mode & 0777) != 0)
         return failure(qt_error_string(errno));
-    if (target.exists())
-        file.setPermissions(QFile::permissions(target.filePath()));
-    else
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
+    if (::fsync(file.fd) != 0)
+        return failure(qt_error_string(errno));
     // rename(2) replaces the target in one step: readers see the old file or the new one.
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target.filePath()).constData()) != 0)
+    if (::rename(file.name.constData(), targetName.constData()) != 0)
         return failure(qt_error_string(errno));
-    file.setAutoRemove(false);
+    file.keep();
     return QString();
 }

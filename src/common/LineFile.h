@@ -25,7 +25,8 @@ LineFileResult ReadLineFile(const QString &path);
 // Returns the empty text on success, otherwise "Cannot write <path>: <reason>". Lines that
 // cannot be kept (LineWriteProblem) leave the file untouched. Temporary files of an earlier
 // write of the same file that was killed before its rename ("<name>.XXXXXX" beside it, six
-// letters) are removed first.
+// letters) are removed first. A file that exists keeps its permission bits; a new one is
+// created as any program creates one: 0666 less the user's umask.
 QString WriteLineFile(const QString &path, const QStringList &lines);
 // The same replacement for bytes taken as they are (no line rules).
 QString WriteFileAtomically(const QString &path, const QByteArray &bytes);

@@ -51,8 +51,12 @@ bool OuiDownloadController::isListPresent() const
 void OuiDownloadController::refreshPresence()
 {
     const bool present = isListPresent();
-    if (present)
-        m_ctx.options.update([](QrvnOptions &o) { o.resolveManufacturers = true; });
+    // The options hold the one presence that every window shows.
+    m_ctx.options.update([present](QrvnOptions &o) {
+        o.vendorListPresent = present;
+        if (present)
+            o.resolveManufacturers = true;
+    });
     Q_EMIT presenceChanged(present);
 }
 

@@ -56,8 +56,9 @@ public:
 
     // Whether `qrvnoui.txt` exists in the program directory (its content is not examined).
     bool isListPresent() const;
-    // The presence display: emits presenceChanged, and a present list switches "Resolve
-    // Manufacturer's" on. The program runs it once at start, before the stored options apply.
+    // The presence display after a download: sets the options' vendorListPresent (what the
+    // options window shows), a present list switches "Resolve Manufacturer's" on; then emits
+    // presenceChanged. At start the options take the presence from the settings engines.
     void refreshPresence();
 
 Q_SIGNALS:

@@ -14,8 +14,10 @@
 #include "reports/ReportStorage.h"
 #include "scan/NetworkScan.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 const QString ReportController::LoadOperation = QStringLiteral("A report load");
 
@@ -47,6 +49,25 @@ QByteArray ReadWholeFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw QrvnError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
     return bytes;
+}
+
+// The created-on text a save of a loaded report writes: the date in this computer's short date
+// format when the text reads as one; otherwise the text as it stands (a report from another
+// locale keeps what it says); today's date when it is empty.
+QString KeptCreatedOn(const QString &text, const QString &today, const QLocale &locale)
+{
+    if (text.isEmpty())
+        return today;
+    const std::optional<QDate> date = ParseReportDate(text, locale);
+    return date ? FormatReportDate(*date, locale) : text;
+}
+
+int HostCount(const HostListModel &list)
+{
+    int count = 0;
+    for (int g = 0; g < list.groupCount(); ++g)
+        count += list.groupRowCount(g);
+    return count;
 }
 
 } // namespace
@@ -126,12 +147,8 @@ ReportController::SaveOutcome ReportController::SaveReport(const QString &path)
 
     const QString lastUpdated = FormatReportDate(today(), m_locale);
     QString createdOn = lastUpdated;
-    if (m_ctx.session.reportLoaded()) {
-        const std::optional<QDate> created = ParseReportDate(m_report.createdOn, m_locale);
-        if (!created)
-            throw QrvnError(InvalidReportDateMessage(m_report.createdOn, m_locale));
-        createdOn = FormatReportDate(*created, m_locale);
-    }
+    if (m_ctx.session.reportLoaded())
+        createdOn = KeptCreatedOn(m_report.createdOn, lastUpdated, m_locale);
 
     list.setSortColumn(0);
     ReportContent content = ListReportContent(list);
@@ -208,6 +225,8 @@ void ReportController::LoadReport(const QString &stem)
     m_report.lastUpdated = parsed.fields.lastUpdated;
     Q_EMIT titleShown(m_report.title);
     m_ctx.session.setReportLoaded(true);
+    // The list is the report's now, not that of the last scan.
+    m_ctx.session.setLastScanTime(QDateTime());
 
     HostListModel &list = m_ctx.list;
     {
@@ -246,36 +265,149 @@ void ReportController::reopenNetworkReport()
         LoadReport(stem);
 }
 
+void ReportController::awaitGatewayForReopen(std::function<bool()> discovering, std::chrono::milliseconds bound)
+{
+    endGatewayWait();
+    const auto stillDiscovering = [discovering] { return discovering && discovering(); };
+    if (!m_ctx.session.gatewayMac().isEmpty() || !stillDiscovering()) {
+        Q_EMIT reopenDue();
+        return;
+    }
+    // The report's name begins with the gateway's MAC: wait for the discovery to end, a little.
+    const QDeadlineTimer deadline(bound);
+    const auto end = [this] {
+        endGatewayWait();
+        // Meanwhile the user may have scanned or opened a report: that list stays.
+        const bool untouched = !m_ctx.session.reportLoaded() && !m_ctx.gate.isBusy() && HostCount(m_ctx.list) == 0;
+        if (untouched)
+            Q_EMIT reopenDue();
+    };
+    m_gatewayWaitConnection = connect(&m_ctx.session, &Session::gatewayChanged, this, end);
+    m_gatewayWait = new QTimer(this);
+    m_gatewayWait->setInterval(GatewayWaitPoll);
+    connect(m_gatewayWait, &QTimer::timeout, this, [end, stillDiscovering, deadline] {
+        if (!stillDiscovering() || deadline.hasExpired())
+            end();
+    });
+    m_gatewayWait->start();
+}
+
+void ReportController::endGatewayWait()
+{
+    disconnect(m_gatewayWaitConnection);
+    if (m_gatewayWait) {
+        m_gatewayWait->stop();
+        m_gatewayWait->deleteLater();
+        m_gatewayWait = nullptr;
+    }
+}
+
+namespace {
+
+// Far more than any list of hosts fills; a larger file is not read into memory.
+constexpr qint64 MaxReportBytes = 64 * 1024 * 1024;
+
+// A dropped file, read and checked once: what is previewed and stored is what was checked.
+struct DroppedFile
+{
+    QString path;
+    QString name;
+    QString refusal; // why it is not taken; empty for a report
+    QByteArray bytes;
+    QStringList lines;
+};
+
+DroppedFile ExamineDroppedFile(const QString &path)
+{
+    DroppedFile file;
+    file.path = path;
+    const QFileInfo info(path);
+    file.name = info.fileName();
+    if (!HasReportExtension(path)) {
+        file.refusal = ReportController::tr("its name does not end in \".qrvn\"");
+        return file;
+    }
+    if (!info.isFile()) {
+        file.refusal = info.exists() ? ReportController::tr("it is not a file")
+                                     : ReportController::tr("it does not exist (any more)");
+        return file;
+    }
+    if (info.size() > MaxReportBytes) {
+        file.refusal = ReportController::tr("it is larger than any report");
+        return file;
+    }
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly))
+        file.bytes = in.read(MaxReportBytes + 1);
+    if (!in.isOpen() || in.error() != QFileDevice::NoError) {
+        file.refusal = ReportController::tr("it cannot be read: %1").arg(in.errorString());
+        return file;
+    }
+    if (file.bytes.size() > MaxReportBytes) {
+        file.refusal = ReportController::tr("it is larger than any report");
+        return file;
+    }
+    file.lines = LinesFromBytes(file.bytes);
+    const ParsedReport parsed = ParseReportLines(file.lines, path);
+    if (parsed.status == ParsedReport::Malformed) {
+        file.refusal = ReportController::tr("it is not laid out as a report (version, title and dates, column "
+                                            "captions, notes)");
+    } else if (parsed.status == ParsedReport::Rejected) {
+        file.refusal = ReportController::tr("its first line is not that of a report this program reads");
+    }
+    return file;
+}
+
+// What may not be replaced by a copy into storage: anything but a plain report file.
+QString StorageTargetRefusal(const QString &target)
+{
+    const QFileInfo info(target);
+    if (!IsPlainFileName(info.fileName()) || !HasReportExtension(target))
+        return ReportController::tr("it would not be stored as a report");
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        return ReportController::tr("the report storage holds something else under that name");
+    return QString();
+}
+
+} // namespace
+
 void ReportController::FileDragnDropDrop(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    const bool single = paths.size() == 1;
+
+    // Every dropped file is looked at; only reports are offered, and the others are named.
+    QList<DroppedFile> reports;
+    QStringList refused;
+    for (const QString &path : paths) {
+        DroppedFile file = ExamineDroppedFile(path);
+        if (file.refusal.isEmpty())
+            reports.append(std::move(file));
+        else
+            refused.append(tr("%1: %2").arg(file.name, file.refusal));
+    }
+    if (reports.isEmpty()) {
+        m_ctx.questions.notify(tr("Not a Report"), refused.join(u'\n'));
+        return;
+    }
+
+    const bool single = reports.size() == 1;
+    const DroppedFile &first = reports.first();
+    const HeaderVersion header = ReadHeaderVersion(first.lines.at(0));
+    const ReportHeader fields = *ReadReportHeader(first.lines.at(1));
     ReportQuestions::DropPreview preview;
     preview.firstButton = single ? QStringLiteral("Copy to Storage") : QStringLiteral("Copy All");
     preview.secondButton = single ? QStringLiteral("View") : QStringLiteral("Cancel");
-
-    // Only the first path decides whether the drop is a report.
-    const QString &first = paths.first();
-    if (!QFileInfo(first).isFile() || !HasReportExtension(first))
-        return;
-    const LineFileResult read = ReadLineFile(first);
-    if (!read.ok)
-        throw QrvnError(read.error);
-    const QString structure = ReportStructureError(read.lines, first);
-    if (!structure.isEmpty())
-        throw QrvnError(structure);
-    const HeaderVersion header = ReadHeaderVersion(read.lines.at(0));
-    const ReportHeader fields = *ReadReportHeader(read.lines.at(1));
     preview.instruction = QStringLiteral("Report Title: ") + fields.title;
     preview.details = QStringLiteral("Created on: ") + fields.createdOn + CrLf + QStringLiteral("Last Updated: ") +
         fields.lastUpdated + CrLf + QStringLiteral("Report Header Version: ") + QString::number(header.version) +
         CrLf + QStringLiteral("Report Version: ") + header.reportVersion;
+    preview.refused = refused;
 
     switch (m_ctx.questions.askDrop(preview)) {
     case ReportQuestions::DropChoice::Second:
         if (single)
-            LoadReport(first.chopped(ReportExtension.size()));
+            LoadReport(first.path.chopped(ReportExtension.size()));
         return;
     case ReportQuestions::DropChoice::Cancel:
         return;
@@ -284,24 +416,37 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
     }
 
     QStringList alreadyStored;
-    auto tellAlreadyStored = [&] {
+    QStringList notStored;
+    bool copied = false;
+    auto tell = [&] {
+        if (copied)
+            RefreshReportsMenu();
         if (!alreadyStored.isEmpty()) {
             m_ctx.questions.notify(QStringLiteral("Already in Storage"),
                                    QStringLiteral("Kept as it is in the report storage: ") +
                                        alreadyStored.join(QStringLiteral(", ")));
         }
+        if (!notStored.isEmpty())
+            m_ctx.questions.notify(tr("Not Copied"), notStored.join(u'\n'));
     };
-    for (const QString &source : paths) {
-        const QString name = QFileInfo(source).fileName();
-        const CopyResult copy = CopyFileTo(source, storageDirectory() + name);
+    for (const DroppedFile &file : std::as_const(reports)) {
+        const QString target = storageDirectory() + file.name;
+        const QString refusal = StorageTargetRefusal(target);
+        if (!refusal.isEmpty()) {
+            notStored.append(tr("%1: %2").arg(file.name, refusal));
+            continue;
+        }
+        const CopyResult copy = StoreCopy(file.path, file.bytes, target);
         if (copy.status == CopyResult::SameFile) {
-            alreadyStored.append(name);
+            alreadyStored.append(file.name);
         } else if (copy.status == CopyResult::Failed) {
-            tellAlreadyStored();
+            tell();
             throw QrvnError(copy.error);
+        } else {
+            copied = true;
         }
     }
-    tellAlreadyStored();
+    tell();
 }
 
 // --- Title and details -------------------------------------------------------------------------
@@ -335,10 +480,37 @@ ReportQuestions::Details ReportController::details() const
     d.instruction = QStringLiteral("Report Title: ") + m_report.title;
     d.content = QStringLiteral("Created on: ") + m_report.createdOn + CrLf + QStringLiteral("Last Updated: ") +
         m_report.lastUpdated;
+    // What the list on show holds, beside what the report file says.
+    const QDateTime scanned = m_ctx.session.lastScanTime();
+    d.content += CrLf + tr("Network: %1").arg(listNetworks().join(QStringLiteral(", "))) + CrLf +
+        tr("Hosts: %1").arg(HostCount(m_ctx.list)) + CrLf +
+        tr("Scan Time: %1")
+            .arg(scanned.isValid() ? m_locale.toString(scanned, QLocale::ShortFormat) : tr("no scan of this list"));
     d.details = QStringLiteral("Report Header Version: ") + QString::number(m_report.headerVersion) + CrLf +
         QStringLiteral("SHA1 Signature: ") + m_report.signature;
     d.footer = QStringLiteral("Report Version: ") + m_report.reportVersion;
     return d;
+}
+
+QStringList ReportController::listNetworks() const
+{
+    QStringList networks;
+    const HostListModel &list = m_ctx.list;
+    const int address = list.ColumnIndex(Column::DeviceIp);
+    for (int g = 0; address >= 1 && g < list.groupCount(); ++g) {
+        for (const HostRow &row : list.group(g).rows) {
+            const NetworkCheck network = CheckNetworkText(row.value(address - 1));
+            if (network.ok && !networks.contains(network.network))
+                networks.append(network.network);
+        }
+    }
+    if (networks.isEmpty()) {
+        // No host yet: the network the list is scanned and saved for.
+        const NetworkCheck box = CheckNetworkText(m_ctx.networkText ? m_ctx.networkText() : QString());
+        if (box.ok)
+            networks.append(box.network);
+    }
+    return networks;
 }
 
 void ReportController::ReportDetailsButtonClick()

@@ -8,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 class HostListModel;
 class LongOperationGate;
 class Session;
 class StatusSink;
+class QTimer;
 
 // The questions and boxes of the report commands, as the windows show them.
 class ReportQuestions
@@ -30,6 +32,7 @@ public:
         QString secondButton;
         QString instruction; // "Report Title: " and the title
         QString details;     // dates and versions, lines joined by CR LF
+        QStringList refused; // dropped files not taken, each "<name>: <why>"
     };
 
     struct TitleAnswer
@@ -118,7 +121,8 @@ public:
 
     // Writes the host list to `path` (ending in ".qrvn"), asking first when the file exists;
     // then refreshes the Reports menu and shows "Report Saved". A loaded report keeps its
-    // created-on date; a created-on text that does not convert throws and writes nothing.
+    // created-on date, rewritten in the short date format when it reads as one and kept as it
+    // stands when not (written under another locale).
     SaveOutcome SaveReport(const QString &path);
     // The same question, then the visible columns of every host row as CSV.
     SaveOutcome SaveCsv(const QString &path);
@@ -140,13 +144,21 @@ public:
 
     // First activation: loads storage + gateway MAC + "-" + network box + ".qrvn" when it exists.
     void reopenNetworkReport();
+    // The same name begins with the gateway's MAC, which discovery finds after start-up: emits
+    // reopenDue at once when the MAC is known or `discovering` says no discovery runs, else when
+    // the discovery has ended or `bound` has passed, whichever comes first. After a wait it is
+    // not emitted when the user has meanwhile filled the list or opened a report.
+    void awaitGatewayForReopen(std::function<bool()> discovering, std::chrono::milliseconds bound);
 
-    // Files dropped on the main window, in the order the desktop gave them.
+    // Files dropped on the main window, in the order the desktop gave them. Each is read and
+    // checked; only reports are offered (the first one previewed) and copied, never over
+    // anything in storage that is not a report file. The others are named with the reason.
     void FileDragnDropDrop(const QStringList &paths);
 
     // "Set Report Title" and the host menu's "Report Title".
     void SetReportTitle();
-    // "Report Details".
+    // "Report Details": the current report, and the network, number of hosts and scan time of
+    // the list on show.
     void ReportDetailsButtonClick();
     ReportQuestions::Details details() const;
 
@@ -157,8 +169,13 @@ Q_SIGNALS:
     void reportsMenuChanged(const QStringList &names);
     // The save dialog is to be shown; with presetName its file name box takes `name`.
     void saveDialogRequested(bool presetName, const QString &name);
+    // The first activation's reopen may run now (see awaitGatewayForReopen).
+    void reopenDue();
 
 private:
+    static constexpr std::chrono::milliseconds GatewayWaitPoll{100};
+    void endGatewayWait();
+    QStringList listNetworks() const;
     bool confirmReplace(const QString &path, SaveOutcome &outcome);
     QDate today() const;
 
@@ -168,4 +185,6 @@ private:
     QStringList m_reportNames;
     QLocale m_locale = QLocale::system();
     std::function<QDate()> m_today;
+    QTimer *m_gatewayWait = nullptr;
+    QMetaObject::Connection m_gatewayWaitConnection;
 };

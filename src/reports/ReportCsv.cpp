@@ -25,6 +25,9 @@ QString CsvRecord(const QStringList &fields)
     quoted.reserve(fields.size());
     for (const QString &f : fields)
         quoted.append(CsvField(f));
+    // A record of one empty field would be a blank line, which readers skip: quote it.
+    if (quoted.size() == 1 && quoted.first().isEmpty())
+        return QStringLiteral("\"\"");
     return quoted.join(u',');
 }
 

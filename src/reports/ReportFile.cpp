@@ -116,13 +116,6 @@ std::optional<QDate> ParseReportDate(const QString &text, const QLocale &locale)
     return date;
 }
 
-QString InvalidReportDateMessage(const QString &text, const QLocale &locale)
-{
-    return QStringLiteral("'") + text + QStringLiteral("' is not a valid date: the loaded report's created-on date ") +
-        QStringLiteral("must be in this computer's short date format (") + locale.dateFormat(QLocale::ShortFormat) +
-        QStringLiteral("); nothing was saved");
-}
-
 QString ReportSignature(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()).toUpper();

@@ -89,8 +89,6 @@ QStringList ReportLines(const ReportContent &content);
 // Dates on line 1: date only, in the locale's short date format, both ways.
 QString FormatReportDate(const QDate &date, const QLocale &locale);
 std::optional<QDate> ParseReportDate(const QString &text, const QLocale &locale);
-// The error a created-on text that does not convert raises when the report is saved again.
-QString InvalidReportDateMessage(const QString &text, const QLocale &locale);
 
 // SHA-1 of bytes already read, as HashFile gives it for the file that held them.
 QString ReportSignature(const QByteArray &bytes);

@@ -1,11 +1,11 @@
 #include "reports/ReportStorage.h"
 
+#include "common/LineFile.h"
 #include "scan/IPUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -61,37 +61,27 @@ CopyResult CopyFileTo(const QString &source, const QString &target)
         return result;
     }
     QFile in(source);
-    const auto cannotRead = [&] {
+    if (!in.open(QIODevice::ReadOnly)) {
         result.error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + in.errorString();
         return result;
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return cannotRead();
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    const auto cannotWrite = [&] {
-        result.error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + out.errorString();
-        out.cancelWriting();
-        return result;
-    };
-    if (!out.open(QIODevice::WriteOnly))
-        return cannotWrite();
-    char block[65536];
-    for (;;) {
-        const qint64 got = in.read(block, sizeof block);
-        if (got < 0) {
-            out.cancelWriting();
-            return cannotRead();
-        }
-        if (got == 0)
-            break;
-        if (out.write(block, got) != got)
-            return cannotWrite();
     }
-    if (!out.commit()) {
-        result.error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + out.errorString();
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + in.errorString();
         return result;
     }
-    result.status = CopyResult::Copied;
+    return StoreCopy(source, bytes, target);
+}
+
+CopyResult StoreCopy(const QString &source, const QByteArray &bytes, const QString &target)
+{
+    CopyResult result;
+    if (SameFile(source, target)) {
+        result.status = CopyResult::SameFile;
+        return result;
+    }
+    result.error = WriteFileAtomically(target, bytes);
+    if (result.error.isEmpty())
+        result.status = CopyResult::Copied;
     return result;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -38,3 +39,6 @@ struct CopyResult
     QString error; // "Cannot read <source>: ..." or "Cannot write <target>: ..." when Failed
 };
 CopyResult CopyFileTo(const QString &source, const QString &target);
+// The same with the bytes already read from `source` (and checked): exactly these are stored,
+// whatever the source holds by now. The target is replaced as WriteFileAtomically does.
+CopyResult StoreCopy(const QString &source, const QByteArray &bytes, const QString &target);

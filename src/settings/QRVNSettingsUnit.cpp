@@ -430,12 +430,7 @@ void TQRVNOptionsForm::setOuiDownload(OuiDownloadController *download)
 {
     if (!download)
         return;
-    const auto showPresence = [this](bool present) {
-        m_vendorListPresent = present;
-        showVendorListState();
-    };
-    showPresence(download->isListPresent());
-    connect(download, &OuiDownloadController::presenceChanged, this, showPresence);
+    // The label follows the options alone: the download writes the presence there.
     connect(GetUOIListButton, &QPushButton::clicked, this,
             [this, download] { RunCommand(this, [download] { download->download(); }); });
     GetUOIListButton->setEnabled(true);

@@ -255,6 +255,11 @@ TEST_F(MacWindow, OptionsWindowDownloadsTheListAndShowsItsPresence)
     EXPECT_EQ(o.OUIPresentLabel->text(), s("OUI List Present"));
     EXPECT_EQ(spoken(o.OUIPresentLabel), s("OUI List Present"));
     EXPECT_TRUE(o.GetMACManufacturers->isChecked());
+    EXPECT_TRUE(w->options().options().vendorListPresent);
+    // Any later change of an option shows the same presence: there is one source of it.
+    QTest::keyClick(o.ThoroughCheck, Qt::Key_Space);
+    ASSERT_FALSE(w->options().options().thorough);
+    EXPECT_EQ(o.OUIPresentLabel->text(), s("OUI List Present"));
     QFile list(program + s("qrvnoui.txt"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_EQ(list.readAll(), QByteArray("Vendors\r\n00-1A-2B Acme\r\n"));

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -369,7 +370,8 @@ TEST_F(ReportsWindow, DetailsShowWhatTheReportHolds)
     EXPECT_EQ(shown->icon(), TaskDialog::Information);
     EXPECT_EQ(shown->footerIcon(), TaskDialog::Information);
     EXPECT_EQ(shown->instruction(), s("Report Title: "));
-    EXPECT_EQ(shown->content(), s("Created on: \r\nLast Updated: "));
+    EXPECT_EQ(shown->content(), s("Created on: \r\nLast Updated: \r\nNetwork: 192.0.2.0\r\nHosts: 0\r\n"
+                                  "Scan Time: no scan of this list"));
     EXPECT_EQ(shown->expandedText(), s("Report Header Version: 2\r\nSHA1 Signature: "));
     EXPECT_EQ(shown->footer(), s("Report Version: "));
     EXPECT_EQ(shown->commonButtons(), TaskDialog::CommonButtons(TaskDialog::OkButton));
@@ -396,6 +398,14 @@ TEST_F(ReportsWindow, DetailsShowWhatTheReportHolds)
     QTest::mouseClick(Ctl<RibbonButton>(*w, "ReportDetailsButton"), Qt::LeftButton);
     EXPECT_EQ(shown->expandedText(), s("Report Header Version: -1\r\nSHA1 Signature: ") + HashFile(desk.filePath(s("refused.qrvn"))));
     EXPECT_EQ(answers.asked, (QStringList{s("ReportDetailsDlg"), s("ReportErrorDlg"), s("ReportDetailsDlg")}));
+
+    // After a scan: its network, its hosts and when it ran.
+    scan();
+    const QDateTime scanned = w->session().lastScanTime();
+    ASSERT_TRUE(scanned.isValid());
+    QTest::mouseClick(Ctl<RibbonButton>(*w, "ReportDetailsButton"), Qt::LeftButton);
+    EXPECT_EQ(shown->content(), s("Created on: \r\nLast Updated: \r\nNetwork: 192.0.2.0\r\nHosts: 3\r\nScan Time: ") +
+                                    w->reportController().locale().toString(scanned, QLocale::ShortFormat));
 }
 
 TEST_F(ReportsWindow, DroppedReportIsPreviewedThenViewedOrCopied)
@@ -406,14 +416,17 @@ TEST_F(ReportsWindow, DroppedReportIsPreviewedThenViewedOrCopied)
     const QString report = desk.filePath(s("desk.qrvn"));
     WriteBytes(report, "qRVN;3.2.1.0\r\nFrom the desk;10/01/2024;11/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\n"
                        ",198.51.100.7\r\n");
+    WriteBytes(desk.filePath(s("second.qrvn")), "qRVN;1\r\nSecond;1;2;\r\n\r\nNotes\r\n");
     WriteBytes(desk.filePath(s("notes.txt")), "notes");
+    const QString dropContent = s("You can copy it to the predefined storage or just view it.");
 
     Answers answers;
     QStringList buttons;
+    QString content;
     answers.inspect = [&](TaskDialog &box) {
         buttons = {box.button(100)->text(), box.button(101)->text()};
+        content = box.content();
         EXPECT_EQ(box.title(), s("What would you like to do with this report?"));
-        EXPECT_EQ(box.content(), s("You can copy it to the predefined storage or just view it."));
         EXPECT_EQ(box.footer(), s("Reports:"));
         EXPECT_EQ(box.icon(), TaskDialog::Information);
         EXPECT_EQ(box.instruction(), s("Report Title: From the desk"));
@@ -426,6 +439,7 @@ TEST_F(ReportsWindow, DroppedReportIsPreviewedThenViewedOrCopied)
     answers.set("DragDropDlg", TaskDialog::CancelResult);
     drop({report});
     EXPECT_EQ(buttons, (QStringList{s("Copy to Storage"), s("View")}));
+    EXPECT_EQ(content, dropContent);
     EXPECT_EQ(addresses(), scanned);
     EXPECT_EQ(pageCaption(), s("QRVN"));
 
@@ -436,13 +450,15 @@ TEST_F(ReportsWindow, DroppedReportIsPreviewedThenViewedOrCopied)
     EXPECT_EQ(pageCaption(), s("From the desk"));
     EXPECT_TRUE(QDir(storage.path()).entryList(QDir::Files).isEmpty());
 
-    // Several files: "Copy All" copies every one into storage, the Reports menu waits for the next save.
+    // Several files: "Copy All" copies the reports, names the file it does not take before the
+    // choice, and the Reports menu lists the copies at once.
     answers.set("DragDropDlg", 100);
-    drop({report, desk.filePath(s("notes.txt"))});
+    drop({report, desk.filePath(s("notes.txt")), desk.filePath(s("second.qrvn"))});
     EXPECT_EQ(buttons, (QStringList{s("Copy All"), s("Cancel")}));
-    EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files), (QStringList{s("desk.qrvn"), s("notes.txt")}));
+    EXPECT_EQ(content, dropContent + s("\n\nNot taken:\nnotes.txt: its name does not end in \".qrvn\""));
+    EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files), (QStringList{s("desk.qrvn"), s("second.qrvn")}));
     EXPECT_EQ(ReadBytes(storage.filePath(s("desk.qrvn"))), ReadBytes(report));
-    EXPECT_TRUE(reportsMenu().isEmpty());
+    EXPECT_EQ(reportsMenu(), (QStringList{s("desk"), s("second")}));
 
     // The stored copy dropped again from storage is kept, and the user is told.
     const qint64 before = NotifyToast::shownCount();
@@ -452,25 +468,45 @@ TEST_F(ReportsWindow, DroppedReportIsPreviewedThenViewedOrCopied)
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes.at(0).first, s("Already in Storage"));
 
-    // An upper-case extension is no report: no question.
+    // An upper-case extension is no report: no question, and the user is told why.
     answers.asked.clear();
     QFile::copy(report, desk.filePath(s("LOUD.QRVN")));
+    const qint64 beforeLoud = NotifyToast::shownCount();
     drop({desk.filePath(s("LOUD.QRVN"))});
     EXPECT_TRUE(answers.asked.isEmpty());
+    EXPECT_EQ(notesSince(beforeLoud), (QList<QPair<QString, QString>>{
+                                          {s("Not a Report"), s("LOUD.QRVN: its name does not end in \".qrvn\"")}}));
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
 }
 
-TEST_F(ReportsWindow, DroppedFileThatIsNoReportShowsTheErrorAndAsksNothing)
+// Files that are not reports are named with the reason, nothing is asked and nothing is copied:
+// not over the settings, the MAC library or the vendor list either.
+TEST_F(ReportsWindow, DroppedFilesThatAreNoReportsSayWhyAndReplaceNothing)
 {
     open();
     scan();
     const QStringList scanned = addresses();
     WriteBytes(desk.filePath(s("short.qrvn")), "qRVN;1\r\nT;1;2;\r\n");
+    for (const char *own : {"QRVNSettings.txt", "QRVNMACLibrary.txt", "qrvnoui.txt"}) {
+        WriteBytes(storage.filePath(s(own)), "the program's own");
+        WriteBytes(desk.filePath(s(own)), "qRVN;1\r\nImpostor;1;2;\r\n\r\nNotes\r\n");
+    }
     Answers answers;
-    drop({desk.filePath(s("short.qrvn"))});
+    const qint64 before = NotifyToast::shownCount();
+    drop({desk.filePath(s("short.qrvn")), desk.filePath(s("QRVNSettings.txt")), desk.filePath(s("QRVNMACLibrary.txt")),
+          desk.filePath(s("qrvnoui.txt"))});
     EXPECT_TRUE(answers.asked.isEmpty());
-    ASSERT_EQ(errors.messages.size(), 1);
-    EXPECT_TRUE(errors.messages.at(0).startsWith(s("Cannot load ") + desk.filePath(s("short.qrvn"))));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
+    const auto notes = notesSince(before);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.at(0).first, s("Not a Report"));
+    EXPECT_EQ(notes.at(0).second,
+              s("short.qrvn: it is not laid out as a report (version, title and dates, column captions, notes)\n"
+                "QRVNSettings.txt: its name does not end in \".qrvn\"\n"
+                "QRVNMACLibrary.txt: its name does not end in \".qrvn\"\n"
+                "qrvnoui.txt: its name does not end in \".qrvn\""));
+    for (const char *own : {"QRVNSettings.txt", "QRVNMACLibrary.txt", "qrvnoui.txt"})
+        EXPECT_EQ(ReadBytes(storage.filePath(s(own))), QByteArray("the program's own")) << own;
     EXPECT_EQ(addresses(), scanned);
 }
 
@@ -493,6 +529,40 @@ TEST_F(ReportsWindow, FirstActivationReopensTheReportOfTheNetwork)
     QApplication::sendEvent(w.get(), &activate);
     QTest::qWait(50);
     EXPECT_EQ(w->hostList().groupCount(), 0);
+}
+
+// The report of the network is named after the gateway's MAC, found after start-up: the first
+// activation waits for it and opens that report, not one stored before any gateway was known.
+TEST_F(ReportsWindow, FirstActivationWaitsForTheGatewayMacThatNamesTheReport)
+{
+    WriteBytes(storage.filePath(s("C8-0E-14-4C-A1-01-192.0.2.0.qrvn")),
+               "qRVN;1\r\nBehind the router;01/01/2024;02/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\n,192.0.2.33\r\n");
+    WriteBytes(storage.filePath(s("-192.0.2.0.qrvn")),
+               "qRVN;1\r\nNo gateway yet;01/01/2024;02/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\n,192.0.2.99\r\n");
+    Engines e = fakeEngines(alive);
+    // The router answers the probe after a while, as over a real network.
+    e.scan.gatewayOps.lookupHost = [](const QString &, QObject *context, std::function<void(const QString &)> done) {
+        QTimer::singleShot(400, context, [done] { done(s("198.51.100.200")); });
+        return 1;
+    };
+    e.scan.gatewayOps.abortLookup = [](int) {};
+    e.scan.gatewayOps.echo = [](const QString &) {
+        EchoResult r;
+        r.replied = true;
+        r.fromAddress = s("192.0.2.1");
+        return r;
+    };
+    e.scan.gatewayOps.resolveMac = [](const QString &) { return RouterMac; };
+    e.scan.gatewayOps.defaultGateway = [] { return s("192.0.2.1"); };
+    w = std::make_unique<TNetworkScannerForm>(std::move(e));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return w->hostList().groupCount() > 0; }, 5000));
+    EXPECT_EQ(w->session().gatewayMac(), RouterMac);
+    EXPECT_EQ(addresses(), QStringList{s("192.0.2.33")});
+    EXPECT_EQ(pageCaption(), s("Behind the router"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
 }
 
 TEST_F(ReportsWindow, ReportNamesAreShownExactlyAndReadAloud)
@@ -565,7 +635,13 @@ TEST_F(SaveDialog, SaveAsOffersTheAdapterMacAndWritesWhereChosen)
     // The file list gives its names, extension included.
     Ctl<QAction>(*w, "Menu_SaveAs")->trigger();
     auto *files = Ctl<QListView>(*dialog, "FileListBoxEx1");
-    ASSERT_TRUE(QTest::qWaitFor([files] { return files->model()->rowCount(files->rootIndex()) == 1; }, 5000));
+    // The folder's watcher may still show the save's temporary file until it sees the rename.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [files] {
+            return files->model()->rowCount(files->rootIndex()) == 1 &&
+                files->model()->index(0, 0, files->rootIndex()).data().toString() == s("my report.qrvn");
+        },
+        5000));
     dialog->FileListBoxEx1Click(files->model()->index(0, 0, files->rootIndex()));
     EXPECT_EQ(Ctl<QLineEdit>(*dialog, "FileNameEdit")->text(), s("my report.qrvn"));
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,6 +224,65 @@ TEST(LineFileTest, NextWriteRemovesLeftoverTemporaries)
     std::sort(present.begin(), present.end());
     EXPECT_EQ(present, expected);
     EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("Other.txt.AbCdEf"))), QByteArray("whole new content\r\n"));
+}
+
+// New files follow the user's umask (0666 less it); a file that is replaced keeps its mode,
+// also through a link, whatever the umask says.
+TEST(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    const struct
+    {
+        mode_t umask;
+        int existing; // -1: no file yet
+        mode_t expected;
+    } cases[] = {
+        {077, -1, 0600}, {022, -1, 0644}, {027, -1, 0640}, {002, -1, 0664},
+        {022, 0600, 0600}, {077, 0640, 0640}, {077, 0644, 0644}, {000, 0600, 0600},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The process's umask comes back however the test ends.
+    struct UmaskGuard
+    {
+        mode_t saved = ::umask(022);
+        ~UmaskGuard() { ::umask(saved); }
+    } guard;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("file.txt"));
+        QFile::remove(path);
+        if (c.existing >= 0) {
+            WriteBytes(path, "old\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.existing)), 0);
+        }
+        ::umask(c.umask);
+        const QString lineError = WriteLineFile(path, {QStringLiteral("new")});
+        const QString bytesError = WriteFileAtomically(path, "again\r\n");
+        ::umask(022);
+        ASSERT_EQ(lineError, QString());
+        ASSERT_EQ(bytesError, QString());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected)
+            << "umask " << std::oct << c.umask << " existing "
+            << (c.existing < 0 ? std::string("none") : QString::number(c.existing, 8).toStdString());
+        EXPECT_EQ(ReadBytes(path), QByteArray("again\r\n"));
+    }
+
+    // Through a link: the link stays, its target keeps its mode.
+    const QString target = dir.filePath(QStringLiteral("target.txt"));
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    WriteBytes(target, "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    ::umask(077);
+    const QString error = WriteLineFile(link, {QStringLiteral("linked")});
+    ::umask(022);
+    ASSERT_EQ(error, QString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(ReadBytes(target), QByteArray("linked\r\n"));
 }
 
 } // namespace

@@ -171,6 +171,8 @@ TEST_F(OuiDownloadTest, StoresTheListWithCrLfShowsProgressAndSwitchesVendorsOn)
     crlf.replace("\n", "\r\n");
     EXPECT_EQ(listBytes(), crlf);
     EXPECT_TRUE(options.options().resolveManufacturers);
+    // The options hold the presence every window shows.
+    EXPECT_TRUE(options.options().vendorListPresent);
     ASSERT_EQ(presence.size(), 1);
     EXPECT_TRUE(presence.first().first().toBool());
     EXPECT_TRUE(window.notices.isEmpty());

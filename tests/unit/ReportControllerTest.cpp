@@ -9,13 +9,18 @@
 #include "hostlist/HostList.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include "QtTestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sys/stat.h>
 #include <memory>
 
 static void PrintTo(const QString &text, std::ostream *os)
@@ -75,9 +80,12 @@ struct FakeQuestions : ReportQuestions
         return a;
     }
     void showReportError(const QString &content) override { reportErrors.append(content); }
+    std::function<void()> whileAskingDrop; // what happens while the preview is on show
     DropChoice askDrop(const DropPreview &preview) override
     {
         previews.append(preview);
+        if (whileAskingDrop)
+            whileAskingDrop();
         return dropChoice;
     }
     TitleAnswer askTitle(const QString &current) override
@@ -397,32 +405,48 @@ TEST_F(ReportControllerTest, LoadWaitsForItsTurn)
     gate.end(s("A scan"));
 }
 
-// After a load every save keeps the loaded report's created-on date; one that does not convert
-// in this computer's short date format stops the save and writes nothing.
+// After a load every save keeps the loaded report's created-on date. One written under another
+// locale's short date format (or any text that is no date here) is kept as it stands, and the
+// save goes through; an empty one becomes today's.
 TEST_F(ReportControllerTest, CreatedOnIsKeptAfterALoad)
 {
-    WriteBytes(path("old.qrvn"), "qRVN;1\r\nOld;01/02/2023;05/02/2023;\r\n\r\nNotes\r\n\r\n\r\n\r\nx,192.0.2.9\r\n");
-    controller->LoadReport(stem("old.qrvn"));
-    setRows({row("", "192.0.2.50")});
-    ASSERT_EQ(controller->SaveReport(path("new.qrvn")), ReportController::SaveOutcome::Written);
-    EXPECT_TRUE(ReadBytes(path("new.qrvn")).contains("\r\nOld;01/02/2023;07/03/2024;\r\n"));
-
-    WriteBytes(path("foreign.qrvn"), "qRVN;1\r\nForeign;1.2.23;5.2.23;\r\n\r\nNotes\r\n");
-    controller->LoadReport(stem("foreign.qrvn"));
-    const QByteArray before = ReadBytes(path("new.qrvn"));
-    questions.fileExistsAnswers = {ReportQuestions::FileExists::Save};
-    status.text.clear();
-    try {
-        controller->SaveReport(path("new.qrvn"));
-        ADD_FAILURE() << "no error";
-    } catch (const QrvnError &e) {
-        EXPECT_TRUE(e.message().startsWith(s("'1.2.23' is not a valid date"))) << e.message().toStdString();
+    const struct
+    {
+        const char *what;
+        const char *createdOn;
+        const char *written;
+    } cases[] = {
+        {"this computer's format", "01/02/2023", "01/02/2023"},
+        {"German", "1.2.23", "1.2.23"},
+        {"United States", "2/1/23", "2/1/23"},
+        {"ISO", "2023-02-01", "2023-02-01"},
+        {"no date at all", "last winter", "last winter"},
+        {"empty", "", "07/03/2024"},
+    };
+    for (const auto &c : cases) {
+        WriteBytes(path("old.qrvn"), QByteArray("qRVN;1\r\nOld;") + c.createdOn +
+                                         ";5.2.23;\r\n\r\nNotes\r\n\r\n\r\n\r\nx,192.0.2.9\r\n");
+        controller->LoadReport(stem("old.qrvn"));
+        setRows({row("", "192.0.2.50")});
+        QFile::remove(path("new.qrvn"));
+        status.text.clear();
+        ASSERT_EQ(controller->SaveReport(path("new.qrvn")), ReportController::SaveOutcome::Written) << c.what;
+        const QByteArray line1 = QByteArray("\r\nOld;") + c.written + ";07/03/2024;\r\n";
+        EXPECT_TRUE(ReadBytes(path("new.qrvn")).contains(line1))
+            << c.what << ": " << ReadBytes(path("new.qrvn")).toStdString();
+        EXPECT_EQ(status.text, s("Report Saved")) << c.what;
+        // Saved again, it stays as it is.
+        controller->LoadReport(stem("new.qrvn"));
+        EXPECT_EQ(controller->current().createdOn, s(c.written)) << c.what;
     }
-    EXPECT_EQ(ReadBytes(path("new.qrvn")), before);
-    EXPECT_FALSE(QFile::exists(path("other.qrvn")));
-    EXPECT_THROW(controller->SaveReport(path("other.qrvn")), QrvnError);
-    EXPECT_FALSE(QFile::exists(path("other.qrvn")));
-    EXPECT_TRUE(status.text.isEmpty());
+
+    // Under a German locale a report from a British one saves, and keeps its date.
+    controller->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    WriteBytes(path("uk.qrvn"), "qRVN;1\r\nUK;31/12/2023;31/12/2023;\r\n\r\nNotes\r\n");
+    controller->LoadReport(stem("uk.qrvn"));
+    ASSERT_EQ(controller->SaveReport(path("de.qrvn")), ReportController::SaveOutcome::Written);
+    EXPECT_TRUE(ReadBytes(path("de.qrvn")).contains("\r\nUK;31/12/2023;07.03.24;\r\n"))
+        << ReadBytes(path("de.qrvn")).toStdString();
 }
 
 TEST_F(ReportControllerTest, ReportsMenuListsStoredReportsAndOpensThem)
@@ -486,7 +510,83 @@ TEST_F(ReportControllerTest, FirstActivationReopensTheReportOfTheNetwork)
     }
 }
 
-// Drops: the preview shows the first file's header; the answer views one file or copies all.
+// The report of the network is named after the gateway's MAC, which discovery finds after
+// start-up: the reopen waits for it, a bounded time, and not for a discovery that is not running.
+TEST_F(ReportControllerTest, ReopenWaitsForTheGatewayMacThatNamesTheReport)
+{
+    EnsureQtApp();
+    using namespace std::chrono_literals;
+    const struct
+    {
+        const char *what;
+        const char *macAtStart;
+        bool discovering;
+        int gatewayAfterMs;   // -1: the gateway is never found
+        int discoveryEndsMs;  // -1: the discovery runs past the bound
+        bool userScans;       // the list fills while waiting
+        bool due;
+        int atLeastMs;
+        const char *macAtEnd;
+    } cases[] = {
+        {"known at start", "C8-0E-14-4C-A1-01", true, -1, -1, false, true, 0, "C8-0E-14-4C-A1-01"},
+        {"no discovery running", "", false, -1, -1, false, true, 0, ""},
+        {"found while waiting", "", true, 150, -1, false, true, 150, "C8-0E-14-4C-A1-01"},
+        {"discovery fails", "", true, -1, 150, false, true, 150, ""},
+        {"never answers: the bound", "", true, -1, -1, false, true, 600, ""},
+        {"the user scanned meanwhile", "", true, 150, -1, true, false, 0, "C8-0E-14-4C-A1-01"},
+    };
+    for (const auto &c : cases) {
+        session.setGateway(QString(), s(c.macAtStart));
+        list.clear();
+        bool discovering = c.discovering;
+        QSignalSpy due(controller.get(), &ReportController::reopenDue);
+        if (c.gatewayAfterMs >= 0) {
+            QTimer::singleShot(c.gatewayAfterMs, controller.get(), [&] {
+                if (c.userScans)
+                    setRows({row("", "192.0.2.5")});
+                session.setGateway(s("192.0.2.1"), Mac);
+                discovering = false;
+            });
+        }
+        if (c.discoveryEndsMs >= 0)
+            QTimer::singleShot(c.discoveryEndsMs, controller.get(), [&] { discovering = false; });
+        QElapsedTimer clock;
+        clock.start();
+        controller->awaitGatewayForReopen([&] { return discovering; }, 600ms);
+        // Bounded: the wait ends within its bound and a few polls; one that is not due stays so.
+        while (due.isEmpty() && clock.elapsed() < 1200)
+            due.wait(10);
+        EXPECT_EQ(due.size(), c.due ? 1 : 0) << c.what;
+        if (c.due) {
+            EXPECT_GE(clock.elapsed(), c.atLeastMs) << c.what;
+            EXPECT_LT(clock.elapsed(), 1200) << c.what;
+        }
+        EXPECT_EQ(session.gatewayMac(), s(c.macAtEnd)) << c.what;
+        discovering = false;
+    }
+
+    // The reopen after the wait opens the report the MAC names.
+    WriteBytes(path("C8-0E-14-4C-A1-01-192.0.2.0.qrvn"),
+               "qRVN;1\r\nBehind the router;01/01/2024;01/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\nx,192.0.2.9\r\n");
+    network = s("192.0.2.0");
+    session.setGateway(QString(), QString());
+    list.clear();
+    bool discovering = true;
+    QObject::connect(controller.get(), &ReportController::reopenDue, controller.get(),
+                     [this] { controller->reopenNetworkReport(); });
+    QTimer::singleShot(100, controller.get(), [&] {
+        session.setGateway(s("192.0.2.1"), Mac);
+        discovering = false;
+    });
+    controller->awaitGatewayForReopen([&] { return discovering; }, 3s);
+    QSignalSpy shown(controller.get(), &ReportController::titleShown);
+    ASSERT_TRUE(shown.wait(2000));
+    EXPECT_EQ(controller->current().title, s("Behind the router"));
+    EXPECT_EQ(rows(), (QList<HostRow>{{s("x"), s("192.0.2.9")}}));
+}
+
+// Drops: every file is looked at; the preview shows the first report's header and names the files
+// not taken; the answer views one report or copies the reports, which the Reports menu then lists.
 TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
 {
     using DC = ReportQuestions::DropChoice;
@@ -494,12 +594,13 @@ TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
     auto onDesk = [&](const char *name) { return desk.filePath(s(name)); };
     const QByteArray report = "qRVN;3.2.1.0\r\nDesk;10/01/2024;11/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\nd,192.0.2.77\r\n";
     WriteBytes(onDesk("desk.qrvn"), report);
+    WriteBytes(onDesk("second.qrvn"), "QRVN;old\r\nSecond;1;2;\r\n\r\nNotes\r\n");
     WriteBytes(onDesk("notes.txt"), "not a report");
     WriteBytes(onDesk("more.qrvn"), "anything");
-    WriteBytes(onDesk("X.QRVN"), report);
-    WriteBytes(onDesk("old.qrvn"), "QRVN;ignored\r\nOld;1;2;\r\n\r\nNotes\r\n");
-    WriteBytes(onDesk("bad.qrvn"), "nonsense\r\nBad;1;2;\r\n\r\nNotes\r\n");
     const QList<HostRow> mine = {row("", "198.51.100.1")};
+    const QString notesRefused = s("notes.txt: its name does not end in \".qrvn\"");
+    const QString moreRefused =
+        s("more.qrvn: it is not laid out as a report (version, title and dates, column captions, notes)");
 
     const struct
     {
@@ -508,16 +609,21 @@ TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
         DC choice;
         const char *first;
         const char *second;
+        QStringList refused;
         QList<HostRow> rowsAfter;
         QStringList storedAfter;
     } cases[] = {
-        {"view one", {onDesk("desk.qrvn")}, DC::Second, "Copy to Storage", "View", {{s("d"), s("192.0.2.77")}}, {}},
-        {"copy one", {onDesk("desk.qrvn")}, DC::First, "Copy to Storage", "View", mine, {s("desk.qrvn")}},
-        {"cancel one", {onDesk("desk.qrvn")}, DC::Cancel, "Copy to Storage", "View", mine, {}},
-        {"copy all, whatever they are", {onDesk("desk.qrvn"), onDesk("notes.txt"), onDesk("more.qrvn")}, DC::First,
-         "Copy All", "Cancel", mine, {s("desk.qrvn"), s("more.qrvn"), s("notes.txt")}},
-        {"several: the second button cancels", {onDesk("desk.qrvn"), onDesk("notes.txt")}, DC::Second, "Copy All",
-         "Cancel", mine, {}},
+        {"view one", {onDesk("desk.qrvn")}, DC::Second, "Copy to Storage", "View", {}, {{s("d"), s("192.0.2.77")}}, {}},
+        {"copy one", {onDesk("desk.qrvn")}, DC::First, "Copy to Storage", "View", {}, mine, {s("desk.qrvn")}},
+        {"cancel one", {onDesk("desk.qrvn")}, DC::Cancel, "Copy to Storage", "View", {}, mine, {}},
+        {"copy all: the reports only", {onDesk("desk.qrvn"), onDesk("notes.txt"), onDesk("more.qrvn"), onDesk("second.qrvn")},
+         DC::First, "Copy All", "Cancel", {notesRefused, moreRefused}, mine, {s("desk.qrvn"), s("second.qrvn")}},
+        {"one report among other files", {onDesk("notes.txt"), onDesk("desk.qrvn")}, DC::First, "Copy to Storage", "View",
+         {notesRefused}, mine, {s("desk.qrvn")}},
+        {"one report among other files, viewed", {onDesk("more.qrvn"), onDesk("desk.qrvn")}, DC::Second,
+         "Copy to Storage", "View", {moreRefused}, {{s("d"), s("192.0.2.77")}}, {}},
+        {"several: the second button cancels", {onDesk("desk.qrvn"), onDesk("second.qrvn")}, DC::Second, "Copy All",
+         "Cancel", {}, mine, {}},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -526,7 +632,9 @@ TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
         makeController();
         setRows(mine);
         questions.previews.clear();
+        questions.notes.clear();
         questions.dropChoice = c.choice;
+        QSignalSpy menu(controller.get(), &ReportController::reportsMenuChanged);
         controller->FileDragnDropDrop(c.paths);
         ASSERT_EQ(questions.previews.size(), 1) << c.what;
         const ReportQuestions::DropPreview &p = questions.previews.at(0);
@@ -536,54 +644,124 @@ TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
         EXPECT_EQ(p.details, s("Created on: 10/01/2024\r\nLast Updated: 11/01/2024\r\nReport Header Version: 2\r\n"
                                "Report Version: 3.2.1.0"))
             << c.what;
+        EXPECT_EQ(p.refused, c.refused) << c.what;
+        EXPECT_TRUE(questions.notes.isEmpty()) << c.what;
         EXPECT_EQ(rows(), c.rowsAfter) << c.what;
         EXPECT_EQ(QDir(storageDir).entryList(QDir::Files), c.storedAfter) << c.what;
         for (const QString &name : c.storedAfter)
             EXPECT_EQ(ReadBytes(storageDir + name), ReadBytes(desk.filePath(name))) << c.what;
-        // A copy does not rebuild the Reports menu; a view sets the current report.
-        EXPECT_TRUE(controller->reportNames().isEmpty()) << c.what;
-        EXPECT_EQ(controller->current().title, c.choice == DC::Second && c.paths.size() == 1 ? s("Desk") : QString());
+        // Copied reports are in the Reports menu at once; a view sets the current report.
+        QStringList listed;
+        for (const QString &name : c.storedAfter)
+            listed.append(name.chopped(5));
+        EXPECT_EQ(controller->reportNames(), listed) << c.what;
+        EXPECT_EQ(menu.size(), c.storedAfter.isEmpty() ? 0 : 1) << c.what;
+        EXPECT_EQ(controller->current().title, c.choice == DC::Second && c.second == std::string("View") ? s("Desk") : QString())
+            << c.what;
     }
 
-    // Previews of older and refused files: their own header version, no report version.
-    questions.previews.clear();
-    questions.dropChoice = DC::Cancel;
-    controller->FileDragnDropDrop({onDesk("old.qrvn")});
-    controller->FileDragnDropDrop({onDesk("bad.qrvn")});
-    ASSERT_EQ(questions.previews.size(), 2);
-    EXPECT_EQ(questions.previews.at(0).details,
-              s("Created on: 1\r\nLast Updated: 2\r\nReport Header Version: 1\r\nReport Version: "));
-    EXPECT_TRUE(questions.previews.at(1).details.contains(s("Report Header Version: -1\r\n")));
-    // "View" of a refused file shows the rejection and keeps the list.
-    setRows(mine);
-    questions.dropChoice = DC::Second;
-    controller->FileDragnDropDrop({onDesk("bad.qrvn")});
-    EXPECT_EQ(questions.reportErrors, QStringList{s("Invalid report file.")});
-    EXPECT_EQ(rows(), mine);
-    EXPECT_EQ(controller->current().headerVersion, -1);
+    // What is stored is what was checked, whatever the file holds by the time of the answer.
+    storageDir = storage.filePath(s("checked")) + u'/';
+    ASSERT_TRUE(QDir().mkpath(storageDir));
+    makeController();
+    questions.dropChoice = DC::First;
+    questions.whileAskingDrop = [&] { WriteBytes(onDesk("desk.qrvn"), "replaced while the preview was open"); };
+    controller->FileDragnDropDrop({onDesk("desk.qrvn")});
+    questions.whileAskingDrop = nullptr;
+    EXPECT_EQ(ReadBytes(storageDir + s("desk.qrvn")), report);
 }
 
-TEST_F(ReportControllerTest, DropsThatAreNotReportsAskNothing)
+// A file that is not a report is named with the reason and never taken: nothing is asked when no
+// report is among the files, and nothing changes.
+TEST_F(ReportControllerTest, DroppedFilesThatAreNotReportsSayWhy)
 {
     QTemporaryDir desk;
     WriteBytes(desk.filePath(s("X.QRVN")), "qRVN;1\r\nT;1;2;\r\n\r\nNotes\r\n");
     WriteBytes(desk.filePath(s("short.qrvn")), "qRVN;1\r\nT;1;2;\r\n");
     WriteBytes(desk.filePath(s("line1.qrvn")), "qRVN;1\r\nT;1\r\n\r\nNotes\r\n");
+    WriteBytes(desk.filePath(s("bad.qrvn")), "nonsense\r\nBad;1;2;\r\n\r\nNotes\r\n");
+    WriteBytes(desk.filePath(s("Qrvn.qrvn")), "Qrvn;1\r\nCase;1;2;\r\n\r\nNotes\r\n");
     ASSERT_TRUE(QDir(desk.path()).mkdir(s("folder.qrvn")));
     setRows({row("", "198.51.100.1")});
 
-    // Ignored without a word: upper-case extension, a folder, a missing file, nothing.
-    for (const QStringList &paths : {QStringList{desk.filePath(s("X.QRVN"))}, QStringList{desk.filePath(s("folder.qrvn"))},
-                                     QStringList{desk.filePath(s("gone.qrvn"))}, QStringList{}}) {
-        controller->FileDragnDropDrop(paths);
+    const QString laidOut = s("it is not laid out as a report (version, title and dates, column captions, notes)");
+    const QString firstLine = s("its first line is not that of a report this program reads");
+    const struct
+    {
+        const char *file;
+        QString why;
+    } cases[] = {
+        {"X.QRVN", s("its name does not end in \".qrvn\"")},
+        {"folder.qrvn", s("it is not a file")},
+        {"gone.qrvn", s("it does not exist (any more)")},
+        {"short.qrvn", laidOut},
+        {"line1.qrvn", laidOut},
+        {"bad.qrvn", firstLine},
+        {"Qrvn.qrvn", firstLine},
+    };
+    QStringList all;
+    QStringList allWhy;
+    for (const auto &c : cases) {
+        questions.notes.clear();
+        controller->FileDragnDropDrop({desk.filePath(s(c.file))});
+        ASSERT_EQ(questions.notes.size(), 1) << c.file;
+        EXPECT_EQ(questions.notes.at(0).first, s("Not a Report")) << c.file;
+        EXPECT_EQ(questions.notes.at(0).second, s(c.file) + s(": ") + c.why) << c.file;
+        all.append(desk.filePath(s(c.file)));
+        allWhy.append(s(c.file) + s(": ") + c.why);
     }
-    // Not shaped as a report: the error, and no question.
-    for (const char *name : {"short.qrvn", "line1.qrvn"})
-        EXPECT_THROW(controller->FileDragnDropDrop({desk.filePath(s(name))}), QrvnError) << name;
-    EXPECT_TRUE(questions.previews.isEmpty());
+    // Several at once: one notice naming each.
+    questions.notes.clear();
+    controller->FileDragnDropDrop(all);
+    ASSERT_EQ(questions.notes.size(), 1);
+    EXPECT_EQ(questions.notes.at(0).second, allWhy.join(u'\n'));
+    // Nothing dropped, nothing said.
+    questions.notes.clear();
+    controller->FileDragnDropDrop({});
     EXPECT_TRUE(questions.notes.isEmpty());
+
+    EXPECT_TRUE(questions.previews.isEmpty());
+    EXPECT_TRUE(questions.reportErrors.isEmpty());
     EXPECT_EQ(rows(), QList<HostRow>{row("", "198.51.100.1")});
     EXPECT_TRUE(QDir(storageDir).entryList(QDir::Files).isEmpty());
+}
+
+// "Copy All" of files named as the program's own (settings, MAC library, vendor list, the
+// executable, a translation) replaces none of them: only the report is taken. Nor does a copy
+// go through a link in storage that leads to one of them.
+TEST_F(ReportControllerTest, DropsNeverReplaceTheProgramsOwnFiles)
+{
+    QTemporaryDir desk;
+    const QStringList own = {s("QRVNSettings.txt"), s("QRVNMACLibrary.txt"), s("qrvnoui.txt"), s("quorvane"),
+                             s("de.lng")};
+    WriteBytes(desk.filePath(s("real.qrvn")), "qRVN;1\r\nReal;1;2;\r\n\r\nNotes\r\n");
+    QStringList dropped = {desk.filePath(s("real.qrvn"))};
+    for (const QString &name : own) {
+        WriteBytes(storageDir + name, "the program's own " + name.toUtf8());
+        WriteBytes(desk.filePath(name), "qRVN;1\r\nImpostor;1;2;\r\n\r\nNotes\r\n");
+        dropped.append(desk.filePath(name));
+    }
+    // Even named as a report, a link in storage is not written through.
+    ASSERT_TRUE(QFile::link(storageDir + s("QRVNSettings.txt"), storageDir + s("linked.qrvn")));
+    WriteBytes(desk.filePath(s("linked.qrvn")), "qRVN;1\r\nThrough a link;1;2;\r\n\r\nNotes\r\n");
+    dropped << desk.filePath(s("linked.qrvn"));
+
+    questions.dropChoice = ReportQuestions::DropChoice::First;
+    controller->FileDragnDropDrop(dropped);
+    ASSERT_EQ(questions.previews.size(), 1);
+    EXPECT_EQ(questions.previews.at(0).instruction, s("Report Title: Real"));
+    QStringList refused;
+    for (const QString &name : own)
+        refused.append(name + s(": its name does not end in \".qrvn\""));
+    EXPECT_EQ(questions.previews.at(0).refused, refused);
+    for (const QString &name : own)
+        EXPECT_EQ(ReadBytes(storageDir + name), "the program's own " + name.toUtf8()) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(storageDir + s("linked.qrvn")).isSymLink());
+    EXPECT_EQ(ReadBytes(storageDir + s("real.qrvn")), ReadBytes(desk.filePath(s("real.qrvn"))));
+    ASSERT_EQ(questions.notes.size(), 1);
+    EXPECT_EQ(questions.notes.at(0),
+              qMakePair(s("Not Copied"), s("linked.qrvn: the report storage holds something else under that name")));
+    EXPECT_EQ(controller->reportNames(), (QStringList{s("linked"), s("real")}));
 }
 
 // A report dropped from the storage directory itself is not copied onto itself: it is kept
@@ -592,28 +770,34 @@ TEST_F(ReportControllerTest, ADropFromStorageKeepsTheStoredFile)
 {
     QTemporaryDir desk;
     const QByteArray stored = "qRVN;1\r\nStored;1;2;\r\n\r\nNotes\r\n\r\n\r\n\r\nkeep,me\r\n";
+    const QByteArray other = "qRVN;1\r\nOther;1;2;\r\n\r\nNotes\r\n";
     WriteBytes(path("r.qrvn"), stored);
-    WriteBytes(desk.filePath(s("other.qrvn")), "other");
+    WriteBytes(desk.filePath(s("other.qrvn")), other);
     questions.dropChoice = ReportQuestions::DropChoice::First;
     controller->FileDragnDropDrop({path("r.qrvn"), desk.filePath(s("other.qrvn"))});
     EXPECT_EQ(ReadBytes(path("r.qrvn")), stored);
-    EXPECT_EQ(ReadBytes(path("other.qrvn")), QByteArray("other"));
+    EXPECT_EQ(ReadBytes(path("other.qrvn")), other);
     ASSERT_EQ(questions.notes.size(), 1);
     EXPECT_EQ(questions.notes.at(0).first, s("Already in Storage"));
     EXPECT_EQ(questions.notes.at(0).second, s("Kept as it is in the report storage: r.qrvn"));
 }
 
-// A copy that fails stops there: the files before it stay copied, the ones after are not.
+// A copy that cannot be written says why and stores nothing.
 TEST_F(ReportControllerTest, AFailedCopyStopsTheRest)
 {
     QTemporaryDir desk;
     WriteBytes(desk.filePath(s("a.qrvn")), "qRVN;1\r\nA;1;2;\r\n\r\nNotes\r\n");
-    WriteBytes(desk.filePath(s("c.qrvn")), "c");
+    WriteBytes(desk.filePath(s("c.qrvn")), "qRVN;1\r\nC;1;2;\r\n\r\nNotes\r\n");
+    storageDir = storage.filePath(s("no/such/folder")) + u'/';
+    makeController();
     questions.dropChoice = ReportQuestions::DropChoice::First;
-    EXPECT_THROW(controller->FileDragnDropDrop({desk.filePath(s("a.qrvn")), desk.filePath(s("missing.qrvn")),
-                                                desk.filePath(s("c.qrvn"))}),
-                 QrvnError);
-    EXPECT_EQ(QDir(storageDir).entryList(QDir::Files), QStringList{s("a.qrvn")});
+    try {
+        controller->FileDragnDropDrop({desk.filePath(s("a.qrvn")), desk.filePath(s("c.qrvn"))});
+        ADD_FAILURE() << "no error";
+    } catch (const QrvnError &e) {
+        EXPECT_TRUE(e.message().startsWith(s("Cannot write ") + storageDir + s("a.qrvn"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(storageDir));
 }
 
 TEST_F(ReportControllerTest, TitleIsCheckedBeforeItIsTaken)
@@ -674,7 +858,8 @@ TEST_F(ReportControllerTest, DetailsShowTheCurrentReport)
     ASSERT_EQ(questions.detailsShown.size(), 1);
     const ReportQuestions::Details start = questions.detailsShown.at(0);
     EXPECT_EQ(start.instruction, s("Report Title: "));
-    EXPECT_EQ(start.content, s("Created on: \r\nLast Updated: "));
+    EXPECT_EQ(start.content, s("Created on: \r\nLast Updated: \r\nNetwork: 192.0.2.0\r\nHosts: 0\r\n"
+                               "Scan Time: no scan of this list"));
     EXPECT_EQ(start.details, s("Report Header Version: 2\r\nSHA1 Signature: "));
     EXPECT_EQ(start.footer, s("Report Version: "));
 
@@ -683,7 +868,7 @@ TEST_F(ReportControllerTest, DetailsShowTheCurrentReport)
     controller->LoadReport(stem("lab.qrvn"));
     const ReportQuestions::Details loaded = controller->details();
     EXPECT_EQ(loaded.instruction, s("Report Title: Lab"));
-    EXPECT_EQ(loaded.content, s("Created on: 01/02/2024\r\nLast Updated: 03/04/2024"));
+    EXPECT_TRUE(loaded.content.startsWith(s("Created on: 01/02/2024\r\nLast Updated: 03/04/2024\r\n")));
     EXPECT_EQ(loaded.details, s("Report Header Version: 2\r\nSHA1 Signature: ") + ReportSignature(bytes));
     EXPECT_EQ(loaded.footer, s("Report Version: 4.3.2.1"));
 
@@ -698,6 +883,73 @@ TEST_F(ReportControllerTest, DetailsShowTheCurrentReport)
     EXPECT_EQ(after.footer, loaded.footer);
     // Two files that differ in one byte have different signatures.
     EXPECT_NE(ReportSignature(bytes), ReportSignature(QByteArray(bytes).replace("03/04", "03/05")));
+}
+
+// Beside the report's own fields: the networks of the hosts on show (the network box's while
+// there are none), how many hosts, and when the list was scanned; a loaded report was not.
+TEST_F(ReportControllerTest, DetailsShowTheNetworkHostsAndScanTime)
+{
+    setRows({row("Gateway", "192.0.2.1"), row("", "192.0.2.20"), row("", "198.51.100.7"), row("", "not an address")});
+    session.setLastScanTime(QDateTime(QDate(2024, 3, 7), QTime(14, 5)));
+    EXPECT_EQ(controller->details().content,
+              s("Created on: \r\nLast Updated: \r\nNetwork: 192.0.2.0, 198.51.100.0\r\nHosts: 4\r\n"
+                "Scan Time: 07/03/2024 14:05"));
+
+    // A second group counts too.
+    const int other = list.addGroup(s("Other"));
+    list.appendCells(other, list.appendRow(other), row("", "203.0.113.9"));
+    EXPECT_TRUE(controller->details().content.contains(s("\r\nNetwork: 192.0.2.0, 198.51.100.0, 203.0.113.0\r\nHosts: 5\r\n")));
+
+    WriteBytes(path("lab.qrvn"), "qRVN;1\r\nLab;01/02/2024;03/04/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\n,198.51.100.3\r\n");
+    controller->LoadReport(stem("lab.qrvn"));
+    EXPECT_EQ(controller->details().content,
+              s("Created on: 01/02/2024\r\nLast Updated: 03/04/2024\r\nNetwork: 198.51.100.0\r\nHosts: 1\r\n"
+                "Scan Time: no scan of this list"));
+    EXPECT_FALSE(session.lastScanTime().isValid());
+}
+
+// Every file the reports write (report, CSV, JSON, a copy into storage) is created with the
+// user's umask and, when replaced, keeps the mode it had.
+TEST_F(ReportControllerTest, WrittenFilesFollowTheUmaskAndKeepTheirMode)
+{
+    struct UmaskGuard
+    {
+        mode_t saved = ::umask(077);
+        ~UmaskGuard() { ::umask(saved); }
+    } guard;
+    const auto modeOf = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QTemporaryDir desk;
+    WriteBytes(desk.filePath(s("dropped.qrvn")), "qRVN;1\r\nDropped;1;2;\r\n\r\nNotes\r\n");
+    setRows({row("", "192.0.2.5")});
+    questions.dropChoice = ReportQuestions::DropChoice::First;
+    const struct
+    {
+        const char *file;
+        std::function<void()> write;
+    } writers[] = {
+        {"r.qrvn", [&] { controller->SaveReport(path("r.qrvn")); }},
+        {"r.csv", [&] { controller->SaveCsv(path("r.csv")); }},
+        {"r.json", [&] { controller->SaveJson(path("r.json")); }},
+        {"dropped.qrvn", [&] { controller->FileDragnDropDrop({desk.filePath(s("dropped.qrvn"))}); }},
+    };
+    for (const auto &w : writers) {
+        ::umask(077);
+        w.write();
+        EXPECT_EQ(modeOf(path(w.file)), 0600) << w.file << " under umask 077";
+        QFile::remove(path(w.file));
+        ::umask(022);
+        w.write();
+        EXPECT_EQ(modeOf(path(w.file)), 0644) << w.file << " under umask 022";
+        ASSERT_EQ(::chmod(QFile::encodeName(path(w.file)).constData(), 0640), 0);
+        ::umask(077);
+        questions.fileExistsAnswers = {ReportQuestions::FileExists::Save};
+        w.write();
+        EXPECT_EQ(modeOf(path(w.file)), 0640) << w.file << " replaced";
+        QFile::remove(path(w.file));
+    }
 }
 
 TEST_F(ReportControllerTest, SaveAsOffersTheLocalAdapterMac)

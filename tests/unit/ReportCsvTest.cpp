@@ -117,6 +117,35 @@ TEST(ReportCsvTest, ExportReadsBackCellForCell)
     EXPECT_EQ(ReadCsv(bytes), expected);
 }
 
+// Spreadsheets and CSV readers skip blank lines: a record of one empty field must not be one, or
+// the rows after it move up a row.
+TEST(ReportCsvTest, ARecordOfOneEmptyFieldIsNoBlankLine)
+{
+    const struct
+    {
+        QStringList fields;
+        const char *written;
+    } cases[] = {
+        {{QString()}, "\"\""},
+        {{QString(), QString()}, ","},
+        {{s("a")}, "a"},
+        {{QString(), s("b")}, ",b"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CsvRecord(c.fields), s(c.written)) << c.written;
+
+    HostListModel list;
+    const int g = list.addGroup(s("Device IP"));
+    for (const char *dns : {"", "host.example", ""})
+        list.appendCells(g, list.appendRow(g), {s("x"), s("192.0.2.9"), s(dns)});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(s("dns.csv"));
+    ASSERT_EQ(WriteCsvFile(path, HostListCsvRecords(list, {3})), QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("DNS\r\n\"\"\r\nhost.example\r\n\"\"\r\n"));
+}
+
 TEST(ReportCsvTest, FailedWriteKeepsTheOldFile)
 {
     QTemporaryDir dir;

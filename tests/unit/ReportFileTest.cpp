@@ -227,7 +227,6 @@ TEST(ReportFileTest, DatesUseTheShortFormatBothWays)
     const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
     for (const char *bad : {"05.03.24", "", "yesterday", "31/02/2024"})
         EXPECT_FALSE(ParseReportDate(s(bad), uk)) << bad;
-    EXPECT_EQ(InvalidReportDateMessage(s("05.03.24"), uk).left(31), s("'05.03.24' is not a valid date:"));
 }
 
 TEST(ReportFileTest, SignatureIsTheSha1OfTheBytes)

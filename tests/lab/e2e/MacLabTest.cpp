@@ -8,6 +8,7 @@
 #include "common/HttpClient.h"
 #include "common/LongOperation.h"
 #include "common/Notify.h"
+#include "common/ProgramDirectory.h"
 #include "common/Ribbon.h"
 #include "common/StatusSink.h"
 #include "mac/MacController.h"
@@ -143,9 +144,10 @@ TEST_F(MacLab, DownloadedListAndScanGiveEveryHostItsMacAndVendor)
         ~RestoreErrorBox() { SetErrorBoxPresenter(nullptr); }
     } restoreErrorBox;
 
-    TNetworkScannerForm w(Engines::real());
-    const RestoreFile restoreList(w.programDirectory() + s("qrvnoui.txt"));
+    // No list before the program starts: its presence is taken at start.
+    const RestoreFile restoreList(ProgramDirectory() + s("qrvnoui.txt"));
     QFile::remove(restoreList.path);
+    TNetworkScannerForm w(Engines::real());
     TQRVNOptionsForm o(w.options(), w.session(), w.macLibrary());
     w.setOptionsWindow(&o);
     o.setOuiDownload(&w.ouiDownload());
