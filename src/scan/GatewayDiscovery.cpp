@@ -49,6 +49,8 @@ GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<const Interfaces> interface
     ops.abortLookup = [](int id) { QHostInfo::abortHostLookup(id); };
     ops.echo = [interfaces = std::move(interfaces)](const QString &address) {
         IcmpEchoClient client(interfaces);
+        // The first router's time-exceeded is the answer that names the gateway.
+        client.setAnswers(EchoAnswers::ReplyOrError);
         client.setTtl(GatewayEchoTtl);
         client.setDataSize(GatewayEchoDataSize);
         client.setTimeout(GatewayEchoTimeoutMs);

@@ -154,8 +154,9 @@ OpenResult OpenIcmpSocket(IcmpSocketKind kind)
 class EchoExchange
 {
 public:
-    EchoExchange(int fd, IcmpSocketKind kind, const EchoSignature &probe, const Interfaces *interfaces)
-        : m_fd(fd), m_kind(kind), m_probe(probe), m_interfaces(interfaces)
+    EchoExchange(int fd, IcmpSocketKind kind, const EchoSignature &probe, const Interfaces *interfaces,
+                 EchoAnswers answers)
+        : m_fd(fd), m_kind(kind), m_probe(probe), m_interfaces(interfaces), m_answers(answers)
     {
     }
 
@@ -218,16 +219,20 @@ private:
         case IcmpMatch::Kind::NotOurs:
             return false;
         case IcmpMatch::Kind::EchoReply:
+            // A reply from another address (a broadcast answer, a rewriting middlebox) does not
+            // show that the probed address is there.
+            if (m_answers == EchoAnswers::ReplyOnly && match.sender != m_probe.destination)
+                return false;
             setAnswer(result, match);
             return true;
         case IcmpMatch::Kind::Error:
             break;
         }
-        // An ICMP error counts as an answer, except one that this computer's own stack made
-        // up about another address (the neighbour did not answer ARP): nothing on the network
-        // answered then, and the probe waits out its time-out like any other unanswered one,
-        // so that its end does not depend on what the neighbour table remembers from earlier
-        // probes. Own addresses come from the interface list, not from trying to bind the
+        // Where errors count, any ICMP error is an answer, except one that this computer's own
+        // stack made up about another address (the neighbour did not answer ARP): nothing on
+        // the network answered then, and the probe waits out its time-out like any other
+        // unanswered one, so that its end does not depend on what the neighbour table
+        // remembers from earlier probes. Own addresses come from the interface list, not from trying to bind the
         // sender's address: with net.ipv4.ip_nonlocal_bind=1 that succeeds for any address.
         if (match.sender != m_probe.destination && m_interfaces) {
             if (!m_own)
@@ -242,6 +247,14 @@ private:
                 result.icmpCode = match.code;
                 return false;
             }
+        }
+        if (m_answers == EchoAnswers::ReplyOnly) {
+            // A router's "unreachable" says nobody answered: kept for the error text, and the
+            // probe waits out its time-out like any other unanswered one.
+            result.fromAddress = AddressToText(match.sender);
+            result.icmpType = match.type;
+            result.icmpCode = match.code;
+            return false;
         }
         setAnswer(result, match);
         return true;
@@ -261,6 +274,7 @@ private:
     IcmpSocketKind m_kind;
     EchoSignature m_probe;
     const Interfaces *m_interfaces;
+    EchoAnswers m_answers;
     std::optional<InterfaceList> m_own; // read once, when the first error from elsewhere arrives
     std::array<char, 4096> m_buffer{};
 };
@@ -350,7 +364,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     p[2] = sum >> 8;
     p[3] = sum & 0xFF;
 
-    EchoExchange exchange(fd, opened.kind, probe, m_interfaces.get());
+    EchoExchange exchange(fd, opened.kind, probe, m_interfaces.get(), m_answers);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = dst;
@@ -403,6 +417,9 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
             result.error = EchoError::Timeout;
             result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ")
                                + QString::number(m_timeoutMs) + QStringLiteral(" ms");
+            if (result.icmpType >= 0)
+                result.errorText += QStringLiteral(" (") + result.fromAddress
+                                    + QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
             return result;
         }
     }

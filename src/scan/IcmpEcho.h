@@ -15,9 +15,20 @@ enum class IcmpSocketKind
     Raw,      // SOCK_RAW, IPPROTO_ICMP (CAP_NET_RAW)
 };
 
+// What ends a request as answered.
+enum class EchoAnswers
+{
+    // Only the echo reply to this request, from the probed address: a sweep must never list a
+    // host because a router said it cannot reach it.
+    ReplyOnly,
+    // The echo reply, or an ICMP error about the request from the network (a router's time
+    // exceeded names the gateway).
+    ReplyOrError,
+};
+
 enum class EchoError
 {
-    None,         // an answer arrived (echo reply, or an ICMP error from the network)
+    None,         // an answer arrived (see EchoAnswers)
     Timeout,      // nothing answering this request arrived within the time-out
     BadAddress,   // the destination is not a dotted IPv4 address
     NotPermitted, // neither socket kind may be opened by this user
@@ -56,8 +67,8 @@ class IcmpEchoClient
 {
 public:
     // `interfaces` tells this computer's own addresses, so that an error its own stack made up
-    // about an unreachable neighbour is not taken for an answer; without it every ICMP error
-    // about the request counts.
+    // about an unreachable neighbour is not taken for an answer where errors count; without it
+    // every ICMP error about the request counts then.
     explicit IcmpEchoClient(std::shared_ptr<const Interfaces> interfaces) : m_interfaces(std::move(interfaces)) {}
 
     static constexpr int DefaultTtl = 128;
@@ -72,6 +83,8 @@ public:
     int dataSize() const { return m_dataSize; }
     void setSocketKind(IcmpSocketKind kind) { m_kind = kind; }
     IcmpSocketKind socketKind() const { return m_kind; }
+    void setAnswers(EchoAnswers answers) { m_answers = answers; }
+    EchoAnswers answers() const { return m_answers; }
 
     // Sends one echo request to the dotted address and waits at most the time-out for an
     // answer to it. Never throws; failures are values.
@@ -83,4 +96,5 @@ private:
     int m_ttl = DefaultTtl;
     int m_dataSize = DefaultDataSize;
     IcmpSocketKind m_kind = IcmpSocketKind::Auto;
+    EchoAnswers m_answers = EchoAnswers::ReplyOnly;
 };

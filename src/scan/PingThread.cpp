@@ -12,6 +12,8 @@ EchoProbe IcmpEchoProbe(int timeoutMs, std::shared_ptr<const Interfaces> interfa
     return [timeoutMs, interfaces = std::move(interfaces)](const QString &address) {
         IcmpEchoClient client(interfaces);
         client.setTimeout(timeoutMs);
+        // A router's "unreachable" is no host: only the probed address's own reply counts.
+        client.setAnswers(EchoAnswers::ReplyOnly);
         return client.ping(address);
     };
 }
