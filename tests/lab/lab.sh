@@ -2,8 +2,9 @@
 # The network lab: a simulated LAN and the world behind its router, made of network namespaces
 # only. Nothing in it is linked to this machine's own interfaces (no veth reaches the root
 # namespace; even the LAN bridge lives in a namespace), and it uses only 192.0.2.0/24,
-# 198.51.100.0/24 and 203.0.113.0/24. The router has no route to the benchmarking range
-# 198.18.0.0/15 and answers packets for it with "Destination Net Unreachable".
+# 198.51.100.0/24 and 203.0.113.0/24. The router has no default route: it answers packets for
+# any other network, such as the benchmarking range 198.18.0.0/15, with "Destination Net
+# Unreachable" (an "unreachable" route would make that "Host Unreachable").
 #
 #   lab.sh up                 build the lab (first removes whatever an earlier run left)
 #   lab.sh down               remove every namespace, process and file the lab made
@@ -44,7 +45,7 @@ VERSION_NEWEST=9.9.9.9
 OUI_URL_PATH=/UpdateManager/Addon/qrvnoui.txt
 VERSION_URL_PATH=/UpdateManager/Version/qrvn.rev
 VERSION_VARIANTS_PATH=/lab/versions   # one version list per verdict of the check
-UNREACHABLE_NET=198.18.0.0/15  # the router answers "net unreachable" (a network nobody has)
+UNREACHABLE_NET=198.18.0.0/15  # no route on the router: it answers "net unreachable"
 
 die() { echo "lab.sh: $*" >&2; exit 1; }
 note() { echo "lab: $*"; }
@@ -289,7 +290,6 @@ cmd_up() {
         echo "link set eth1 up"
         echo "addr add $RT_SVC_ADDR/24 dev eth2"
         echo "link set eth2 up"
-        echo "route add unreachable $UNREACHABLE_NET"
       else
         echo "route add default via $GW_ADDR"
       fi
