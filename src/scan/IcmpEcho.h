@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
 
+#include "scan/IcmpReply.h"
+
 #include <memory>
+#include <optional>
 
 class Interfaces;
 
@@ -97,4 +100,46 @@ private:
     int m_dataSize = DefaultDataSize;
     IcmpSocketKind m_kind = IcmpSocketKind::Auto;
     EchoAnswers m_answers = EchoAnswers::ReplyOnly;
+};
+
+// The pieces an ICMP echo is made of, shared by the client above and the program's one socket
+// (scan/IcmpSocket.h).
+
+struct OpenedIcmpSocket
+{
+    int fd = -1; // owned by the caller
+    IcmpSocketKind kind = IcmpSocketKind::Auto;
+    EchoError error = EchoError::None;
+    QString errorText;
+};
+
+// Opens a socket of the kind (Auto: a ping socket, else a raw socket with CAP_NET_RAW raised in
+// this thread for socket() only); -1 and the reason when neither may be opened.
+OpenedIcmpSocket OpenIcmpSocket(IcmpSocketKind kind);
+// Lets ICMP errors reach a ping socket (its error queue) and lets only possible answers wake a
+// raw one.
+void PrepareIcmpSocket(int fd, IcmpSocketKind kind);
+// A new request's signature: a fresh sequence number and cookie, the process's identifier on a
+// raw socket.
+EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dataSize);
+// The echo request (type 8) with the signature and `dataSize` data bytes, checksummed.
+QByteArray EchoRequestBytes(const EchoSignature &probe, int dataSize);
+
+struct InterfaceList;
+
+// What one matched answer means for a request, by EchoAnswers; an error about the request
+// from this computer's own stack never counts (see IcmpEchoClient).
+class EchoJudge
+{
+public:
+    EchoJudge(const EchoSignature &probe, EchoAnswers answers, const Interfaces *interfaces);
+    ~EchoJudge();
+    // Returns whether the request is answered (or otherwise over); fills `result`.
+    bool take(const IcmpMatch &match, EchoResult &result);
+
+private:
+    EchoSignature m_probe;
+    EchoAnswers m_answers;
+    const Interfaces *m_interfaces;
+    std::unique_ptr<InterfaceList> m_own; // read once, when the first error from elsewhere arrives
 };
