@@ -8,6 +8,7 @@
 #include "ports/TcpConnect.h"
 #include "reports/Workgroup.h"
 #include "scan/IPUtils.h"
+#include "scan/IcmpSocket.h"
 #include "sharing/MailDelivery.h"
 #include "sharing/VersionHelper.h"
 #include "common/ProgramDirectory.h"
@@ -18,11 +19,16 @@
 
 Engines Engines::real()
 {
+    return real(SharedIcmpSocket::open(SystemInterfaces()));
+}
+
+Engines Engines::real(std::shared_ptr<SharedIcmpSocket> icmp)
+{
     const MacQueries system{SystemInterfaces(), SystemNeighbourTable(), SystemRoutingTable()};
     Engines engines;
     engines.scan.localAddress = [system] { return LocalAddress(*system.interfaces, *system.routes); };
-    engines.scan.probe = IcmpScanProbe();
-    engines.scan.gatewayOps = SystemGatewayOps(system.interfaces, system.routes,
+    engines.scan.probe = IcmpScanProbe(icmp);
+    engines.scan.gatewayOps = SystemGatewayOps(icmp, system.routes,
                                                [system](const QString &address) { return ResolveMac(address, system); });
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();

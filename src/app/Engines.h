@@ -6,9 +6,9 @@
 #include "sharing/SharingController.h"
 #include "settings/SettingsFile.h"
 
-// The real I/O of every subsystem, wired in one place. The program hands in Engines::real();
-// window tests hand in local fakes, so they send no packet. A subsystem given no engine goes
-// without that function; nothing falls back to a real one.
+// The real I/O of every subsystem, wired in one place. The program hands in Engines::real() with
+// the ICMP socket main() opened; window tests hand in local fakes, so they send no packet. A
+// subsystem given no engine goes without that function; nothing falls back to a real one.
 struct Engines
 {
     ScanEngines scan;
@@ -18,5 +18,8 @@ struct Engines
     ReportEngines reports;
     SettingsEngines settings;
 
+    // `icmp`: the socket main() opened before it gave up the capability.
+    static Engines real(std::shared_ptr<SharedIcmpSocket> icmp);
+    // With a socket of its own (tests that run without main()).
     static Engines real();
 };

@@ -2,7 +2,9 @@
 #include "app/HeadlessScan.h"
 #include "app/QRVNUnit.h"
 #include "mac/OuiDownload.h"
+#include "net/Interfaces.h"
 #include "reports/QRVNFileUnit.h"
+#include "scan/IcmpSocket.h"
 #include "settings/QRVNSettingsUnit.h"
 #include "summaries/AddressSpace.h"
 #include "summaries/StatisticsUnit.h"
@@ -12,9 +14,11 @@
 #include <QFont>
 #include <curl/curl.h>
 
+#include <cstdio>
+
 namespace {
 
-int RunWindow(int argc, char **argv)
+int RunWindow(int argc, char **argv, const std::shared_ptr<SharedIcmpSocket> &icmp)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
@@ -27,7 +31,7 @@ int RunWindow(int argc, char **argv)
     }
 
     // The main window is created first: closing it ends the program.
-    TNetworkScannerForm mainForm(Engines::real());
+    TNetworkScannerForm mainForm(Engines::real(icmp));
     TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session(), mainForm.macLibrary());
     mainForm.setOptionsWindow(&optionsForm);
     optionsForm.setOuiDownload(&mainForm.ouiDownload());
@@ -41,23 +45,35 @@ int RunWindow(int argc, char **argv)
 }
 
 // A scan for scripts: no display is needed or touched.
-int RunCommandLineScan(int argc, char **argv)
+int RunCommandLineScan(int argc, char **argv, const std::shared_ptr<SharedIcmpSocket> &icmp)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
-    return RunCommandLine(QCoreApplication::arguments().mid(1), [] { return Engines::real(); });
+    return RunCommandLine(QCoreApplication::arguments().mid(1), [icmp] { return Engines::real(icmp); });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The one step that may need CAP_NET_RAW (installed as cap_net_raw+p) comes first: the ICMP
+    // socket of the whole run. Then the capability is given up for good, before any thread,
+    // library set-up or plugin (QT_PLUGIN_PATH, -platformpluginpath, -plugin are the user's to
+    // choose) can run code in this process.
+    const std::shared_ptr<SharedIcmpSocket> icmp = SharedIcmpSocket::open(SystemInterfaces());
+    const QString dropped = DropNetRaw();
+    if (!dropped.isEmpty()) {
+        std::fprintf(stderr, "quorvane: %s\n", dropped.toLocal8Bit().constData());
+        return 1;
+    }
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     // libcurl's global state is set up once, before any thread exists.
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const int result = WantsCommandLine(arguments) ? RunCommandLineScan(argc, argv) : RunWindow(argc, argv);
+    const int result =
+        WantsCommandLine(arguments) ? RunCommandLineScan(argc, argv, icmp) : RunWindow(argc, argv, icmp);
     curl_global_cleanup();
     return result;
 }

@@ -1,12 +1,19 @@
 #include "mac/OuiList.h"
 
 #include "common/LineFile.h"
+#include "net/HardwareAddress.h"
 
 #include <QFileInfo>
 
 namespace {
 constexpr int PrefixLength = 8;
 constexpr int VendorStart = 9; // character 10, counted from 0
+
+// All zeros is what a failed resolution writes, not an address of the 00-00-00 block.
+bool IsNoMac(const QString &mac)
+{
+    return mac == QLatin1String(NoMacText);
+}
 } // namespace
 
 QString OuiListPath(const QString &programDirectory)
@@ -31,6 +38,8 @@ bool OuiListPresent(const QString &programDirectory)
 
 std::optional<QString> LookupVendor(const QStringList &lines, const QString &mac)
 {
+    if (IsNoMac(mac))
+        return std::nullopt;
     const QStringView prefix = QStringView(mac).left(PrefixLength);
     std::optional<QString> vendor;
     // The walk never stops early: the last line with the prefix decides.
@@ -56,7 +65,7 @@ OuiIndex OuiIndex::fromLines(const QStringList &lines)
 
 std::optional<QString> OuiIndex::vendorOf(const QString &mac) const
 {
-    if (mac.size() < PrefixLength)
+    if (mac.size() < PrefixLength || IsNoMac(mac))
         return std::nullopt;
     const auto found = m_vendors.constFind(mac.left(PrefixLength));
     if (found == m_vendors.constEnd())

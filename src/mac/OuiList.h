@@ -27,7 +27,8 @@ bool OuiListPresent(const QString &programDirectory);
 
 // The vendor text for a MAC text: every line whose first 8 characters equal the MAC's first 8
 // (case-sensitive) gives characters 10..129 of the line, leading and trailing spaces kept; the
-// last such line decides. std::nullopt when no line matches. The caller checks OuiListUsable.
+// last such line decides. std::nullopt when no line matches, and for 00-00-00-00-00-00 (no MAC
+// found), which is never looked up. The caller checks OuiListUsable.
 std::optional<QString> LookupVendor(const QStringList &lines, const QString &mac);
 
 // The same lookup made once per prefix: built from the list's lines in one walk (the last line

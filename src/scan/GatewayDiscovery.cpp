@@ -3,6 +3,7 @@
 #include "common/ServerNames.h"
 #include "net/HardwareAddress.h"
 #include "net/RoutingTable.h"
+#include "scan/IcmpSocket.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -29,7 +30,7 @@ QString GatewayHintText(const QString &address, const QString &mac)
     return QStringLiteral("Gateway IP : ") + address + QStringLiteral("\r\n") + QStringLiteral("Gateway MAC: ") + mac;
 }
 
-GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<const Interfaces> interfaces,
+GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp,
                                      std::shared_ptr<const RoutingTable> routes,
                                      std::function<QString(const QString &address)> resolveMac)
 {
@@ -47,12 +48,14 @@ GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<const Interfaces> interface
         });
     };
     ops.abortLookup = [](int id) { QHostInfo::abortHostLookup(id); };
-    ops.echo = [interfaces = std::move(interfaces)](const QString &address) {
-        IcmpEchoClient client(interfaces);
-        client.setTtl(GatewayEchoTtl);
-        client.setDataSize(GatewayEchoDataSize);
-        client.setTimeout(GatewayEchoTimeoutMs);
-        return client.ping(address);
+    ops.echo = [icmp = std::move(icmp)](const QString &address) {
+        EchoRequest request;
+        // The first router's time-exceeded is the answer that names the gateway.
+        request.answers = EchoAnswers::ReplyOrError;
+        request.ttl = GatewayEchoTtl;
+        request.dataSize = GatewayEchoDataSize;
+        request.timeoutMs = GatewayEchoTimeoutMs;
+        return icmp->ping(address, request);
     };
     ops.resolveMac = std::move(resolveMac);
     ops.defaultGateway = [routes = std::move(routes)] {

@@ -30,9 +30,10 @@ struct GatewayDiscoveryOps
 class Interfaces;
 class RoutingTable;
 
-// QHostInfo, the ICMP echo client (which reads this computer's own addresses from
-// `interfaces`) and the routing table; the MAC lookup is handed in.
-GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<const Interfaces> interfaces,
+class SharedIcmpSocket;
+
+// QHostInfo, the program's shared ICMP socket and the routing table; the MAC lookup is handed in.
+GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp,
                                      std::shared_ptr<const RoutingTable> routes,
                                      std::function<QString(const QString &address)> resolveMac);
 

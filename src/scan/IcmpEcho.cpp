@@ -55,14 +55,6 @@ QString ProgramPath()
     return path.isEmpty() ? QStringLiteral("<path of the program>") : path;
 }
 
-struct OpenResult
-{
-    int fd = -1;
-    IcmpSocketKind kind = IcmpSocketKind::Auto;
-    EchoError error = EchoError::None;
-    QString errorText;
-};
-
 int OpenDatagram(int &err)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -103,9 +95,9 @@ bool IsPermissionError(int err)
     return err == EACCES || err == EPERM;
 }
 
-OpenResult OpenIcmpSocket(IcmpSocketKind kind)
+OpenedIcmpSocket OpenIcmpSocketImpl(IcmpSocketKind kind)
 {
-    OpenResult r;
+    OpenedIcmpSocket r;
     int datagramErr = 0;
     int rawErr = 0;
     if (kind != IcmpSocketKind::Raw) {
@@ -154,8 +146,9 @@ OpenResult OpenIcmpSocket(IcmpSocketKind kind)
 class EchoExchange
 {
 public:
-    EchoExchange(int fd, IcmpSocketKind kind, const EchoSignature &probe, const Interfaces *interfaces)
-        : m_fd(fd), m_kind(kind), m_probe(probe), m_interfaces(interfaces)
+    EchoExchange(int fd, IcmpSocketKind kind, const EchoSignature &probe, const Interfaces *interfaces,
+                 EchoAnswers answers)
+        : m_fd(fd), m_kind(kind), m_probe(probe), m_judge(probe, answers, interfaces)
     {
     }
 
@@ -211,61 +204,131 @@ public:
     }
 
 private:
-    // Returns whether the exchange is over.
-    bool take(const IcmpMatch &match, EchoResult &result)
-    {
-        switch (match.kind) {
-        case IcmpMatch::Kind::NotOurs:
-            return false;
-        case IcmpMatch::Kind::EchoReply:
-            setAnswer(result, match);
-            return true;
-        case IcmpMatch::Kind::Error:
-            break;
-        }
-        // An ICMP error counts as an answer, except one that this computer's own stack made
-        // up about another address (the neighbour did not answer ARP): nothing on the network
-        // answered then, and the probe waits out its time-out like any other unanswered one,
-        // so that its end does not depend on what the neighbour table remembers from earlier
-        // probes. Own addresses come from the interface list, not from trying to bind the
-        // sender's address: with net.ipv4.ip_nonlocal_bind=1 that succeeds for any address.
-        if (match.sender != m_probe.destination && m_interfaces) {
-            if (!m_own)
-                m_own = m_interfaces->list();
-            if (IsOwnStackError(match, m_probe.destination, *m_own)) {
-                result.replied = false;
-                result.error = EchoError::LocalFailure;
-                result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination)
-                                   + QStringLiteral(": this computer could not reach it");
-                result.fromAddress = AddressToText(match.sender);
-                result.icmpType = match.type;
-                result.icmpCode = match.code;
-                return false;
-            }
-        }
-        setAnswer(result, match);
-        return true;
-    }
-
-    void setAnswer(EchoResult &result, const IcmpMatch &match)
-    {
-        result.replied = true;
-        result.error = EchoError::None;
-        result.errorText.clear();
-        result.fromAddress = AddressToText(match.sender);
-        result.icmpType = match.type;
-        result.icmpCode = match.code;
-    }
+    bool take(const IcmpMatch &match, EchoResult &result) { return m_judge.take(match, result); }
 
     int m_fd;
     IcmpSocketKind m_kind;
     EchoSignature m_probe;
-    const Interfaces *m_interfaces;
-    std::optional<InterfaceList> m_own; // read once, when the first error from elsewhere arrives
+    EchoJudge m_judge;
     std::array<char, 4096> m_buffer{};
 };
 
+void SetAnswer(EchoResult &result, const IcmpMatch &match)
+{
+    result.replied = true;
+    result.error = EchoError::None;
+    result.errorText.clear();
+    result.fromAddress = AddressToText(match.sender);
+    result.icmpType = match.type;
+    result.icmpCode = match.code;
+}
+
 } // namespace
+
+EchoJudge::EchoJudge(const EchoSignature &probe, EchoAnswers answers, const Interfaces *interfaces)
+    : m_probe(probe), m_answers(answers), m_interfaces(interfaces)
+{
+}
+
+EchoJudge::~EchoJudge() = default;
+
+bool EchoJudge::take(const IcmpMatch &match, EchoResult &result)
+{
+    switch (match.kind) {
+    case IcmpMatch::Kind::NotOurs:
+        return false;
+    case IcmpMatch::Kind::EchoReply:
+        // A reply from another address (a broadcast answer, a rewriting middlebox) does not
+        // show that the probed address is there.
+        if (m_answers == EchoAnswers::ReplyOnly && match.sender != m_probe.destination)
+            return false;
+        SetAnswer(result, match);
+        return true;
+    case IcmpMatch::Kind::Error:
+        break;
+    }
+    if (m_answers == EchoAnswers::ReplyOnly) {
+        // A router's "unreachable" says nobody answered: kept for the error text, and the
+        // probe waits out its time-out like any other unanswered one.
+        result.fromAddress = AddressToText(match.sender);
+        result.icmpType = match.type;
+        result.icmpCode = match.code;
+        return false;
+    }
+    // Where errors count, any ICMP error is an answer, except one that this computer's own
+    // stack made up about another address (the neighbour did not answer ARP): nothing on
+    // the network answered then, and the probe waits out its time-out like any other
+    // unanswered one, so that its end does not depend on what the neighbour table
+    // remembers from earlier probes. Own addresses come from the interface list, not from
+    // trying to bind the sender's address: with net.ipv4.ip_nonlocal_bind=1 that succeeds
+    // for any address.
+    if (match.sender != m_probe.destination && m_interfaces) {
+        if (!m_own)
+            m_own = std::make_unique<InterfaceList>(m_interfaces->list());
+        if (IsOwnStackError(match, m_probe.destination, *m_own)) {
+            result.replied = false;
+            result.error = EchoError::LocalFailure;
+            result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination)
+                               + QStringLiteral(": this computer could not reach it");
+            result.fromAddress = AddressToText(match.sender);
+            result.icmpType = match.type;
+            result.icmpCode = match.code;
+            return false;
+        }
+    }
+    SetAnswer(result, match);
+    return true;
+}
+
+OpenedIcmpSocket OpenIcmpSocket(IcmpSocketKind kind)
+{
+    return OpenIcmpSocketImpl(kind);
+}
+
+void PrepareIcmpSocket(int fd, IcmpSocketKind kind)
+{
+    if (kind == IcmpSocketKind::Datagram) {
+        // Unreachable and time-exceeded answers reach a ping socket only through its error queue.
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+    } else {
+        // A raw ICMP socket sees every ICMP packet of the host: let only possible answers wake us.
+        icmp_filter filter{~((1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) | (1u << ICMP_TIME_EXCEEDED))};
+        ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    }
+}
+
+EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dataSize)
+{
+    EchoSignature probe;
+    probe.destination = destination;
+    probe.sequence = NextSequence();
+    probe.checkId = kind == IcmpSocketKind::Raw;
+    probe.id = probe.checkId ? ProcessEchoId() : 0;
+    const quint64 cookie = QRandomGenerator::global()->generate64();
+    const size_t size = static_cast<size_t>(std::clamp(dataSize, 0, MaxDataSize));
+    probe.cookie = QByteArray(reinterpret_cast<const char *>(&cookie), qsizetype(std::min<size_t>(EchoCookieSize, size)));
+    return probe;
+}
+
+QByteArray EchoRequestBytes(const EchoSignature &probe, int dataSize)
+{
+    const size_t size = static_cast<size_t>(std::clamp(dataSize, 0, MaxDataSize));
+    QByteArray packet(static_cast<qsizetype>(8 + size), '\0');
+    auto *p = reinterpret_cast<unsigned char *>(packet.data());
+    p[0] = ICMP_ECHO;
+    p[4] = probe.id >> 8;
+    p[5] = probe.id & 0xFF;
+    p[6] = probe.sequence >> 8;
+    p[7] = probe.sequence & 0xFF;
+    std::memcpy(p + 8, probe.cookie.constData(), size_t(probe.cookie.size()));
+    for (size_t i = size_t(probe.cookie.size()); i < size; ++i)
+        p[8 + i] = static_cast<unsigned char>(0x20 + i % 64);
+    const quint16 sum = InternetChecksum(p, static_cast<size_t>(packet.size()));
+    p[2] = sum >> 8;
+    p[3] = sum & 0xFF;
+    return packet;
+}
 
 QString IcmpNotPermittedMessage()
 {
@@ -278,7 +341,7 @@ QString IcmpNotPermittedMessage()
 
 IcmpPermission CheckIcmpPermission(IcmpSocketKind kind)
 {
-    const OpenResult opened = OpenIcmpSocket(kind);
+    const OpenedIcmpSocket opened = OpenIcmpSocketImpl(kind);
     IcmpPermission p;
     if (opened.fd >= 0) {
         ::close(opened.fd);
@@ -304,7 +367,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     }
     probe.destination = dst.s_addr;
 
-    const OpenResult opened = OpenIcmpSocket(m_kind);
+    const OpenedIcmpSocket opened = OpenIcmpSocketImpl(m_kind);
     if (opened.fd < 0) {
         result.error = opened.error;
         result.errorText = opened.errorText;
@@ -319,38 +382,11 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
         result.errorText = QStringLiteral("Cannot set the TTL: ") + ErrnoText(errno);
         return result;
     }
-    if (opened.kind == IcmpSocketKind::Datagram) {
-        // Unreachable and time-exceeded answers reach a ping socket only through its error queue.
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-    } else {
-        // A raw ICMP socket sees every ICMP packet of the host: let only possible answers wake us.
-        icmp_filter filter{~((1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) | (1u << ICMP_TIME_EXCEEDED))};
-        ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
-    }
+    PrepareIcmpSocket(fd, opened.kind);
+    probe = NewEchoSignature(dst.s_addr, opened.kind, m_dataSize);
+    const QByteArray packet = EchoRequestBytes(probe, m_dataSize);
 
-    const size_t dataSize = static_cast<size_t>(std::clamp(m_dataSize, 0, MaxDataSize));
-    probe.sequence = NextSequence();
-    probe.checkId = opened.kind == IcmpSocketKind::Raw;
-    probe.id = probe.checkId ? ProcessEchoId() : 0;
-    const quint64 cookie = QRandomGenerator::global()->generate64();
-    probe.cookie = QByteArray(reinterpret_cast<const char *>(&cookie), qsizetype(std::min<size_t>(EchoCookieSize, dataSize)));
-
-    QByteArray packet(static_cast<qsizetype>(8 + dataSize), '\0');
-    auto *p = reinterpret_cast<unsigned char *>(packet.data());
-    p[0] = ICMP_ECHO;
-    p[4] = probe.id >> 8;
-    p[5] = probe.id & 0xFF;
-    p[6] = probe.sequence >> 8;
-    p[7] = probe.sequence & 0xFF;
-    std::memcpy(p + 8, probe.cookie.constData(), size_t(probe.cookie.size()));
-    for (size_t i = size_t(probe.cookie.size()); i < dataSize; ++i)
-        p[8 + i] = static_cast<unsigned char>(0x20 + i % 64);
-    const quint16 sum = InternetChecksum(p, static_cast<size_t>(packet.size()));
-    p[2] = sum >> 8;
-    p[3] = sum & 0xFF;
-
-    EchoExchange exchange(fd, opened.kind, probe, m_interfaces.get());
+    EchoExchange exchange(fd, opened.kind, probe, m_interfaces.get(), m_answers);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = dst;
@@ -403,6 +439,9 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
             result.error = EchoError::Timeout;
             result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ")
                                + QString::number(m_timeoutMs) + QStringLiteral(" ms");
+            if (result.icmpType >= 0)
+                result.errorText += QStringLiteral(" (") + result.fromAddress
+                                    + QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
             return result;
         }
     }

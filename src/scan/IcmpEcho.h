@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
 
+#include "scan/IcmpReply.h"
+
 #include <memory>
+#include <optional>
 
 class Interfaces;
 
@@ -15,9 +18,20 @@ enum class IcmpSocketKind
     Raw,      // SOCK_RAW, IPPROTO_ICMP (CAP_NET_RAW)
 };
 
+// What ends a request as answered.
+enum class EchoAnswers
+{
+    // Only the echo reply to this request, from the probed address: a sweep must never list a
+    // host because a router said it cannot reach it.
+    ReplyOnly,
+    // The echo reply, or an ICMP error about the request from the network (a router's time
+    // exceeded names the gateway).
+    ReplyOrError,
+};
+
 enum class EchoError
 {
-    None,         // an answer arrived (echo reply, or an ICMP error from the network)
+    None,         // an answer arrived (see EchoAnswers)
     Timeout,      // nothing answering this request arrived within the time-out
     BadAddress,   // the destination is not a dotted IPv4 address
     NotPermitted, // neither socket kind may be opened by this user
@@ -56,8 +70,8 @@ class IcmpEchoClient
 {
 public:
     // `interfaces` tells this computer's own addresses, so that an error its own stack made up
-    // about an unreachable neighbour is not taken for an answer; without it every ICMP error
-    // about the request counts.
+    // about an unreachable neighbour is not taken for an answer where errors count; without it
+    // every ICMP error about the request counts then.
     explicit IcmpEchoClient(std::shared_ptr<const Interfaces> interfaces) : m_interfaces(std::move(interfaces)) {}
 
     static constexpr int DefaultTtl = 128;
@@ -72,6 +86,8 @@ public:
     int dataSize() const { return m_dataSize; }
     void setSocketKind(IcmpSocketKind kind) { m_kind = kind; }
     IcmpSocketKind socketKind() const { return m_kind; }
+    void setAnswers(EchoAnswers answers) { m_answers = answers; }
+    EchoAnswers answers() const { return m_answers; }
 
     // Sends one echo request to the dotted address and waits at most the time-out for an
     // answer to it. Never throws; failures are values.
@@ -83,4 +99,47 @@ private:
     int m_ttl = DefaultTtl;
     int m_dataSize = DefaultDataSize;
     IcmpSocketKind m_kind = IcmpSocketKind::Auto;
+    EchoAnswers m_answers = EchoAnswers::ReplyOnly;
+};
+
+// The pieces an ICMP echo is made of, shared by the client above and the program's one socket
+// (scan/IcmpSocket.h).
+
+struct OpenedIcmpSocket
+{
+    int fd = -1; // owned by the caller
+    IcmpSocketKind kind = IcmpSocketKind::Auto;
+    EchoError error = EchoError::None;
+    QString errorText;
+};
+
+// Opens a socket of the kind (Auto: a ping socket, else a raw socket with CAP_NET_RAW raised in
+// this thread for socket() only); -1 and the reason when neither may be opened.
+OpenedIcmpSocket OpenIcmpSocket(IcmpSocketKind kind);
+// Lets ICMP errors reach a ping socket (its error queue) and lets only possible answers wake a
+// raw one.
+void PrepareIcmpSocket(int fd, IcmpSocketKind kind);
+// A new request's signature: a fresh sequence number and cookie, the process's identifier on a
+// raw socket.
+EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dataSize);
+// The echo request (type 8) with the signature and `dataSize` data bytes, checksummed.
+QByteArray EchoRequestBytes(const EchoSignature &probe, int dataSize);
+
+struct InterfaceList;
+
+// What one matched answer means for a request, by EchoAnswers; an error about the request
+// from this computer's own stack never counts (see IcmpEchoClient).
+class EchoJudge
+{
+public:
+    EchoJudge(const EchoSignature &probe, EchoAnswers answers, const Interfaces *interfaces);
+    ~EchoJudge();
+    // Returns whether the request is answered (or otherwise over); fills `result`.
+    bool take(const IcmpMatch &match, EchoResult &result);
+
+private:
+    EchoSignature m_probe;
+    EchoAnswers m_answers;
+    const Interfaces *m_interfaces;
+    std::unique_ptr<InterfaceList> m_own; // read once, when the first error from elsewhere arrives
 };

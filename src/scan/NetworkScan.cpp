@@ -2,6 +2,7 @@
 
 #include "common/Conversions.h"
 #include "common/QrvnError.h"
+#include "net/Interfaces.h"
 #include "scan/IPUtils.h"
 
 namespace {
@@ -11,9 +12,15 @@ const QString NetworkExample = QStringLiteral("Enter a network such as 192.168.1
 
 } // namespace
 
+ScanProbe IcmpScanProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs)
+{
+    return ScanProbe{[socket] { return socket->permission(); },
+                     [socket, timeoutMs] { return IcmpEchoProbe(socket, timeoutMs); }};
+}
+
 ScanProbe IcmpScanProbe(int timeoutMs)
 {
-    return ScanProbe{[] { return CheckIcmpPermission(); }, [timeoutMs] { return IcmpEchoProbe(timeoutMs); }};
+    return IcmpScanProbe(SharedIcmpSocket::open(SystemInterfaces()), timeoutMs);
 }
 
 NetworkCheck CheckNetworkText(const QString &text)

@@ -69,7 +69,10 @@ struct ScanProbe
     std::function<EchoProbe()> makeProbe;
 };
 
-// Real ICMP echo: the permission check opens one socket; probes wait `timeoutMs`.
+// Real ICMP echo through the program's shared socket: the permission check tells whether it
+// opened; probes wait `timeoutMs`.
+ScanProbe IcmpScanProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
+// The same through a socket of its own (tests and tools that run without main()).
 ScanProbe IcmpScanProbe(int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
 
 // Sweeps one /24 network: 254 ping workers, .1 to .254, all at once; one or more sweeps back to

@@ -7,18 +7,20 @@ namespace {
 constexpr uint WorkerStackSize = 256 * 1024;
 } // namespace
 
-EchoProbe IcmpEchoProbe(int timeoutMs, std::shared_ptr<const Interfaces> interfaces)
+EchoProbe IcmpEchoProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs)
 {
-    return [timeoutMs, interfaces = std::move(interfaces)](const QString &address) {
-        IcmpEchoClient client(interfaces);
-        client.setTimeout(timeoutMs);
-        return client.ping(address);
+    return [timeoutMs, socket = std::move(socket)](const QString &address) {
+        EchoRequest request;
+        request.timeoutMs = timeoutMs;
+        // A router's "unreachable" is no host: only the probed address's own reply counts.
+        request.answers = EchoAnswers::ReplyOnly;
+        return socket->ping(address, request);
     };
 }
 
 EchoProbe IcmpEchoProbe(int timeoutMs)
 {
-    return IcmpEchoProbe(timeoutMs, SystemInterfaces());
+    return IcmpEchoProbe(SharedIcmpSocket::open(SystemInterfaces()), timeoutMs);
 }
 
 TPingThread::TPingThread(const TPingResult &pingResult, EchoProbe probe)

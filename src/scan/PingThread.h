@@ -1,5 +1,6 @@
 #pragma once
 #include "scan/IcmpEcho.h"
+#include "scan/IcmpSocket.h"
 
 #include <QString>
 #include <QThread>
@@ -13,10 +14,10 @@
 // One echo probe of one address; runs on the worker's own thread.
 using EchoProbe = std::function<EchoResult(const QString &address)>;
 
-// The real probe: a fresh ICMP client per call, time-out 2000 ms, TTL 128; `interfaces` tells
-// this computer's own addresses (see IcmpEchoClient).
-EchoProbe IcmpEchoProbe(int timeoutMs, std::shared_ptr<const Interfaces> interfaces);
-// The same with the system's interface list.
+// The real probe: one echo request through the program's shared socket, time-out 2000 ms, TTL
+// 128; only the probed address's echo reply counts.
+EchoProbe IcmpEchoProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
+// The same through a socket of its own (tests and tools that run without main()).
 EchoProbe IcmpEchoProbe(int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
 
 // The record the sweep hands to each new worker; the worker copies only the address.

@@ -2,7 +2,9 @@
 # The network lab: a simulated LAN and the world behind its router, made of network namespaces
 # only. Nothing in it is linked to this machine's own interfaces (no veth reaches the root
 # namespace; even the LAN bridge lives in a namespace), and it uses only 192.0.2.0/24,
-# 198.51.100.0/24 and 203.0.113.0/24.
+# 198.51.100.0/24 and 203.0.113.0/24. The router has no default route: it answers packets for
+# any other network, such as the benchmarking range 198.18.0.0/15, with "Destination Net
+# Unreachable" (an "unreachable" route would make that "Host Unreachable").
 #
 #   lab.sh up                 build the lab (first removes whatever an earlier run left)
 #   lab.sh down               remove every namespace, process and file the lab made
@@ -43,6 +45,7 @@ VERSION_NEWEST=9.9.9.9
 OUI_URL_PATH=/UpdateManager/Addon/qrvnoui.txt
 VERSION_URL_PATH=/UpdateManager/Version/qrvn.rev
 VERSION_VARIANTS_PATH=/lab/versions   # one version list per verdict of the check
+UNREACHABLE_NET=198.18.0.0/15  # no route on the router: it answers "net unreachable"
 
 die() { echo "lab.sh: $*" >&2; exit 1; }
 note() { echo "lab: $*"; }
@@ -400,6 +403,7 @@ MAIL_DOMAIN=$MAIL_DOMAIN
 MAIL_DOMAIN_MX=$MX1_NAME:10:$MX1_ADDR,$MX2_NAME:20:$MX2_ADDR
 MAIL_DOMAIN_REVERSED=$MAIL_DOMAIN_REVERSED
 MAIL_DOMAIN_REVERSED_MX=$MX2_NAME:20:$MX2_ADDR,$MX1_NAME:10:$MX1_ADDR
+UNREACHABLE_NETWORK=$UNREACHABLE_NET
 EOF
   mv "$STATE/manifest.env.tmp" "$STATE/manifest.env"
 }

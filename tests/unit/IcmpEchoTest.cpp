@@ -1,5 +1,6 @@
 #include "scan/IcmpEcho.h"
 #include "scan/IcmpReply.h"
+#include "scan/PingThread.h"
 
 #include "net/Interfaces.h"
 
@@ -36,12 +37,19 @@ const char *KindName(IcmpSocketKind kind)
     return kind == IcmpSocketKind::Datagram ? "Datagram" : kind == IcmpSocketKind::Raw ? "Raw" : "Auto";
 }
 
-IcmpEchoClient Client(IcmpSocketKind kind, int timeoutMs = 2000)
+IcmpEchoClient Client(IcmpSocketKind kind, int timeoutMs = 2000, EchoAnswers answers = EchoAnswers::ReplyOnly)
 {
     IcmpEchoClient client(SystemInterfaces());
     client.setSocketKind(kind);
     client.setTimeout(timeoutMs);
+    client.setAnswers(answers);
     return client;
+}
+
+// The gateway's mode: a router's error names it.
+IcmpEchoClient ErrorsCountClient(IcmpSocketKind kind, int timeoutMs = 2000)
+{
+    return Client(kind, timeoutMs, EchoAnswers::ReplyOrError);
 }
 
 void RequireKind(IcmpSocketKind kind)
@@ -244,7 +252,8 @@ TEST_P(IcmpEchoKinds, ConcurrentProbesTakeTheirOwnReplies)
     }
 }
 
-// A dropped request times out; a rejected one brings an ICMP error, which is an answer.
+// A dropped request times out; a rejected one brings an ICMP error, which is an answer where
+// errors count.
 TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
 {
     RequireKind(GetParam());
@@ -263,7 +272,7 @@ TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
     EXPECT_GE(elapsed, std::chrono::milliseconds(300));
     EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
 
-    const EchoResult rejected = Client(GetParam()).ping(QStringLiteral("127.0.0.3"));
+    const EchoResult rejected = ErrorsCountClient(GetParam()).ping(QStringLiteral("127.0.0.3"));
     EXPECT_TRUE(rejected.replied) << rejected.errorText.toStdString();
     EXPECT_EQ(rejected.icmpType, 3);
     EXPECT_EQ(rejected.icmpCode, 1);
@@ -271,8 +280,8 @@ TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
     EXPECT_GE(rejected.timeMs, 0);
 }
 
-// A router's error is an answer; an error this computer's own stack made up about another
-// address is not. "Own" must come from the interface list: with net.ipv4.ip_nonlocal_bind=1
+// Where errors count, a router's error is an answer; an error this computer's own stack made up
+// about another address is not. "Own" must come from the interface list: with net.ipv4.ip_nonlocal_bind=1
 // a test bind() to the router's address succeeds as well.
 TEST_P(IcmpEchoKinds, RouterErrorsCountOwnStackErrorsDoNotWithNonlocalBind)
 {
@@ -293,7 +302,7 @@ TEST_P(IcmpEchoKinds, RouterErrorsCountOwnStackErrorsDoNotWithNonlocalBind)
     {
         ErrorInjector router(viaRouter, "198.51.100.1", 11, 0);
         ASSERT_TRUE(router.ok);
-        const EchoResult r = Client(GetParam(), 1500).ping(QString::fromLatin1(viaRouter));
+        const EchoResult r = ErrorsCountClient(GetParam(), 1500).ping(QString::fromLatin1(viaRouter));
         EXPECT_TRUE(r.replied) << r.errorText.toStdString();
         EXPECT_EQ(r.error, EchoError::None);
         EXPECT_EQ(r.fromAddress, QStringLiteral("198.51.100.1"));
@@ -304,7 +313,7 @@ TEST_P(IcmpEchoKinds, RouterErrorsCountOwnStackErrorsDoNotWithNonlocalBind)
         ErrorInjector ownStack(viaOwnStack, "127.0.0.1", 3, 1);
         ASSERT_TRUE(ownStack.ok);
         const auto started = std::chrono::steady_clock::now();
-        const EchoResult r = Client(GetParam(), 500).ping(QString::fromLatin1(viaOwnStack));
+        const EchoResult r = ErrorsCountClient(GetParam(), 500).ping(QString::fromLatin1(viaOwnStack));
         const auto elapsed = std::chrono::steady_clock::now() - started;
         EXPECT_TRUE(ownStack.injected);
         EXPECT_FALSE(r.replied);
@@ -313,6 +322,54 @@ TEST_P(IcmpEchoKinds, RouterErrorsCountOwnStackErrorsDoNotWithNonlocalBind)
         EXPECT_EQ(r.timeMs, -1);
         EXPECT_GE(elapsed, std::chrono::milliseconds(500));
     }
+}
+
+// The sweep's probe: a router's "Destination Net Unreachable", or the probed address's own
+// rejection, is no host. Only the echo reply counts, and the probe waits out its time-out.
+TEST_P(IcmpEchoKinds, SweepProbeCountsNoIcmpErrorAsAnAnswer)
+{
+    RequireKind(GetParam());
+    if (!InLoopbackOnlyNamespace())
+        GTEST_SKIP() << "changes the firewall: only inside the loopback-only test namespace";
+    const bool raw = GetParam() == IcmpSocketKind::Raw;
+    const char *viaRouter = raw ? "127.0.1.4" : "127.0.1.6";
+    const char *rejecting = raw ? "127.0.1.5" : "127.0.1.7";
+    const NftTable table(
+        QStringLiteral("    ip daddr %1 icmp type echo-request drop\n"
+                       "    ip daddr %2 icmp type echo-request reject with icmp type host-unreachable\n")
+            .arg(QString::fromLatin1(viaRouter), QString::fromLatin1(rejecting)));
+    ASSERT_TRUE(table.ok) << "nft: " << table.error;
+
+    IcmpEchoClient sweep = Client(GetParam(), 400);
+    {
+        ErrorInjector router(viaRouter, "198.51.100.1", 3, 0);
+        ASSERT_TRUE(router.ok);
+        const auto started = std::chrono::steady_clock::now();
+        const EchoResult r = sweep.ping(QString::fromLatin1(viaRouter));
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(router.injected);
+        EXPECT_FALSE(r.replied);
+        EXPECT_EQ(r.error, EchoError::Timeout);
+        EXPECT_EQ(r.timeMs, -1);
+        EXPECT_EQ(r.icmpType, 3) << "the error is kept for the text";
+        EXPECT_TRUE(r.errorText.contains(QStringLiteral("198.51.100.1"))) << r.errorText.toStdString();
+        EXPECT_GE(elapsed, std::chrono::milliseconds(400));
+    }
+    const EchoResult rejected = sweep.ping(QString::fromLatin1(rejecting));
+    EXPECT_FALSE(rejected.replied);
+    EXPECT_EQ(rejected.error, EchoError::Timeout);
+    EXPECT_EQ(rejected.icmpType, 3);
+
+    // The same for the probe the ping workers run.
+    {
+        ErrorInjector router(viaRouter, "198.51.100.1", 3, 0);
+        ASSERT_TRUE(router.ok);
+        const EchoResult r = IcmpEchoProbe(400)(QString::fromLatin1(viaRouter));
+        EXPECT_TRUE(router.injected);
+        EXPECT_FALSE(r.replied);
+    }
+    // Loopback still answers.
+    EXPECT_TRUE(sweep.ping(QStringLiteral("127.0.1.1")).replied);
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, IcmpEchoKinds, ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw),

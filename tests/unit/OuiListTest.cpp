@@ -65,6 +65,18 @@ TEST(OuiListTest, VendorLookupCases)
     }
 }
 
+// All zeros is "no MAC found": it never takes the vendor of the 00-00-00 block, while a real
+// address in that block still does.
+TEST(OuiListTest, NoMacIsNeverLookedUp)
+{
+    const QStringList lines{s("# vendors"), s("00-00-00 XEROX CORPORATION")};
+    const OuiIndex index = OuiIndex::fromLines(lines);
+    EXPECT_FALSE(LookupVendor(lines, s("00-00-00-00-00-00")).has_value());
+    EXPECT_FALSE(index.vendorOf(s("00-00-00-00-00-00")).has_value());
+    EXPECT_EQ(LookupVendor(lines, s("00-00-00-00-00-01")).value_or(QString()), s("XEROX CORPORATION"));
+    EXPECT_EQ(index.vendorOf(s("00-00-00-12-34-56")).value_or(QString()), s("XEROX CORPORATION"));
+}
+
 TEST(OuiListTest, LoadsTheProgramDirectoryFileAndReportsPresence)
 {
     QTemporaryDir dir;

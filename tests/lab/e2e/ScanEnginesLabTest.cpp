@@ -92,6 +92,7 @@ TEST_F(ScanEnginesLab, RouterAnswersCountAndDeadHostsStayOutWithNonlocalBind)
     for (const IcmpSocketKind kind : {IcmpSocketKind::Datagram, IcmpSocketKind::Raw}) {
         IcmpEchoClient client(SystemInterfaces());
         client.setSocketKind(kind);
+        client.setAnswers(EchoAnswers::ReplyOrError);
         client.setTtl(1);
         client.setDataSize(56);
         client.setTimeout(4000);

@@ -1,0 +1,75 @@
+#pragma once
+#include "scan/IcmpEcho.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class Interfaces;
+
+// One echo request sent through the shared socket.
+struct EchoRequest
+{
+    int ttl = IcmpEchoClient::DefaultTtl;
+    int timeoutMs = IcmpEchoClient::DefaultTimeoutMs;
+    int dataSize = IcmpEchoClient::DefaultDataSize;
+    EchoAnswers answers = EchoAnswers::ReplyOnly;
+};
+
+// The program's one ICMP socket: opened in main() while the program may still hold
+// CAP_NET_RAW, then used by every echo of the run (the sweep's workers, gateway discovery) from
+// any number of threads at once. One receiver thread reads the socket and hands each answer to
+// the request waiting for it, found by sequence number and cookie (and identifier on a raw
+// socket; a ping socket's kernel rewrites it). Each request carries its own TTL as a control
+// message, so a TTL-1 echo does not change the TTL of requests sent beside it.
+class SharedIcmpSocket
+{
+public:
+    // A ping socket where net.ipv4.ping_group_range allows it, else a raw socket (CAP_NET_RAW
+    // raised for socket() only). A socket that could not be opened answers every request with
+    // the reason; `interfaces` tells this computer's own addresses (see IcmpEchoClient).
+    static std::shared_ptr<SharedIcmpSocket> open(std::shared_ptr<const Interfaces> interfaces,
+                                                  IcmpSocketKind kind = IcmpSocketKind::Auto);
+    ~SharedIcmpSocket();
+    SharedIcmpSocket(const SharedIcmpSocket &) = delete;
+    SharedIcmpSocket &operator=(const SharedIcmpSocket &) = delete;
+
+    // Allowed with the kind that opened, or the message that names the cause and both fixes.
+    IcmpPermission permission() const;
+
+    // Sends one echo request and waits at most its time-out for the answer. Never throws.
+    EchoResult ping(const QString &address, const EchoRequest &request = {});
+
+    struct Waiter;
+
+private:
+    SharedIcmpSocket() = default;
+    bool startReceiver();
+    void receive();
+    void readQueued();
+    void readErrorQueue();
+    void deliver(const ReceivedIcmp &received);
+
+    int m_fd = -1;
+    int m_wake = -1; // eventfd that ends the receiver
+    IcmpSocketKind m_kind = IcmpSocketKind::Auto;
+    EchoError m_openError = EchoError::None;
+    QString m_openErrorText;
+    std::shared_ptr<const Interfaces> m_interfaces;
+
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    std::vector<Waiter *> m_waiters;
+    std::thread m_receiver;
+    bool m_stop = false;
+    std::vector<char> m_buffer = std::vector<char>(4096);
+};
+
+// Gives up CAP_NET_RAW for the rest of the run: clears it from the permitted, effective and
+// inheritable sets of the calling thread, which must be the only one (threads created later
+// inherit the sets). Returns the empty text, or why it failed.
+QString DropNetRaw();

@@ -1,0 +1,302 @@
+#include "scan/IcmpSocket.h"
+
+#include "net/Interfaces.h"
+
+#include "LoopbackNamespace.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::shared_ptr<SharedIcmpSocket> Open(IcmpSocketKind kind)
+{
+    return SharedIcmpSocket::open(SystemInterfaces(), kind);
+}
+
+// Drops echo requests to the given addresses for the object's life, so that only what a test
+// sends back answers them.
+class DropEchoTo
+{
+public:
+    explicit DropEchoTo(const QStringList &addresses)
+    {
+        m_nft = QStandardPaths::findExecutable(s("nft"));
+        if (m_nft.isEmpty())
+            return;
+        m_table = s("qrvn_socket_test_%1").arg(QCoreApplication::applicationPid());
+        QProcess add;
+        add.start(m_nft, {s("-f"), s("-")});
+        add.write(s("table ip %1 {\n chain in {\n type filter hook input priority 0; policy accept;\n"
+                    " ip daddr { %2 } icmp type echo-request drop\n }\n}\n")
+                      .arg(m_table, addresses.join(s(", ")))
+                      .toUtf8());
+        add.closeWriteChannel();
+        ok = add.waitForFinished(10000) && add.exitCode() == 0;
+    }
+    ~DropEchoTo()
+    {
+        if (ok)
+            QProcess::execute(m_nft, {s("delete"), s("table"), s("ip"), m_table});
+    }
+    bool ok = false;
+
+private:
+    QString m_nft;
+    QString m_table;
+};
+
+// Sees the echo requests crossing loopback (before the firewall drops them) and answers them
+// with packets of its own making.
+class Loopback
+{
+public:
+    Loopback()
+    {
+        m_sniffer = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
+        sockaddr_ll lo{};
+        lo.sll_family = AF_PACKET;
+        lo.sll_protocol = htons(ETH_P_IP);
+        lo.sll_ifindex = int(if_nametoindex("lo"));
+        ok = m_sniffer >= 0 && ::bind(m_sniffer, reinterpret_cast<const sockaddr *>(&lo), sizeof lo) == 0;
+    }
+    ~Loopback()
+    {
+        if (m_sniffer >= 0)
+            ::close(m_sniffer);
+    }
+    bool ok = false;
+
+    // The next echo request to `target` as it went out: its IPv4 header and ICMP message.
+    std::vector<unsigned char> nextRequestTo(const char *target, std::chrono::milliseconds wait = 3000ms)
+    {
+        in_addr want{};
+        inet_pton(AF_INET, target, &want);
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        unsigned char buffer[1500];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{m_sniffer, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_sniffer, buffer, sizeof buffer, 0);
+            if (n < 28 || (buffer[0] >> 4) != 4 || buffer[9] != IPPROTO_ICMP || std::memcmp(buffer + 16, &want, 4) != 0)
+                continue;
+            const size_t ihl = size_t(buffer[0] & 0x0F) * 4;
+            if (size_t(n) >= ihl + 8 && buffer[ihl] == 8)
+                return std::vector<unsigned char>(buffer, buffer + n);
+        }
+        return {};
+    }
+
+    // Sends an echo reply to `request` from `from`; `tamper` changes the reply's ICMP message.
+    static bool reply(const std::vector<unsigned char> &request, const char *from,
+                      const std::function<void(std::vector<unsigned char> &)> &tamper = {})
+    {
+        const size_t ihl = size_t(request[0] & 0x0F) * 4;
+        std::vector<unsigned char> icmp(request.begin() + long(ihl), request.end());
+        icmp[0] = 0; // echo reply
+        if (tamper)
+            tamper(icmp);
+        icmp[2] = icmp[3] = 0;
+        const quint16 sum = InternetChecksum(icmp.data(), icmp.size());
+        icmp[2] = quint8(sum >> 8);
+        icmp[3] = quint8(sum & 0xFF);
+        std::vector<unsigned char> packet(20, 0);
+        packet[0] = 0x45;
+        packet[8] = 64;
+        packet[9] = IPPROTO_ICMP;
+        inet_pton(AF_INET, from, &packet[12]);
+        std::memcpy(&packet[16], &request[12], 4);
+        packet.insert(packet.end(), icmp.begin(), icmp.end());
+        const int raw = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        std::memcpy(&to.sin_addr, &request[12], 4);
+        const bool sent = raw >= 0
+                          && ::sendto(raw, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+                                      sizeof to)
+                                 == ssize_t(packet.size());
+        if (raw >= 0)
+            ::close(raw);
+        return sent;
+    }
+
+private:
+    int m_sniffer = -1;
+};
+
+class SharedIcmpSocketKinds : public ::testing::TestWithParam<IcmpSocketKind>
+{
+};
+
+// 254 workers and a second request to one address at once, on one socket: each takes its own
+// reply and no other.
+TEST_P(SharedIcmpSocketKinds, ConcurrentRequestsTakeTheirOwnReplies)
+{
+    const auto socket = Open(GetParam());
+    ASSERT_TRUE(socket->permission().allowed) << socket->permission().message.toStdString();
+    ASSERT_EQ(socket->permission().kind, GetParam());
+    constexpr int Count = 255;
+    std::vector<EchoResult> results(Count);
+    std::vector<std::thread> threads;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < Count; ++i) {
+        threads.emplace_back([&, i] {
+            results[size_t(i)] = socket->ping(QStringLiteral("127.0.0.%1").arg(i < 254 ? i + 1 : 1));
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < Count; ++i) {
+        const QString address = QStringLiteral("127.0.0.%1").arg(i < 254 ? i + 1 : 1);
+        EXPECT_TRUE(results[size_t(i)].replied) << i << ": " << results[size_t(i)].errorText.toStdString();
+        EXPECT_EQ(results[size_t(i)].fromAddress, address);
+        EXPECT_GE(results[size_t(i)].timeMs, 0);
+        EXPECT_EQ(results[size_t(i)].ttl, 128);
+    }
+    // Nobody waited for a time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+}
+
+// Only the probed address's reply that carries the request's own data ends the wait: a reply
+// with another cookie (stale, or another program's) or from another address does not.
+TEST_P(SharedIcmpSocketKinds, StaleAndForeignRepliesAreNotAnswers)
+{
+    if (!InLoopbackOnlyNamespace())
+        GTEST_SKIP() << "changes the firewall: only inside the loopback-only test namespace";
+    const bool raw = GetParam() == IcmpSocketKind::Raw;
+    const char *target = raw ? "127.0.2.4" : "127.0.2.6";
+    const DropEchoTo drop({s(target)});
+    ASSERT_TRUE(drop.ok);
+    Loopback lo;
+    ASSERT_TRUE(lo.ok);
+    const auto socket = Open(GetParam());
+    ASSERT_TRUE(socket->permission().allowed);
+
+    std::atomic<bool> forged{false};
+    std::thread answerer([&] {
+        const std::vector<unsigned char> request = lo.nextRequestTo(target);
+        if (request.empty())
+            return;
+        const bool a = Loopback::reply(request, target, [](std::vector<unsigned char> &icmp) { icmp[9] ^= 0xFF; });
+        const bool b = Loopback::reply(request, "127.0.2.99");
+        std::this_thread::sleep_for(300ms);
+        forged = a && b && Loopback::reply(request, target);
+    });
+    EchoRequest request;
+    request.timeoutMs = 1500;
+    const EchoResult r = socket->ping(s(target), request);
+    answerer.join();
+    ASSERT_TRUE(forged);
+    EXPECT_TRUE(r.replied) << r.errorText.toStdString();
+    EXPECT_EQ(r.fromAddress, s(target));
+    EXPECT_GE(r.timeMs, 300) << "an earlier, wrong reply was taken";
+}
+
+// A TTL-1 request beside TTL-128 ones: each packet leaves with its own TTL.
+TEST_P(SharedIcmpSocketKinds, EachRequestCarriesItsOwnTtl)
+{
+    if (!InLoopbackOnlyNamespace())
+        GTEST_SKIP() << "sniffs loopback: only inside the loopback-only test namespace";
+    Loopback lo;
+    ASSERT_TRUE(lo.ok);
+    const auto socket = Open(GetParam());
+    ASSERT_TRUE(socket->permission().allowed);
+    const bool raw = GetParam() == IcmpSocketKind::Raw;
+    const char *low = raw ? "127.0.3.1" : "127.0.3.3";
+    const char *high = raw ? "127.0.3.2" : "127.0.3.4";
+    int lowTtl = -1, highTtl = -1;
+    std::thread sniff([&] {
+        const auto a = lo.nextRequestTo(low);
+        lowTtl = a.empty() ? -1 : a[8];
+    });
+    std::thread sniffHigh([&] {
+        const auto b = lo.nextRequestTo(high);
+        highTtl = b.empty() ? -1 : b[8];
+    });
+    std::this_thread::sleep_for(50ms);
+    EchoRequest ttl1;
+    ttl1.ttl = 1;
+    ttl1.dataSize = 56;
+    std::thread first([&] { EXPECT_TRUE(socket->ping(s(low), ttl1).replied); });
+    std::thread second([&] { EXPECT_TRUE(socket->ping(s(high)).replied); });
+    first.join();
+    second.join();
+    sniff.join();
+    sniffHigh.join();
+    EXPECT_EQ(lowTtl, 1);
+    EXPECT_EQ(highTtl, 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, SharedIcmpSocketKinds,
+                         ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw),
+                         [](const auto &info) {
+                             return std::string(info.param == IcmpSocketKind::Datagram ? "Datagram" : "Raw");
+                         });
+
+// A bad address, and a socket that could not be opened, are values; the second carries the
+// reason it was refused.
+TEST(SharedIcmpSocketTest, FailuresAreValues)
+{
+    const auto socket = Open(IcmpSocketKind::Auto);
+    for (const char *text : {"", "300.1.1.1", "host.example"}) {
+        const EchoResult r = socket->ping(s(text));
+        EXPECT_FALSE(r.replied);
+        EXPECT_EQ(r.error, EchoError::BadAddress) << text;
+    }
+    if (!InLoopbackOnlyNamespace() || geteuid() != 0)
+        return;
+    // Neither kind may open: the message names both causes and both fixes.
+    QFile range(s("/proc/sys/net/ipv4/ping_group_range"));
+    ASSERT_TRUE(range.open(QIODevice::ReadOnly));
+    const QByteArray saved = range.readAll();
+    range.close();
+    auto write = [](const QByteArray &value) {
+        QFile f(s("/proc/sys/net/ipv4/ping_group_range"));
+        return f.open(QIODevice::WriteOnly) && f.write(value) > 0;
+    };
+    ASSERT_TRUE(write("1 0"));
+    std::shared_ptr<SharedIcmpSocket> refused;
+    std::thread t([&] {
+        // This thread alone gives up CAP_NET_RAW.
+        ASSERT_TRUE(DropNetRaw().isEmpty());
+        refused = Open(IcmpSocketKind::Auto);
+    });
+    t.join();
+    write(saved);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->permission().allowed);
+    EXPECT_EQ(refused->permission().message, IcmpNotPermittedMessage());
+    const EchoResult r = refused->ping(s("127.0.0.1"));
+    EXPECT_FALSE(r.replied);
+    EXPECT_EQ(r.error, EchoError::NotPermitted);
+    EXPECT_EQ(r.errorText, IcmpNotPermittedMessage());
+}
+
+} // namespace
