@@ -1,6 +1,7 @@
 #pragma once
 #include "hostlist/HostListDiff.h"
 #include "net/NeighbourTable.h"
+#include "scan/ArpOnly.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/NetworkScan.h"
 #include "scan/ReverseLookup.h"
@@ -51,7 +52,7 @@ struct ScanEngines
     // The kernel's neighbour table, read after the sweep for hosts that ignore ping.
     std::function<NeighbourDump()> neighbours;
     // The longest wait after the sweep for the kernel to decide the neighbours it is checking.
-    int neighbourCheckLimitMs = 9000;
+    int neighbourCheckLimitMs = ArpOnlyCheck::DefaultLimitMs;
 };
 
 // Whether a sweep rebuilds the host list (otherwise it merges new hosts into it): when "Always
@@ -139,7 +140,7 @@ private:
     NetworkScan *m_scan = nullptr;
     GatewayDiscovery *m_gateway = nullptr;
     ReverseLookup *m_reverse = nullptr;
-    class ArpOnlyCheck *m_arpOnly = nullptr;
+    ArpOnlyCheck *m_arpOnly = nullptr;
     QTimer *m_timer = nullptr;
     QString m_network;
     int m_beforeCount = 0;
