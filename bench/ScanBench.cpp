@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     engines.probe = IcmpScanProbe();
     // Wired as the program wires it, with the option on or off.
     const std::shared_ptr<const NeighbourTable> neighbours = SystemNeighbourTable();
-    engines.neighbours = [neighbours] { return neighbours->dump().entries; };
+    engines.neighbours = [neighbours] { return neighbours->dump(); };
     ScanController scan(engines, ScanController::Context{list, gate, window, options, session, window});
 
     QElapsedTimer wall;

@@ -32,7 +32,7 @@ Engines Engines::real(std::shared_ptr<SharedIcmpSocket> icmp)
                                                [system](const QString &address) { return ResolveMac(address, system); });
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
-    engines.scan.neighbours = [system] { return system.neighbours->dump().entries; };
+    engines.scan.neighbours = [system] { return system.neighbours->dump(); };
     engines.sharing.mailDelivery = [] { return std::make_unique<MailDelivery>(SystemMailDeliveryConfig()); };
     engines.sharing.http = CurlHttpGet;
     engines.sharing.versionListUrl = UpdateServerUrl(QString::fromLatin1(VersionListPath));

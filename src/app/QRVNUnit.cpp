@@ -1012,6 +1012,12 @@ bool TNetworkScannerForm::isWaitingForUser() const
 
 void TNetworkScannerForm::WhatChangedExecute()
 {
+    // Until the scan has ended (the hosts that ignore ping are decided after the sweep) the list
+    // holds only part of its changes.
+    if (m_scanController->isRunning()) {
+        setStatusText(m_gate->busyMessage());
+        return;
+    }
     showWhatChanged(tr("Since the last scan started"),
                     CompareHosts(m_scanController->hostsBeforeLastScan(), SnapshotOf(*m_hostList)));
 }

@@ -2,6 +2,10 @@
 
 #include "common/CommaText.h"
 #include "common/Conversions.h"
+#include "common/QrvnError.h"
+
+#include <QCoreApplication>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -37,6 +41,23 @@ std::optional<int> PortBoxNumber(const QString &text)
     return value;
 }
 
+// The description box's text as one field: a text wholly enclosed in double quotes loses them
+// (doubled quotes inside read as one); a line break or tab pasted in becomes a space.
+QString DescriptionOf(const QString &box)
+{
+    QString text = box.trimmed();
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"')) {
+        const QStringList fields = FromCommaText(text);
+        if (fields.size() == 1)
+            text = fields.first();
+    }
+    for (QChar &c : text) {
+        if (c.unicode() < 32)
+            c = u' ';
+    }
+    return text;
+}
+
 std::optional<qint64> NumberOf(const QString &text)
 {
     bool ok = false;
@@ -66,16 +87,38 @@ PortEntry PortEntryFromText(const QString &text)
     return FromCommaText(text);
 }
 
+std::optional<quint16> PortNumberOf(const QString &text)
+{
+    try {
+        return quint16(StrToInt(text));
+    } catch (const QrvnError &) {
+        return std::nullopt;
+    }
+}
+
 AddPortOutcome AddPort(const QList<PortEntry> &ports, const QString &portText, const QString &descriptionText)
 {
     AddPortOutcome outcome;
     outcome.ports = ports;
-    if (!PortBoxNumber(portText)) {
+    const std::optional<int> port = PortBoxNumber(portText);
+    if (!port) {
         outcome.title = QStringLiteral("Invalid User Input");
         outcome.message = QStringLiteral("Enter a port number from 1 to 65535");
         return outcome;
     }
-    outcome.ports.prepend(PortEntryFromText(portText + u',' + descriptionText));
+    for (const PortEntry &entry : ports) {
+        if (PortNumberOf(entry.value(0)) == quint16(*port)) {
+            outcome.title = QStringLiteral("Invalid User Input");
+            const QString description = entry.value(1);
+            outcome.message = description.isEmpty()
+                ? QCoreApplication::translate("ManagementPorts", "Port %1 is already in the list").arg(*port)
+                : QCoreApplication::translate("ManagementPorts", "Port %1 is already in the list as \"%2\"")
+                      .arg(*port)
+                      .arg(description);
+            return outcome;
+        }
+    }
+    outcome.ports.prepend({QString::number(*port), DescriptionOf(descriptionText)});
     outcome.added = true;
     return outcome;
 }
@@ -106,10 +149,33 @@ QList<ProbePort> ProbePortsOf(const QList<PortEntry> &ports)
 {
     QList<ProbePort> probe;
     probe.reserve(ports.size());
+    QSet<quint16> seen;
     for (const PortEntry &entry : ports) {
         const QString text = entry.value(0);
         // A negative or large number wraps as the 16-bit port field of a TCP header does.
-        probe.append({text, quint16(StrToInt(text))});
+        const quint16 number = quint16(StrToInt(text));
+        if (seen.contains(number))
+            continue;
+        seen.insert(number);
+        probe.append({text, number});
     }
     return probe;
+}
+
+QList<PortEntry> WithoutDuplicatePorts(const QList<PortEntry> &ports, QStringList *dropped)
+{
+    QList<PortEntry> kept;
+    QSet<quint16> seen;
+    for (const PortEntry &entry : ports) {
+        const std::optional<quint16> number = PortNumberOf(entry.value(0));
+        if (number && seen.contains(*number)) {
+            if (dropped)
+                dropped->append(entry.value(0));
+            continue;
+        }
+        if (number)
+            seen.insert(*number);
+        kept.append(entry);
+    }
+    return kept;
 }

@@ -123,6 +123,10 @@ void PortScanController::tryPendingStep()
     if (!m_stepPending || m_ctx.gate.isBusy())
         return;
     m_stepPending = false;
+    // A scan that found nothing has nothing to probe: it ends with its own status text, and a
+    // scan every minute does not raise an error box every minute.
+    if (m_ctx.list.groupCount() == 0 || m_ctx.list.groupRowCount(0) == 0)
+        return;
     try {
         ManagementPortScannerClick();
     } catch (const std::exception &e) {

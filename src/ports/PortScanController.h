@@ -58,7 +58,8 @@ public:
     void ManagementPortScannerClick();
     // The scan's port step, after each network scan: when "Port Scan" is on, a port scan starts
     // as soon as no other long operation holds the gate (whatever else follows the scan runs
-    // first). Its errors go to the view's error box.
+    // first). Its errors go to the view's error box. With no host listed there is no step: the
+    // scan's own status text stays.
     void networkScanFinished();
 
     bool isRunning() const;

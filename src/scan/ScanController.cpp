@@ -72,6 +72,14 @@ ScanController::ScanController(ScanEngines engines, Context context, QObject *pa
             m_ctx.view.setGatewayHint(address, mac);
         });
     }
+    if (m_engines.neighbours) {
+        m_arpOnly = new ArpOnlyCheck(m_engines.neighbours, this);
+        m_arpOnly->setLimitMs(m_engines.neighbourCheckLimitMs);
+        connect(m_arpOnly, &ArpOnlyCheck::finished, this, [this] {
+            addArpOnlyHosts();
+            complete();
+        });
+    }
     if (m_engines.reverseLookup) {
         m_reverse = new ReverseLookup(m_engines.reverseLookup, m_engines.reverseAbort, this);
         connect(m_reverse, &ReverseLookup::resolved, this, [this](const QString &address, const QString &name) {
@@ -89,7 +97,7 @@ ScanController::~ScanController() = default;
 
 bool ScanController::isRunning() const
 {
-    return m_scan && m_scan->isRunning();
+    return (m_scan && m_scan->isRunning()) || (m_arpOnly && m_arpOnly->isRunning());
 }
 
 bool ScanController::isDiscoveringGateway() const
@@ -137,6 +145,7 @@ void ScanController::scanNetwork()
     m_beforeIps = m_ctx.list.deviceIpSequence();
     m_hostsBefore = SnapshotOf(m_ctx.list);
     m_startedAt = QDateTime::currentDateTime();
+    m_clock.start();
     const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
     if (!m_scan->start(network, sweeps)) {
         m_ctx.gate.end(ScanOperation);
@@ -202,8 +211,30 @@ void ScanController::sweepFinished(const SweepResult &result)
 
 void ScanController::finished()
 {
-    if (m_ctx.options.options().listArpOnlyHosts && m_engines.neighbours)
+    if (m_ctx.options.options().listArpOnlyHosts && m_arpOnly) {
+        // The sweep is over and its answers are listed; the step after it waits for the kernel
+        // only when some neighbour is still being checked.
+        bool waiting = false;
+        try {
+            const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
+            waiting = m_arpOnly->start(m_last, local, m_clock.elapsed());
+        } catch (const std::exception &e) {
+            m_ctx.view.showError(QString::fromUtf8(e.what()));
+        }
+        if (waiting) {
+            m_ctx.status.setStatusText(
+                tr("Scan Finished - %1 Devices Found, checking %n more by ARP...", nullptr, m_arpOnly->pendingCount())
+                    .arg(int(m_last.answers.size())));
+            return;
+        }
         addArpOnlyHosts();
+    }
+    complete();
+}
+
+// The scan's changes are all in the list: the change indicator, and whoever follows.
+void ScanController::complete()
+{
     const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, FirstGroupCount(m_ctx.list),
                                                   m_ctx.list.deviceIpSequence());
     m_ctx.session.setLastScanTime(m_startedAt);
@@ -216,13 +247,11 @@ void ScanController::finished()
     Q_EMIT scanFinished(m_last);
 }
 
-// The sweep's own echo requests made the kernel ask ARP for every on-link address: the hosts
-// that answered it but not the echo are in the neighbour table now. No packet is sent here.
+// The hosts the kernel confirmed as present without an echo answer. No packet is sent here.
 void ScanController::addArpOnlyHosts()
 {
     try {
-        const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
-        const QList<ArpOnlyHost> hosts = ArpOnlyHosts(m_last, m_engines.neighbours(), local);
+        const QList<ArpOnlyHost> hosts = m_arpOnly->hosts();
         QList<QPair<QString, QString>> rows;
         for (const ArpOnlyHost &h : hosts)
             rows.append({h.address, h.mac});

@@ -1,11 +1,13 @@
 #pragma once
 #include "hostlist/HostListDiff.h"
 #include "net/NeighbourTable.h"
+#include "scan/ArpOnly.h"
 #include "scan/GatewayDiscovery.h"
 #include "scan/NetworkScan.h"
 #include "scan/ReverseLookup.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -48,7 +50,9 @@ struct ScanEngines
     ReverseLookup::Lookup reverseLookup;
     ReverseLookup::Abort reverseAbort;
     // The kernel's neighbour table, read after the sweep for hosts that ignore ping.
-    std::function<QList<NeighbourEntry>()> neighbours;
+    std::function<NeighbourDump()> neighbours;
+    // The longest wait after the sweep for the kernel to decide the neighbours it is checking.
+    int neighbourCheckLimitMs = ArpOnlyCheck::DefaultLimitMs;
 };
 
 // Whether a sweep rebuilds the host list (otherwise it merges new hosts into it): when "Always
@@ -68,9 +72,10 @@ QString ScanFinishedText(int devicesFound, int foundByArpOnly);
 
 // The scan command: "Scan Network", its menu action and each tick of the one-minute timer run
 // it. It takes the long-operation gate, sweeps, applies each sweep to the host list (rebuild or
-// merge, reading the gateway at that moment), sets the change indicator, starts reverse names
-// when asked, and hands the last sweep to whoever follows (MAC retrieval, port scan). It also
-// runs gateway discovery.
+// merge, reading the gateway at that moment), lists the hosts that ignore ping when asked (a
+// step after the sweep that waits for the kernel's verdict on the neighbours it still checks),
+// and only then sets the change indicator, starts reverse names when asked, and hands the last
+// sweep to whoever follows (MAC retrieval, port scan). It also runs gateway discovery.
 class ScanController : public QObject
 {
     Q_OBJECT
@@ -99,6 +104,7 @@ public:
     void scanNetwork();
     // Timer1: a tick that finds a long operation running or a dialog open is skipped.
     void timerTick();
+    // The sweep, or the step after it that decides the hosts that ignore ping, is running.
     bool isRunning() const;
     // Reverse names asked for by the last scan are still coming in.
     bool isResolvingNames() const;
@@ -110,7 +116,8 @@ public:
     bool hasGatewayDiscovery() const { return m_gateway != nullptr; }
     bool isDiscoveringGateway() const;
 
-    // The hosts the list held when the last scan started, for "What changed" (empty before any).
+    // The hosts the list held when the last scan started, for "What changed" (empty before any);
+    // the scan's own changes are all in the list once isRunning() is false.
     const QList<HostSnapshot> &hostsBeforeLastScan() const { return m_hostsBefore; }
 
 Q_SIGNALS:
@@ -125,6 +132,7 @@ private:
     void sweepFinished(const SweepResult &result);
     void finished();
     void addArpOnlyHosts();
+    void complete();
     void fail(const QString &message);
 
     ScanEngines m_engines;
@@ -132,6 +140,7 @@ private:
     NetworkScan *m_scan = nullptr;
     GatewayDiscovery *m_gateway = nullptr;
     ReverseLookup *m_reverse = nullptr;
+    ArpOnlyCheck *m_arpOnly = nullptr;
     QTimer *m_timer = nullptr;
     QString m_network;
     int m_beforeCount = 0;
@@ -139,4 +148,5 @@ private:
     SweepResult m_last;
     QList<HostSnapshot> m_hostsBefore;
     QDateTime m_startedAt;
+    QElapsedTimer m_clock; // since the scan started
 };

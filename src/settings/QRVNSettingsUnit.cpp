@@ -16,6 +16,7 @@
 #include "settings/Retranslator.h"
 #include "settings/Themes.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,12 +28,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -198,11 +202,41 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
     }
     m_vendorListPresent = o.vendorListPresent;
     showVendorListState();
-    QTreeWidgetItem *ports = PortList->topLevelItem(0);
-    qDeleteAll(ports->takeChildren());
-    for (const PortEntry &entry : o.managementPorts)
-        new QTreeWidgetItem(ports, {entry.value(0), entry.value(1)});
-    ports->setExpanded(true);
+    showPorts(o.managementPorts);
+}
+
+void TQRVNOptionsForm::showPorts(const QList<PortEntry> &ports)
+{
+    // Rows are shown in order while the list keeps the order the scan walks: each row remembers
+    // its entry's position there.
+    QList<PortEntry> sorted = ports;
+    SortPortEntries(sorted, m_portSortColumn >= 0 ? m_portSortColumn : 0, m_portSortColumn >= 0 && m_portSortDescending);
+    QList<bool> taken(ports.size(), false);
+    auto positionOf = [&](const PortEntry &entry) {
+        for (qsizetype i = 0; i < ports.size(); ++i) {
+            if (!taken[i] && ports.at(i) == entry) {
+                taken[i] = true;
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+
+    QTreeWidgetItem *group = PortList->topLevelItem(0);
+    const QStringList selected = [&] {
+        QStringList texts;
+        for (const QTreeWidgetItem *item : PortList->selectedItems())
+            texts.append(item->text(0));
+        return texts;
+    }();
+    qDeleteAll(group->takeChildren());
+    for (const PortEntry &entry : std::as_const(sorted)) {
+        auto *item = new QTreeWidgetItem(group, {entry.value(0), entry.value(1)});
+        item->setData(0, Qt::UserRole, qlonglong(positionOf(entry)));
+        item->setSelected(selected.contains(entry.value(0)));
+    }
+    group->setExpanded(true);
+    updatePortActions();
 }
 
 QWidget *TQRVNOptionsForm::buildGeneralPage()
@@ -344,6 +378,19 @@ QWidget *TQRVNOptionsForm::buildPortScannerPage()
     PortList = groupedList("PortList", {QStringLiteral("Port"), QStringLiteral("Description")},
                            QStringLiteral("Management Ports"), page);
     PortList->setColumnWidth(0, 90);
+    PortList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Until the user sorts by a column, the page shows the ports by number.
+    PortList->header()->setSortIndicatorShown(true);
+    PortList->header()->setSortIndicator(0, Qt::AscendingOrder);
+    RemovePortAction = new QAction(tr("Remove"), PortList);
+    RemovePortAction->setObjectName(QStringLiteral("RemovePortAction"));
+    RemovePortAction->setShortcut(QKeySequence::Delete);
+    RemovePortAction->setShortcutContext(Qt::WidgetShortcut);
+    RemovePortAction->setToolTip(tr("Remove the selected ports from the list"));
+    connect(RemovePortAction, &QAction::triggered, this, [this] { RemovePortClick(); });
+    PortList->addAction(RemovePortAction);
+    PortList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(PortList, &QTreeWidget::itemSelectionChanged, this, [this] { updatePortActions(); });
     layout->addWidget(PortList, 1);
 
     auto *entry = new QHBoxLayout;
@@ -363,6 +410,12 @@ QWidget *TQRVNOptionsForm::buildPortScannerPage()
     AddPortButton = new QPushButton(QStringLiteral("Add Port"), page);
     AddPortButton->setObjectName(QStringLiteral("AddPortButton"));
     connect(AddPortButton, &QPushButton::clicked, this, [this] { AddPortButtonClick(); });
+    RemovePortButton = new QPushButton(tr("Remove Port"), page);
+    RemovePortButton->setObjectName(QStringLiteral("RemovePortButton"));
+    RemovePortButton->setAccessibleName(tr("Remove Port"));
+    RemovePortButton->setToolTip(tr("Remove the selected ports from the list (Del)"));
+    RemovePortButton->setAccessibleDescription(RemovePortButton->toolTip());
+    connect(RemovePortButton, &QPushButton::clicked, RemovePortAction, &QAction::trigger);
     // Return in either box adds the port, as the button does.
     connect(PortEdit, &QLineEdit::returnPressed, this, [this] { AddPortButtonClick(); });
     connect(DescriptionEdit, &QLineEdit::returnPressed, this, [this] { AddPortButtonClick(); });
@@ -374,10 +427,13 @@ QWidget *TQRVNOptionsForm::buildPortScannerPage()
     entry->addWidget(descriptionLabel);
     entry->addWidget(DescriptionEdit, 1);
     entry->addWidget(AddPortButton);
+    entry->addWidget(RemovePortButton);
     layout->addLayout(entry);
     setTabOrder(PortList, PortEdit);
     setTabOrder(PortEdit, DescriptionEdit);
     setTabOrder(DescriptionEdit, AddPortButton);
+    setTabOrder(AddPortButton, RemovePortButton);
+    updatePortActions();
     return page;
 }
 
@@ -393,6 +449,52 @@ void TQRVNOptionsForm::AddPortButtonClick()
     m_options.update([&](QrvnOptions &o) { o.managementPorts = outcome.ports; });
 }
 
+void TQRVNOptionsForm::updatePortActions()
+{
+    if (!RemovePortAction || !RemovePortButton)
+        return;
+    const bool any = !PortList->selectedItems().isEmpty();
+    RemovePortAction->setEnabled(any);
+    RemovePortButton->setEnabled(any);
+}
+
+// Removes the selected entries; the row below the last removed one takes the selection, so the
+// Delete key can walk down the list.
+void TQRVNOptionsForm::RemovePortClick()
+{
+    const QList<QTreeWidgetItem *> selected = PortList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem *group = PortList->topLevelItem(0);
+    QSet<qsizetype> positions;
+    int below = -1;
+    for (QTreeWidgetItem *item : selected) {
+        positions.insert(item->data(0, Qt::UserRole).toLongLong());
+        below = std::max(below, group->indexOfChild(item) + 1);
+    }
+    const QTreeWidgetItem *next = below < group->childCount() ? group->child(below) : nullptr;
+    const QString nextPort = next ? next->text(0) : QString();
+    QList<PortEntry> ports;
+    const QList<PortEntry> &now = m_options.options().managementPorts;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (!positions.contains(i))
+            ports.append(now.at(i));
+    }
+    PortList->clearSelection();
+    m_options.update([&](QrvnOptions &o) { o.managementPorts = ports; });
+    // Else the row above the first removed one: the list keeps a selection while it has rows.
+    QTreeWidgetItem *focus = nullptr;
+    for (int i = 0; i < group->childCount() && !nextPort.isEmpty(); ++i)
+        if (group->child(i)->text(0) == nextPort)
+            focus = group->child(i);
+    if (!focus && group->childCount() > 0)
+        focus = group->child(group->childCount() - 1);
+    if (focus) {
+        PortList->setCurrentItem(focus);
+        focus->setSelected(true);
+    }
+}
+
 // The list is what the scan walks and the settings store: sorting it reorders the entries.
 void TQRVNOptionsForm::PortListHeaderClick(int column)
 {
@@ -403,6 +505,7 @@ void TQRVNOptionsForm::PortListHeaderClick(int column)
     QList<PortEntry> ports = m_options.options().managementPorts;
     SortPortEntries(ports, column, m_portSortDescending);
     m_options.update([&](QrvnOptions &o) { o.managementPorts = ports; });
+    showPorts(m_options.options().managementPorts); // the display order changes even if the list does not
 }
 
 QWidget *TQRVNOptionsForm::buildMACLibraryPage()

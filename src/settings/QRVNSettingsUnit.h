@@ -88,6 +88,8 @@ public:
     QLineEdit *PortEdit = nullptr;
     QLineEdit *DescriptionEdit = nullptr;
     QPushButton *AddPortButton = nullptr;
+    QPushButton *RemovePortButton = nullptr;
+    QAction *RemovePortAction = nullptr; // the list's context menu and its Delete key
 
     ::MACLibraryList *MACLibraryList = nullptr;
 
@@ -100,9 +102,14 @@ private:
     void updateLevelLabel();
     void bindControls();
     void showOptions(const QrvnOptions &options);
-    // "Port Scanner" page: "Add Port", and a header click that sorts the port list.
+    // "Port Scanner" page: "Add Port", "Remove", and a header click that sorts the port list.
+    // The page shows the entries sorted by the column last clicked (by port number until then);
+    // each row keeps the position of its entry in the list the scan walks.
     void AddPortButtonClick();
+    void RemovePortClick();
     void PortListHeaderClick(int column);
+    void showPorts(const QList<QStringList> &ports);
+    void updatePortActions();
     int m_portSortColumn = -1; // -1 until the user sorts the list
     bool m_portSortDescending = false;
     void LanguageComboBoxChange(int index);

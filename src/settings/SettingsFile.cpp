@@ -113,9 +113,13 @@ std::optional<QList<PortEntry>> ReadPortsLine(const QString &line)
         return std::nullopt;
     QList<PortEntry> ports;
     for (const QString &entry : std::as_const(entries)) {
-        const PortEntry fields = FromCommaText(entry);
+        PortEntry fields = FromCommaText(entry);
         if (fields.isEmpty() || !isPortNumber(fields.first()))
             continue; // a bad entry is dropped; the others stay
+        // Earlier versions wrote a description's words as fields of their own (8080,HTTP,alternate):
+        // they read back as the one description they were typed as.
+        if (fields.size() > 2)
+            fields = PortEntry{fields.first(), fields.mid(1).join(QLatin1Char(' ')).trimmed()};
         ports.prepend(fields);
     }
     if (ports.isEmpty())
@@ -153,9 +157,11 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
     }
 
     if (count > PortsLine && !lines.at(PortsLine).isEmpty()) {
-        if (const auto ports = ReadPortsLine(lines.at(PortsLine)))
-            s.options.managementPorts = *ports;
-        else
+        if (const auto ports = ReadPortsLine(lines.at(PortsLine))) {
+            // A hand-edited line may name a port twice: the entry shown higher stays, as a bad
+            // entry is dropped, and the next close writes each port once.
+            s.options.managementPorts = WithoutDuplicatePorts(*ports);
+        } else
             s.problems.append(problem(PortsLine, QStringLiteral("no port entry ending in ';'")));
     }
 

@@ -61,7 +61,9 @@ std::optional<bool> ReadFlag(const QString &text);
 
 // Line 2 both ways. Entries are split at every ";" outside double quotes; text after the last
 // ";" is ignored; the entries are shown bottom-up, so the list comes back reversed. A field
-// holding ";" is written between double quotes so that it reads back whole.
+// holding ";" or a space is written between double quotes so that it reads back whole; an entry
+// of more than two fields (a description an earlier version wrote word by word) reads as its
+// port and the other fields joined by spaces. ReadSettings keeps each port once.
 std::optional<QList<PortEntry>> ReadPortsLine(const QString &line);
 QString WritePortsLine(const QList<PortEntry> &ports);
 

@@ -238,8 +238,10 @@ TEST_F(PortScanWindow, AddPortByKeyboard)
     o.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
     o.OptionsPager->setCurrentWidget(o.PortScannerPage);
-    EXPECT_EQ(shownPorts(o), (QStringList{s("443|HTTPS"), s("80|HTTP"), s("69|tFTP"), s("23|Telnet"), s("22|SSH"),
-                                          s("21|FTP")}));
+    // Shown by number; the list keeps the order the scan walks.
+    EXPECT_EQ(shownPorts(o), (QStringList{s("21|FTP"), s("22|SSH"), s("23|Telnet"), s("69|tFTP"), s("80|HTTP"),
+                                          s("443|HTTPS")}));
+    EXPECT_EQ(storedPorts(*w).first(), s("443|HTTPS"));
 
     // Alt+P reaches the port box, Tab the description box and then the button.
     QTest::keyClick(&o, Qt::Key_P, Qt::AltModifier);
@@ -251,9 +253,10 @@ TEST_F(PortScanWindow, AddPortByKeyboard)
     QTest::keyClick(o.DescriptionEdit, Qt::Key_Tab);
     ASSERT_TRUE(o.AddPortButton->hasFocus());
     QTest::keyClick(o.AddPortButton, Qt::Key_Space);
-    // The second word is a field of its own; the list shows the first two.
-    EXPECT_EQ(storedPorts(*w).first(), s("8080|Web|Admin"));
-    EXPECT_EQ(shownPorts(o).first(), s("8080|Web"));
+    // The description keeps its space; the new entry goes to the top of the list and shows in
+    // its place by number.
+    EXPECT_EQ(storedPorts(*w).first(), s("8080|Web Admin"));
+    EXPECT_EQ(shownPorts(o).last(), s("8080|Web Admin"));
     EXPECT_EQ(shownPorts(o).size(), 7);
     // The boxes keep their text.
     EXPECT_EQ(o.PortEdit->text(), s("8080"));
@@ -263,7 +266,7 @@ TEST_F(PortScanWindow, AddPortByKeyboard)
     o.DescriptionEdit->setText(s("\"Remote Desktop\""));
     QTest::keyClick(o.DescriptionEdit, Qt::Key_Return);
     EXPECT_EQ(storedPorts(*w).first(), s("3389|Remote Desktop"));
-    EXPECT_EQ(shownPorts(o).first(), s("3389|Remote Desktop"));
+    EXPECT_EQ(shownPorts(o).at(6), s("3389|Remote Desktop"));
 
     // Screen readers read what the user sees.
     for (QWidget *control : {static_cast<QWidget *>(o.PortEdit), static_cast<QWidget *>(o.DescriptionEdit),
@@ -290,6 +293,111 @@ TEST_F(PortScanWindow, AddPortRefusesWhatIsNoPortNumber)
         EXPECT_EQ(storedPorts(*w), before) << port;
         EXPECT_EQ(shownPorts(o).size(), 6);
     }
+}
+
+// A port already listed is refused with a message that names it; nothing changes.
+TEST_F(PortScanWindow, AddPortRefusesAPortAlreadyListed)
+{
+    TQRVNOptionsForm o(w->options(), w->session(), w->macLibrary());
+    const QStringList before = storedPorts(*w);
+    for (const char *port : {"22", " 22", "0443"}) {
+        const qint64 shown = NotifyToast::shownCount();
+        o.PortEdit->setText(s(port));
+        o.DescriptionEdit->setText(s("again"));
+        o.AddPortButton->click();
+        ASSERT_EQ(NotifyToast::shownCount(), shown + 1) << port;
+        EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input"));
+        EXPECT_TRUE(NotifyToast::history().last().text.startsWith(s("Port %1 is already in the list as \"")
+                                                                     .arg(QString::fromLatin1(port).toInt())))
+            << NotifyToast::history().last().text.toStdString();
+        EXPECT_EQ(storedPorts(*w), before) << port;
+        EXPECT_EQ(shownPorts(o).size(), 6);
+    }
+}
+
+// Entries leave the list by the "Remove Port" button, the Delete key and the list's context menu;
+// the next row takes the selection, and the scan probes what is left.
+TEST_F(PortScanWindow, RemovePortsByButtonKeyAndContextMenu)
+{
+    TQRVNOptionsForm o(w->options(), w->session(), w->macLibrary());
+    o.show();
+    o.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+    o.OptionsPager->setCurrentWidget(o.PortScannerPage);
+    auto *remove = o.findChild<QPushButton *>(s("RemovePortButton"));
+    auto *action = o.findChild<QAction *>(s("RemovePortAction"));
+    ASSERT_TRUE(remove && action);
+    EXPECT_FALSE(remove->isEnabled()) << "nothing is selected yet";
+    EXPECT_FALSE(action->isEnabled());
+    QTreeWidgetItem *group = o.PortList->topLevelItem(0);
+    auto rowOf = [&](const char *port) -> QTreeWidgetItem * {
+        for (int i = 0; i < group->childCount(); ++i)
+            if (group->child(i)->text(0) == s(port))
+                return group->child(i);
+        return nullptr;
+    };
+
+    // The button removes the selected entries, wherever they are in the scan's order.
+    o.PortList->setCurrentItem(rowOf("22"));
+    rowOf("80")->setSelected(true);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_EQ(storedPorts(*w), (QStringList{s("443|HTTPS"), s("69|tFTP"), s("23|Telnet"), s("21|FTP")}));
+    EXPECT_EQ(shownPorts(o), (QStringList{s("21|FTP"), s("23|Telnet"), s("69|tFTP"), s("443|HTTPS")}));
+    ASSERT_EQ(o.PortList->selectedItems().size(), 1);
+    EXPECT_EQ(o.PortList->selectedItems().first()->text(0), s("443")) << "the row below the last removed one";
+
+    // The Delete key on the list removes the selected one; the row below takes its place.
+    o.PortList->setFocus();
+    o.PortList->setCurrentItem(rowOf("23"));
+    QTest::keyClick(o.PortList, Qt::Key_Delete);
+    EXPECT_EQ(shownPorts(o), (QStringList{s("21|FTP"), s("69|tFTP"), s("443|HTTPS")}));
+    EXPECT_EQ(o.PortList->currentItem()->text(0), s("69"));
+    QTest::keyClick(o.PortList, Qt::Key_Delete);
+    EXPECT_EQ(shownPorts(o), (QStringList{s("21|FTP"), s("443|HTTPS")}));
+
+    // The context menu offers "Remove" with its key.
+    EXPECT_EQ(o.PortList->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_TRUE(o.PortList->actions().contains(action));
+    EXPECT_EQ(action->text(), s("Remove"));
+    EXPECT_EQ(action->shortcut(), QKeySequence(QKeySequence::Delete));
+    o.PortList->setCurrentItem(rowOf("443"));
+    action->trigger();
+    EXPECT_EQ(storedPorts(*w), QStringList{s("21|FTP")});
+
+    // Screen readers find the button by its name.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(remove);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->text(QAccessible::Name), s("Remove Port"));
+
+    fillList({7});
+    lan->ports.open.insert({Ip(7), 21});
+    Ctl<QAction>(*w, "Scan_Ports")->trigger();
+    ASSERT_TRUE(waitPortScanEnd());
+    EXPECT_EQ(column(*w, "Ports"), QStringList{s("21")});
+    EXPECT_EQ(lan->ports.connects, 1);
+}
+
+// With "Port Scan" on, a scan that finds nothing ends with its own status text: no error box,
+// also not from the minute timer.
+TEST_F(PortScanWindow, ScanThatFindsNothingEndsQuietlyWithPortScanOn)
+{
+    lan->alive.clear();
+    w->options().update([](QrvnOptions &o) { o.portScan = true; });
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(s("192.0.2.0"));
+    QSignalSpy scans(&w->scanController(), &ScanController::scanFinished);
+    for (int i = 0; i < 2; ++i) {
+        if (i == 0)
+            QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton);
+        else
+            w->scanController().timerTick();
+        ASSERT_TRUE(scans.wait(10000));
+        QTest::qWait(100);
+        EXPECT_EQ(w->statusText(), s("Scan Finished - 0 Devices Found"));
+        EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
+        EXPECT_FALSE(w->longOperations().isBusy());
+    }
+    EXPECT_EQ(lan->ports.connects, 0);
 }
 
 // A header click sorts the list the scan walks; later additions keep that order.

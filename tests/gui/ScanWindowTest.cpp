@@ -4,6 +4,8 @@
 #include "common/Session.h"
 #include "common/Ribbon.h"
 #include "common/ErrorBox.h"
+#include "common/LongOperation.h"
+#include "settings/Options.h"
 #include "common/Notify.h"
 #include "common/ServerNames.h"
 #include "hostlist/HostList.h"
@@ -500,6 +502,55 @@ TEST_F(ScanWindow, WhatChangedNamesTheHostsThatCameAndWent)
     EXPECT_EQ(list->topLevelItem(0)->text(1), Ip(4));
     EXPECT_EQ(list->topLevelItem(1)->text(0), s("Gone"));
     EXPECT_EQ(list->topLevelItem(1)->text(1), Ip(2));
+}
+
+// With "List hosts that ignore ping" on, the scan is not over until the kernel has decided the
+// neighbours it only remembers: "What changed" waits for that, then names the host that left.
+TEST(ScanWindowArpOnly, WhatChangedWaitsForTheNeighboursToBeDecided)
+{
+    auto lan = std::make_shared<FakeLan>();
+    ErrorBoxCatcher errors;
+    ReleaseProbes release{*lan};
+    lan->setAlive(Ips({1}));
+    constexpr quint16 Reachable = 0x02, Delay = 0x08;
+    // Host 9 answers ARP at the first scan; at the second the kernel only remembers it, checks it
+    // again and fails (the entry leaves the table).
+    auto table = std::make_shared<QList<NeighbourDump>>();
+    auto reads = std::make_shared<int>(0);
+    Engines e = fakeEngines(lan);
+    e.scan.neighbours = [table, reads] {
+        ++*reads;
+        return table->size() > 1 ? table->takeFirst() : table->value(0);
+    };
+    e.scan.neighbourCheckLimitMs = 5000;
+    TNetworkScannerForm w(e);
+    w.options().update([](QrvnOptions &o) { o.listArpOnlyHosts = true; });
+    const QString mac = s("00-11-22-33-44-09");
+    *table = {NeighbourDump{{NeighbourEntry{Ip(9), mac, 2, Reachable, 0}}, {}}};
+    Ctl<RibbonButton>(w, "NetworkScannerButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.scanController().isRunning(); }, 10000));
+    ASSERT_EQ(column(w, "Device IP"), Ips({1, 9}));
+
+    NeighbourDump delay;
+    delay.entries.append(NeighbourEntry{Ip(9), mac, 2, Delay, 8000});
+    *table = {delay, delay, delay, delay, NeighbourDump{}};
+    const int before = *reads;
+    Ctl<RibbonButton>(w, "NetworkScannerButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *reads > before; }, 10000));
+    ASSERT_TRUE(w.scanController().isRunning());
+    EXPECT_TRUE(w.statusText().contains(s("checking 1 more by ARP"))) << w.statusText().toStdString();
+    Ctl<QAction>(w, "WhatChangedAction")->trigger();
+    EXPECT_EQ(w.findChild<QTreeWidget *>(s("WhatChangedList")), nullptr) << "opened before the scan ended";
+    EXPECT_EQ(w.statusText(), w.longOperations().busyMessage());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.scanController().isRunning(); }, 10000));
+    EXPECT_EQ(column(w, "Device IP"), Ips({1}));
+    Ctl<QAction>(w, "WhatChangedAction")->trigger();
+    auto *list = Ctl<QTreeWidget>(w, "WhatChangedList");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), s("Gone"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), Ip(9));
+    EXPECT_TRUE(errors.messages.isEmpty());
 }
 
 } // namespace

@@ -104,6 +104,15 @@ QStringList portListTexts(const TQRVNOptionsForm &options)
     return texts;
 }
 
+// The port list in the order the scan walks it (and the settings file stores it).
+QStringList storedPortTexts(const TNetworkScannerForm &w)
+{
+    QStringList texts;
+    for (const PortEntry &e : w.options().options().managementPorts)
+        texts.append(e.value(0) + s(" ") + e.value(1));
+    return texts;
+}
+
 QStringList checkedEntries(const TNetworkScannerForm &w)
 {
     QStringList checked;
@@ -154,7 +163,9 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
         EXPECT_TRUE(w.historyEntries().isEmpty());
         EXPECT_EQ(p.options.ThemeComboBox->currentText(), s("2007 Silver"));
         EXPECT_EQ(AppliedTheme(), 0); // the look is the entry the list shows
-        EXPECT_EQ(portListTexts(p.options), lines({"443 HTTPS", "80 HTTP", "69 tFTP", "23 Telnet", "22 SSH", "21 FTP"}));
+        EXPECT_EQ(storedPortTexts(w), lines({"443 HTTPS", "80 HTTP", "69 tFTP", "23 Telnet", "22 SSH", "21 FTP"}));
+        // The window shows them by number.
+        EXPECT_EQ(portListTexts(p.options), lines({"21 FTP", "22 SSH", "23 Telnet", "69 tFTP", "80 HTTP", "443 HTTPS"}));
         for (QCheckBox *box : {p.options.FullShadowCheck, p.options.ShowPortsCheck, p.options.GetMACManufacturers,
                                p.options.RefreshCheck, p.options.ThoroughCheck, p.options.AlwaysScanPortsCheck})
             EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
@@ -245,8 +256,9 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
         EXPECT_FALSE(p.options.removeoldresults->isChecked());
         EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), 3);
         EXPECT_EQ(AppliedTheme(), 3);
-        // The port list comes back bottom-up, as it always has.
-        EXPECT_EQ(portListTexts(p.options), lines({"3389 Remote Desktop", "21 FTP"}));
+        // The port list comes back bottom-up, as it always has; the window shows it by number.
+        EXPECT_EQ(storedPortTexts(w), lines({"3389 Remote Desktop", "21 FTP"}));
+        EXPECT_EQ(portListTexts(p.options), lines({"21 FTP", "3389 Remote Desktop"}));
         EXPECT_EQ(checkedEntries(w), lines({"Device IP", "DNS", "MAC OUI"}));
         EXPECT_EQ(shownColumns(w), lines({"Device IP", "DNS", "MAC OUI"}));
         EXPECT_EQ(Ctl<HostListView>(w, "IPList")->columnWidth(2), 120);

@@ -12,6 +12,8 @@
 #   lab.sh exec CMD...        run CMD in the workstation namespace as the calling user
 #   lab.sh silence IP         make a LAN host drop echo requests (it still answers ARP and TCP)
 #   lab.sh unsilence IP       let it answer echo requests again
+#   lab.sh unplug IP          take a LAN host's link down (its port on the LAN bridge)
+#   lab.sh plug IP            bring it up again
 #   lab.sh loss PERCENT       drop that share of IPv4 packets arriving at the workstation (0 = none)
 #
 # The truth the lab was built from: /run/qrvn-lab/manifest.tsv (one row per live LAN address)
@@ -461,7 +463,7 @@ namespace_for() {
   local ns
   ns=$(awk -F'\t' -v a="$1" '$1 == a { print $7 }' "$STATE/manifest.tsv")
   [ -n "$ns" ] || die "$1 is not a live address of the lab"
-  [ "$ns" != qlab-ws ] || die "the workstation cannot be silenced"
+  [ "$ns" != qlab-ws ] || die "the workstation cannot be silenced or unplugged"
   printf '%s' "$ns"
 }
 
@@ -486,6 +488,31 @@ cmd_unsilence() {
   ip netns exec "$ns" nft delete table ip qlab_silence 2>/dev/null || true
   set_role "$1" echo-silent host
   note "$1 answers echo requests"
+}
+
+# The manifest's role of an unplugged host is "unplugged"; the role it had waits in STATE.
+cmd_unplug() {
+  local ns role
+  ns=$(namespace_for "$1")
+  role=$(awk -F'\t' -v a="$1" '$1 == a { print $6 }' "$STATE/manifest.tsv")
+  if [ "$role" != unplugged ]; then
+    printf '%s' "$role" >"$STATE/unplugged-$1"
+    set_role "$1" "$role" unplugged
+  fi
+  ip -n qlab-lan link set "v-${ns#qlab-}" down
+  note "$1 is unplugged"
+}
+
+cmd_plug() {
+  local ns role
+  ns=$(namespace_for "$1")
+  ip -n qlab-lan link set "v-${ns#qlab-}" up
+  if [ -f "$STATE/unplugged-$1" ]; then
+    role=$(cat "$STATE/unplugged-$1")
+    set_role "$1" unplugged "$role"
+    rm -f "$STATE/unplugged-$1"
+  fi
+  note "$1 is plugged in"
 }
 
 cmd_loss() {
@@ -522,7 +549,7 @@ cmd_exec() {
 }
 
 usage() {
-  sed -n '7,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '7,16p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -534,6 +561,8 @@ case $1 in
   exec) shift; cmd_exec "$@" ;;
   silence) [ $# -eq 2 ] || usage; need_root "$@"; cmd_silence "$2" ;;
   unsilence) [ $# -eq 2 ] || usage; need_root "$@"; cmd_unsilence "$2" ;;
+  unplug) [ $# -eq 2 ] || usage; need_root "$@"; cmd_unplug "$2" ;;
+  plug) [ $# -eq 2 ] || usage; need_root "$@"; cmd_plug "$2" ;;
   loss) [ $# -eq 2 ] || usage; need_root "$@"; cmd_loss "$2" ;;
   *) usage ;;
 esac

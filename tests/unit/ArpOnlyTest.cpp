@@ -28,7 +28,7 @@ SweepResult Swept(std::initializer_list<quint32> hosts)
     return r;
 }
 
-TEST(ArpOnly, ConfirmedNeighboursThatDidNotAnswerInAddressOrder)
+TEST(ArpOnly, NeighboursThatDidNotAnswerInAddressOrder)
 {
     const QList<NeighbourEntry> table = {
         N("192.0.2.210", "00-11-22-33-44-D2"),               // silent but answered ARP: listed
@@ -38,43 +38,57 @@ TEST(ArpOnly, ConfirmedNeighboursThatDidNotAnswerInAddressOrder)
         N("192.0.2.32", "00-11-22-33-44-20", Delay),
         N("192.0.2.100", "00-11-22-33-44-64"),               // this computer
         N("192.0.2.40", "00-00-00-00-00-00"),                // no real MAC
+        N("192.0.2.41", "00-00-00-00-00-00", Delay),
         N("192.0.2.255", "00-11-22-33-44-FF"),               // not a host address
         N("198.51.100.9", "00-11-22-33-44-09"),              // another network
         N("192.0.2.210", "00-11-22-33-44-D2"),               // twice in the table
     };
-    const QList<ArpOnlyHost> expected = {{QStringLiteral("192.0.2.30"), QStringLiteral("00-11-22-33-44-1E")},
-                                         {QStringLiteral("192.0.2.210"), QStringLiteral("00-11-22-33-44-D2")}};
-    EXPECT_EQ(ArpOnlyHosts(Swept({7}), table, QStringLiteral("192.0.2.100")), expected);
+    const QList<ArpOnlyHost> confirmed = {{QStringLiteral("192.0.2.30"), QStringLiteral("00-11-22-33-44-1E")},
+                                          {QStringLiteral("192.0.2.210"), QStringLiteral("00-11-22-33-44-D2")}};
+    const QList<ArpOnlyHost> pending = {{QStringLiteral("192.0.2.31"), QStringLiteral("00-11-22-33-44-1F")},
+                                        {QStringLiteral("192.0.2.32"), QStringLiteral("00-11-22-33-44-20")}};
+    const ArpOnlyCandidates found = ArpOnlyCandidatesOf(Swept({7}), table, QStringLiteral("192.0.2.100"), 3000);
+    EXPECT_EQ(found.confirmed, confirmed);
+    EXPECT_EQ(found.pending, pending);
     // A routed network has no neighbour entries of its own: nothing extra.
     SweepResult routed = Swept({});
     routed.network = QStringLiteral("203.0.113.0");
-    EXPECT_TRUE(ArpOnlyHosts(routed, table, QStringLiteral("192.0.2.100")).isEmpty());
+    const ArpOnlyCandidates none = ArpOnlyCandidatesOf(routed, table, QStringLiteral("192.0.2.100"), 3000);
+    EXPECT_TRUE(none.confirmed.isEmpty());
+    EXPECT_TRUE(none.pending.isEmpty());
 }
 
-// A host contacted shortly before the scan: its entry went STALE, and the sweep's echo turned it
-// into DELAY (or PROBE), which the kernel checks again only after the sweep. A recent enough
-// confirmation counts as a REACHABLE entry would.
-TEST(ArpOnly, RecentlyConfirmedEntriesCountWhateverTheKernelIsCheckingNow)
+// Only the neighbour's own answer since the scan started (3 s ago here) makes a host present. A
+// confirmation the kernel merely keeps, however recent (a host whose link went down a moment ago
+// has one), waits for the kernel's re-probe; FAILED and INCOMPLETE entries are not candidates.
+TEST(ArpOnly, OnlyTheNeighboursOwnAnswerConfirmsAHost)
 {
     const struct
     {
         const char *name;
         quint16 state;
         qint64 confirmedAgeMs;
-        bool listed;
+        int confirmed, pending;
     } cases[] = {
-        {"delay, confirmed 29 s ago", Delay, 29000, true},
-        {"stale, confirmed at the limit", Stale, RecentlyConfirmedMs, true},
-        {"probe, confirmed 2 s ago", Probe, 2000, true},
-        {"delay, confirmed a moment too long ago", Delay, RecentlyConfirmedMs + 10, false},
-        {"stale for ten minutes", Stale, 600000, false},
-        {"delay, age not given", Delay, -1, false},
-        {"reachable, however old its confirmation", Reachable, 600000, true},
-        {"failed, confirmed a moment ago", Failed, 0, false},
+        {"reachable, confirmed during the scan", Reachable, 2990, 1, 0},
+        {"reachable, confirmed as the scan started", Reachable, 3000, 1, 0},
+        {"reachable, age not given", Reachable, -1, 1, 0},
+        {"reachable, confirmed just before the scan", Reachable, 3500, 0, 1},
+        {"reachable, confirmed 40 s ago", Reachable, 40000, 0, 1},
+        {"permanent", Permanent, 600000, 1, 0},
+        {"stale, confirmed a second ago", Stale, 1000, 0, 1},
+        {"delay, confirmed 29 s ago", Delay, 29000, 0, 1},
+        {"probe, confirmed 2 s ago", Probe, 2000, 0, 1},
+        {"stale for ten minutes", Stale, 600000, 0, 1},
+        {"delay, age not given", Delay, -1, 0, 1},
+        {"failed, confirmed a moment ago", Failed, 0, 0, 0},
+        {"incomplete", 0x01, -1, 0, 0},
     };
     for (const auto &c : cases) {
         const QList<NeighbourEntry> table = {N("192.0.2.210", "00-11-22-33-44-D2", c.state, c.confirmedAgeMs)};
-        EXPECT_EQ(ArpOnlyHosts(Swept({7}), table, QStringLiteral("192.0.2.100")).size(), c.listed ? 1 : 0) << c.name;
+        const ArpOnlyCandidates found = ArpOnlyCandidatesOf(Swept({7}), table, QStringLiteral("192.0.2.100"), 3000);
+        EXPECT_EQ(found.confirmed.size(), c.confirmed) << c.name;
+        EXPECT_EQ(found.pending.size(), c.pending) << c.name;
     }
 }
 

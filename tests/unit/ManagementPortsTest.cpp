@@ -58,7 +58,9 @@ TEST(ManagementPortsTest, EntryTextBothWays)
     }
 }
 
-TEST(ManagementPortsTest, AddPutsTheEntryOnTopAsItReads)
+// The description box's text is one field, spaces and all: it was read as comma text, and a
+// second word became a field of its own that the next start showed as the description.
+TEST(ManagementPortsTest, AddPutsTheEntryOnTopWithItsDescriptionWhole)
 {
     const QList<PortEntry> start = {fields({"22", "SSH"}), fields({"21", "FTP"})};
     const struct
@@ -67,11 +69,18 @@ TEST(ManagementPortsTest, AddPutsTheEntryOnTopAsItReads)
         const char *description;
         QStringList entry;
     } cases[] = {
-        // An unquoted space splits the description: the second word becomes a third field.
-        {"8080", "Web Admin", fields({"8080", "Web", "Admin"})},
+        {"8080", "HTTP alternate", fields({"8080", "HTTP alternate"})},
+        {"8080", "  Web  Admin ", fields({"8080", "Web  Admin"})},
+        // Double quotes around the whole text are comma text's, as before.
         {"8080", "\"Web Admin\"", fields({"8080", "Web Admin"})},
+        {"8080", "\"say \"\"hi\"\"\"", fields({"8080", "say \"hi\""})},
+        {"8080", "say \"hi\"", fields({"8080", "say \"hi\""})},
+        {"8080", "a,b;c", fields({"8080", "a,b;c"})},
+        // A pasted line break would split the settings file's line.
+        {"8080", "two\r\nlines\tand a tab", fields({"8080", "two  lines and a tab"})},
         {"8080", "", fields({"8080", ""})},
         {" 3389 ", "RDP", fields({"3389", "RDP"})},
+        {"0443", "leading zero", fields({"443", "leading zero"})},
         {"1", "low", fields({"1", "low"})},
         {"65535", "high", fields({"65535", "high"})},
     };
@@ -82,6 +91,35 @@ TEST(ManagementPortsTest, AddPutsTheEntryOnTopAsItReads)
         EXPECT_EQ(r.ports.first(), c.entry) << c.port << " " << c.description;
         EXPECT_EQ(r.ports.mid(1), start);
     }
+}
+
+// A port already listed is refused with a message that names it; every result would otherwise
+// read "22,22". The list's own texts may have blanks or leading zeros; the number decides.
+TEST(ManagementPortsTest, AddRefusesAPortAlreadyListed)
+{
+    const QList<PortEntry> start = {fields({"22", "SSH"}), fields({" 80", "HTTP"}), fields({"8080"}),
+                                    fields({"http", "not a number"})};
+    const struct
+    {
+        const char *port;
+        const char *message;
+    } cases[] = {
+        {"22", "Port 22 is already in the list as \"SSH\""},
+        {" 22 ", "Port 22 is already in the list as \"SSH\""},
+        {"022", "Port 22 is already in the list as \"SSH\""},
+        {"80", "Port 80 is already in the list as \"HTTP\""},
+        {"8080", "Port 8080 is already in the list"},
+    };
+    for (const auto &c : cases) {
+        const AddPortOutcome r = AddPort(start, s(c.port), s("again"));
+        EXPECT_FALSE(r.added) << c.port;
+        EXPECT_EQ(r.title, s("Invalid User Input")) << c.port;
+        EXPECT_EQ(r.message, s(c.message)) << c.port;
+        EXPECT_EQ(r.ports, start) << c.port;
+    }
+    const AddPortOutcome other = AddPort(start, s("23"), s("Telnet"));
+    ASSERT_TRUE(other.added);
+    EXPECT_EQ(other.ports.first(), fields({"23", "Telnet"}));
 }
 
 TEST(ManagementPortsTest, AddRefusesAnythingButAPortNumber)
@@ -95,6 +133,20 @@ TEST(ManagementPortsTest, AddRefusesAnythingButAPortNumber)
         EXPECT_EQ(r.message, s("Enter a port number from 1 to 65535"));
         EXPECT_EQ(r.ports, start) << port;
     }
+}
+
+TEST(ManagementPortsTest, WithoutDuplicatePortsKeepsTheFirstOfEach)
+{
+    QStringList dropped;
+    const QList<PortEntry> kept = WithoutDuplicatePorts(
+        {fields({"22", "Secure"}), fields({"23", "Telnet"}), fields({"22", "SSH"}), fields({"abc"}), fields({"abc"}),
+         fields({"023", "x"})},
+        &dropped);
+    // Texts that are no number are not the scan's to judge here: they stay, as they came.
+    EXPECT_EQ(kept, (QList<PortEntry>{fields({"22", "Secure"}), fields({"23", "Telnet"}), fields({"abc"}),
+                                      fields({"abc"})}));
+    EXPECT_EQ(dropped, fields({"22", "023"}));
+    EXPECT_EQ(WithoutDuplicatePorts(DefaultManagementPorts()), DefaultManagementPorts());
 }
 
 TEST(ManagementPortsTest, SortByAColumn)
@@ -135,6 +187,13 @@ TEST(ManagementPortsTest, ProbePortsConvertFieldOne)
                                        {s("0"), 0}};
     EXPECT_EQ(ports, expected);
     EXPECT_TRUE(ProbePortsOf({}).isEmpty());
+
+    // A hand-edited list that names a port twice (or once more modulo 65536) probes it once,
+    // as its first entry says it.
+    const QList<ProbePort> once = ProbePortsOf({fields({"22", "SSH"}), fields({"23"}), fields({" 22", "again"}),
+                                                fields({"022"}), fields({"65558", "wraps to 22"}), fields({"80"})});
+    const QList<ProbePort> each = {{s("22"), 22}, {s("23"), 23}, {s("80"), 80}};
+    EXPECT_EQ(once, each);
 
     for (const auto &[entry, message] : {std::pair{fields({"21", "FTP"}), ""},
                                          std::pair{fields({"http", "Web"}), "'http' is not a valid integer value"},

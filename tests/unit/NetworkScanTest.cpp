@@ -5,11 +5,13 @@
 #include "common/Session.h"
 #include "common/StatusSink.h"
 #include "hostlist/HostList.h"
+#include "hostlist/HostListDiff.h"
 #include "hostlist/ScanOps.h"
 #include "settings/Options.h"
 
 #include "QtTestApp.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 static void PrintTo(const QString &text, std::ostream *os)
@@ -155,14 +158,19 @@ struct FakeWindow : StatusSink, ScanView
 // A scan controller over a fake network, with everything it works on.
 struct Rig
 {
-    explicit Rig(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed)
+    explicit Rig(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed,
+                 int checkLimitMs = 1000)
     {
         window.box = QStringLiteral("192.0.2.77");
         session.setStartupNetwork(QStringLiteral("192.0.2.0"));
         ScanEngines engines;
         engines.localAddress = [this] { return localAddress; };
         engines.probe = FakeProbe(net, permission);
-        engines.neighbours = [this] { return neighbours; };
+        engines.neighbours = [this] {
+            ++tableReads;
+            return laterTables.isEmpty() ? NeighbourDump{neighbours, {}} : laterTables.takeFirst();
+        };
+        engines.neighbourCheckLimitMs = checkLimitMs;
         controller = std::make_unique<ScanController>(
             engines, ScanController::Context{list, gate, window, options, session, window});
         QObject::connect(controller.get(), &ScanController::scanFinished, controller.get(),
@@ -182,7 +190,10 @@ struct Rig
     Session session;
     FakeWindow window;
     QString localAddress;
+    // The neighbour table: each read takes the next of laterTables, then `neighbours` for good.
     QList<NeighbourEntry> neighbours;
+    QList<NeighbourDump> laterTables;
+    int tableReads = 0;
     std::unique_ptr<ScanController> controller;
     int finishedCount = 0;
     SweepResult lastResult;
@@ -583,6 +594,115 @@ TEST_F(NetworkScanTest, HostsThatIgnorePingAreListedOnlyWhenAsked)
             EXPECT_TRUE(rig.lastResult.arpOnly.isEmpty());
         }
     }
+}
+
+// A neighbour entry the kernel only remembers (STALE) or is checking again (DELAY, PROBE) is no
+// evidence that the host is there: the step after the sweep waits for the kernel's own verdict,
+// and the scan hands over its result, with the change indicator, only when that has come.
+TEST_F(NetworkScanTest, HostsThatIgnorePingAreDecidedByTheKernelsReprobe)
+{
+    constexpr quint16 Reachable = 0x02, Stale = 0x04, Delay = 0x08, Probe = 0x10;
+    const QString mac = QStringLiteral("00-11-22-33-44-09");
+    const QString newMac = QStringLiteral("00-11-22-33-44-99");
+    auto table = [&](std::optional<quint16> state, const QString &m = QString(), const QString &error = QString()) {
+        NeighbourDump d;
+        // The kernel's answer to its own probe is confirmed a moment ago; the rest long before.
+        if (state)
+            d.entries = {{Ip(9), m.isEmpty() ? mac : m, 1, *state, *state == Reachable ? 0 : 8000}};
+        d.error = error;
+        return d;
+    };
+    NeighbourDump reachableBefore;
+    reachableBefore.entries.append(NeighbourEntry{Ip(9), mac, 1, Reachable, 8000});
+    const struct
+    {
+        const char *name;
+        QList<NeighbourDump> reads; // after the sweep, one a poll; the last one stays
+        bool listed;
+        QString listedMac;
+    } cases[] = {
+        // The host whose link went down: confirmed 5 s ago, then the kernel's probes fail.
+        {"stale, then failed", {table(Stale), table(Delay), table(Probe), table(std::nullopt)}, false, {}},
+        {"delay, then reachable", {table(Delay), table(Probe), table(Reachable)}, true, mac},
+        {"another card answered the probe", {table(Delay), table(Reachable, newMac)}, true, newMac},
+        // A table that could not be read whole says nothing of a missing entry.
+        {"unreadable table, then reachable", {table(Delay), table(std::nullopt, {}, QStringLiteral("lost")),
+                                              table(Reachable)}, true, mac},
+        {"never decided by the limit", {table(Delay)}, false, {}},
+        // Still REACHABLE from before the scan: the kernel probes it only later.
+        {"reachable from before, then failed", {reachableBefore, table(Delay), table(std::nullopt)}, false, {}},
+        {"reachable from before, undecided", {reachableBefore}, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        net = std::make_shared<FakeNetwork>();
+        net->aliveBySweep = {{Ip(1), Ip(20)}};
+        Rig rig(net);
+        rig.options.update([](QrvnOptions &o) { o.listArpOnlyHosts = true; });
+        // The first scan finds host 9 by ARP while it is there.
+        rig.neighbours = {{Ip(9), mac, 1, Reachable, 0}};
+        rig.controller->scanNetwork();
+        ASSERT_TRUE(rig.waitFinished(1));
+        ASSERT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 9, 20}));
+
+        rig.laterTables = c.reads;
+        rig.neighbours = c.reads.last().entries;
+        QStringList listAtHandOver;
+        QString indicatorAtHandOver;
+        QObject::connect(rig.controller.get(), &ScanController::scanFinished, rig.controller.get(), [&] {
+            listAtHandOver = Column(rig.list, QStringLiteral("Device IP"));
+            indicatorAtHandOver = rig.window.changeIndicator;
+        });
+        const int readsBefore = rig.tableReads;
+        QElapsedTimer took;
+        took.start();
+        rig.controller->scanNetwork();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.tableReads > readsBefore; }, 10000));
+        // The sweep's answers are listed and the sweep is over; the step holds the scan open.
+        EXPECT_TRUE(rig.controller->isRunning());
+        EXPECT_TRUE(rig.gate.isBusy());
+        EXPECT_EQ(rig.finishedCount, 1);
+        EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 2 Devices Found, checking 1 more by ARP..."));
+        ASSERT_TRUE(rig.waitFinished(2));
+        EXPECT_FALSE(rig.controller->isRunning());
+        EXPECT_FALSE(rig.gate.isBusy());
+        EXPECT_TRUE(rig.window.errors.isEmpty());
+
+        const QStringList expected = c.listed ? Ips({1, 9, 20}) : Ips({1, 20});
+        EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), expected);
+        EXPECT_EQ(listAtHandOver, expected);
+        EXPECT_EQ(rig.lastResult.arpOnly, c.listed ? Ips({9}) : QStringList());
+        EXPECT_EQ(rig.window.statuses.last(),
+                  QStringLiteral("Scan Finished - 2 Devices Found, %1 more by ARP only").arg(c.listed ? 1 : 0));
+        const QList<HostChange> changes = CompareHosts(rig.controller->hostsBeforeLastScan(), SnapshotOf(rig.list));
+        if (c.listed) {
+            EXPECT_EQ(Column(rig.list, QStringLiteral("MAC"))[1], c.listedMac);
+            EXPECT_EQ(Column(rig.list, QStringLiteral("Time"))[1], QStringLiteral("ARP only"));
+        } else {
+            // "What changed" names the host as gone, and the indicator counts it.
+            ASSERT_EQ(changes.size(), 1);
+            EXPECT_EQ(changes[0].kind, HostChange::Gone);
+            EXPECT_EQ(changes[0].before.address, Ip(9));
+            EXPECT_EQ(indicatorAtHandOver, QStringLiteral("-1"));
+        }
+        // Bounded: the kernel's verdict is awaited for at most the limit (1 s here).
+        EXPECT_LT(took.elapsed(), 5000);
+    }
+}
+
+// Hosts the table confirms at once need no wait: the scan hands over as soon as the sweep ends.
+TEST_F(NetworkScanTest, ConfirmedNeighboursAreListedWithoutWaiting)
+{
+    net->aliveBySweep = {{Ip(1)}};
+    Rig rig(net, Allowed, 60000);
+    rig.options.update([](QrvnOptions &o) { o.listArpOnlyHosts = true; });
+    rig.neighbours = {{Ip(9), QStringLiteral("00-11-22-33-44-09"), 1, 0x02, 0},
+                      {Ip(30), QStringLiteral("00-11-22-33-44-1E"), 1, 0x80, 600000}};
+    rig.controller->scanNetwork();
+    ASSERT_TRUE(rig.waitFinished(1, 5000));
+    EXPECT_EQ(rig.tableReads, 1);
+    EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 9, 30}));
+    EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 1 Devices Found, 2 more by ARP only"));
 }
 
 // The gateway mark wins over "This PC" when both name one row.

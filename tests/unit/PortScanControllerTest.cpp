@@ -268,19 +268,43 @@ TEST_F(PortScanControllerTest, TheGateRefusesWithAStatusText)
     EXPECT_EQ(ports.connects, 6);
 }
 
+// The alternate method keeps an open connection while neither host nor port changes: the same
+// host in two rows costs one connect.
 TEST_F(PortScanControllerTest, AlternateMethodFromTheOptions)
 {
     ports.setOpen(Ip(1), {80});
     Rig rig(&ports);
-    FillList(rig.list, Ips({1}));
+    FillList(rig.list, Ips({1, 1}));
     rig.options.update([](QrvnOptions &o) {
-        o.managementPorts = {{s("80"), s("a")}, {s("80"), s("b")}, {s("22"), s("c")}};
+        o.managementPorts = {{s("80"), s("a")}};
         o.alternatePortScan = true;
     });
     ASSERT_EQ(rig.clickError(), QString());
     ASSERT_TRUE(rig.waitFinished());
-    EXPECT_EQ(Cells(rig.list, "Ports"), QStringList{s("80,80")});
-    EXPECT_EQ(ports.connects, 2);
+    EXPECT_EQ(Cells(rig.list, "Ports"), (QStringList{s("80"), s("80")}));
+    EXPECT_EQ(ports.connects, 1);
+}
+
+// A list that names a port twice (a hand-edited settings file) probes it once, with either
+// method: no cell reads "80,80".
+TEST_F(PortScanControllerTest, APortListedTwiceIsProbedOnce)
+{
+    for (const bool alternate : {false, true}) {
+        SCOPED_TRACE(alternate ? "alternate" : "main");
+        FakePorts lan;
+        lan.setOpen(Ip(1), {80, 22});
+        Rig rig(&lan);
+        FillList(rig.list, Ips({1}));
+        rig.options.update([alternate](QrvnOptions &o) {
+            o.managementPorts = {{s("80"), s("a")}, {s("22"), s("b")}, {s("80"), s("c")}, {s("080"), s("d")}};
+            o.alternatePortScan = alternate;
+        });
+        ASSERT_EQ(rig.clickError(), QString());
+        ASSERT_TRUE(rig.waitFinished());
+        EXPECT_EQ(Cells(rig.list, "Ports"), QStringList{s("80,22")});
+        EXPECT_EQ(rig.window.maximum, 2);
+        EXPECT_EQ(lan.connects, 2);
+    }
 }
 
 // The scan's port step runs when "Port Scan" is on, once the gate is free: whatever took the
@@ -309,11 +333,36 @@ TEST_F(PortScanControllerTest, PortStepWaitsForTheGate)
     EXPECT_EQ(Cells(rig.list, "Ports"), QStringList{s("22")});
 
     // A failing step shows its error instead of throwing.
-    rig.list.clear();
+    rig.options.update([](QrvnOptions &o) { o.managementPorts.append({s("http"), s("Web")}); });
     rig.controller->networkScanFinished();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.window.errors.isEmpty(); }, 5000));
-    EXPECT_EQ(rig.window.errors, QStringList{s("Index out of bounds")});
+    EXPECT_EQ(rig.window.errors, QStringList{s("'http' is not a valid integer value")});
     EXPECT_FALSE(rig.gate.isBusy());
+}
+
+// A scan that found nothing has nothing to probe: its step ends quietly, leaving the scan's
+// status text, where it used to raise "Index out of bounds" (once a minute with the timer).
+TEST_F(PortScanControllerTest, PortStepAfterAScanThatFoundNothingEndsQuietly)
+{
+    Rig rig(&ports);
+    rig.options.update([](QrvnOptions &o) { o.portScan = true; });
+    for (const bool withGroup : {false, true}) {
+        rig.list.clear();
+        if (withGroup)
+            rig.list.addGroup(s("Device IP"));
+        rig.window.statuses.clear();
+        rig.window.setStatusText(s("Scan Finished - 0 Devices Found"));
+        rig.controller->networkScanFinished();
+        QTest::qWait(50);
+        EXPECT_TRUE(rig.window.errors.isEmpty()) << withGroup;
+        EXPECT_FALSE(rig.controller->isStepPending());
+        EXPECT_FALSE(rig.controller->isRunning());
+        EXPECT_FALSE(rig.gate.isBusy());
+        EXPECT_EQ(rig.window.statuses, QStringList{s("Scan Finished - 0 Devices Found")});
+    }
+    EXPECT_EQ(ports.connects, 0);
+    // The command itself still says why it cannot run.
+    EXPECT_EQ(rig.clickError(), s("Index out of bounds"));
 }
 
 TEST_F(PortScanControllerTest, WithoutARunnerTheCommandIsRefused)

@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include "ports/ManagementPorts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,6 +131,42 @@ TEST(SettingsFile, PortEntriesThatNeedQuotes)
     }
     // Text after the last ";" is ignored; the default group is no entry.
     EXPECT_EQ(ReadPortsLine(s("21,FTP;22,SSH")), std::optional(ports({{"21", "FTP"}})));
+}
+
+// A description of several words was written as fields of their own by earlier versions
+// (8080,HTTP,alternate) and came back as "HTTP": it reads as the words it was typed as, and the
+// next close writes it between double quotes.
+TEST(SettingsFile, PortDescriptionsWithSpacesComeBackWhole)
+{
+    const StoredSettings older = ReadSettings({QString(), s("0"), s("8080,HTTP,alternate;22,SSH;3389,Remote,,Desktop;")},
+                                              defaults());
+    EXPECT_EQ(older.options.managementPorts,
+              ports({{"3389", "Remote  Desktop"}, {"22", "SSH"}, {"8080", "HTTP alternate"}}));
+    const QString written = WriteSettings(older).at(2);
+    EXPECT_EQ(written, s("3389,\"Remote  Desktop\";22,SSH;8080,\"HTTP alternate\";"));
+    EXPECT_EQ(ReadSettings({QString(), s("0"), written}, defaults()).options.managementPorts,
+              ports({{"8080", "HTTP alternate"}, {"22", "SSH"}, {"3389", "Remote  Desktop"}}));
+
+    // The round trip from the options window's "Add Port" to the next start.
+    const AddPortOutcome added = AddPort(DefaultManagementPorts(), s("8080"), s("HTTP alternate"));
+    ASSERT_TRUE(added.added);
+    StoredSettings state;
+    state.options.managementPorts = added.ports;
+    const QString line = WriteSettings(state).at(2);
+    EXPECT_TRUE(line.startsWith(s("8080,\"HTTP alternate\";"))) << line.toStdString();
+    const QList<PortEntry> back = ReadSettings({QString(), s("0"), line}, defaults()).options.managementPorts;
+    EXPECT_EQ(back.last(), (PortEntry{s("8080"), s("HTTP alternate")}));
+}
+
+// A hand-edited line that names a port twice keeps the entry shown higher.
+TEST(SettingsFile, APortListedTwiceIsKeptOnce)
+{
+    const StoredSettings read =
+        ReadSettings({QString(), s("0"), s("22,SSH;23,Telnet;22,Secure Shell;080,Web;80,HTTP;")}, defaults());
+    EXPECT_EQ(read.options.managementPorts,
+              ports({{"80", "HTTP"}, {"22", "Secure Shell"}, {"23", "Telnet"}}));
+    EXPECT_TRUE(read.problems.isEmpty());
+    EXPECT_EQ(WriteSettings(read).at(2), s("80,HTTP;22,\"Secure Shell\";23,Telnet;"));
 }
 
 TEST(SettingsFile, FlagForms)

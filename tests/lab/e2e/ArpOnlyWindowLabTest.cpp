@@ -8,6 +8,7 @@
 #include "common/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
+#include "net/NeighbourTable.h"
 #include "scan/IPUtils.h"
 #include "settings/Options.h"
 
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -56,6 +58,17 @@ struct Unsilence
     }
 };
 
+// Plugs an unplugged host in again whatever way the test ends.
+struct Replug
+{
+    QString address;
+    ~Replug()
+    {
+        if (!address.isEmpty())
+            RunLab({s("plug"), address});
+    }
+};
+
 class ArpOnlyWindowLab : public ::testing::Test
 {
 protected:
@@ -83,6 +96,16 @@ protected:
         w.reset();
         SetErrorBoxPresenter(nullptr);
         m_directory.reset();
+    }
+
+    // The neighbour entry the kernel holds for the address, if any (FAILED and INCOMPLETE ones
+    // are not listed).
+    static std::optional<NeighbourEntry> neighbour(const QString &address)
+    {
+        for (const NeighbourEntry &e : SystemNeighbourTable()->dump().entries)
+            if (e.address == address)
+                return e;
+        return std::nullopt;
     }
 
     // One scan and the MAC step that follows it; gives the status text the scan ended with.
@@ -220,6 +243,53 @@ TEST_F(ArpOnlyWindowLab, WhatChangedNamesTheHostThatStoppedAndStartedAnsweringEc
     restore.address.clear();
     scan();
     EXPECT_EQ(whatChanged(), QStringList{s("New ") + target});
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+}
+
+// A host whose link goes down after a scan is gone at the next one, with "List hosts that
+// ignore ping" on: the kernel still holds its neighbour entry (REACHABLE or STALE from the first
+// scan), which must not count as an ARP answer. The host that drops echo stays listed.
+TEST_F(ArpOnlyWindowLab, HostUnpluggedBetweenScansIsNamedGoneAndNotListedAsArpOnly)
+{
+    const QStringList silent = lab.env.value(s("ECHO_SILENT")).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_FALSE(silent.isEmpty()) << "the lab names no echo-silent host";
+    QString target;
+    for (const LabHost &h : lab.hosts)
+        if (h.role == s("host"))
+            target = h.address;
+    ASSERT_FALSE(target.isEmpty());
+    w->options().update([](QrvnOptions &o) { o.listArpOnlyHosts = true; });
+
+    for (const QString &a : silent)
+        flushNeighbour(a);
+    scan();
+    const QStringList first = columnOf(w->hostList(), s("Device IP"));
+    ASSERT_TRUE(first.contains(target));
+    for (const QString &a : silent)
+        ASSERT_TRUE(first.contains(a)) << qPrintable(a);
+    const std::optional<NeighbourEntry> before = neighbour(target);
+    ASSERT_TRUE(before) << "the kernel holds no entry for " << qPrintable(target);
+
+    Replug restore;
+    ASSERT_EQ(RunLab({s("unplug"), target}), 0);
+    restore.address = target;
+    // The silent hosts were confirmed moments ago, still REACHABLE: as the host that left is.
+    // Forgetting them lets this sweep ask ARP afresh, as a scan some time later would.
+    for (const QString &a : silent)
+        flushNeighbour(a);
+    const QString status = scan();
+
+    const QStringList addresses = columnOf(w->hostList(), s("Device IP"));
+    EXPECT_FALSE(addresses.contains(target)) << "the unplugged host is listed (state " << before->state << ")";
+    for (const QString &a : silent)
+        EXPECT_TRUE(addresses.contains(a)) << qPrintable(a);
+    EXPECT_EQ(status, s("Scan Finished - %1 Devices Found, %2 more by ARP only")
+                          .arg(lab.echoingAddresses().size() - 1)
+                          .arg(silent.size()));
+    EXPECT_EQ(whatChanged(), QStringList{s("Gone ") + target});
+
+    ASSERT_EQ(RunLab({s("plug"), target}), 0);
+    restore.address.clear();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
 }
 

@@ -52,7 +52,7 @@ struct LabManifest
         });
         QStringList out;
         for (const LabHost &h : sorted)
-            if (h.role != QLatin1String("echo-silent"))
+            if (h.role != QLatin1String("echo-silent") && h.role != QLatin1String("unplugged"))
                 out << h.address;
         return out;
     }

@@ -174,10 +174,13 @@ TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
                   0);
     NetworkScan scan(IcmpScanProbe());
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
+    QElapsedTimer since;
+    since.start();
     ASSERT_TRUE(scan.start(CheckNetworkText(kLan)));
     ASSERT_TRUE(swept.wait(10000));
     const SweepResult result = swept.at(0).at(0).value<SweepResult>();
-    const QList<ArpOnlyHost> found = ArpOnlyHosts(result, SystemNeighbourTable()->dump().entries, LocalAddress());
+    const QList<ArpOnlyHost> found =
+        ArpOnlyCandidatesOf(result, SystemNeighbourTable()->dump().entries, LocalAddress(), since.elapsed()).confirmed;
 
     QList<ArpOnlyHost> expected;
     for (const LabHost &h : lab.hosts) {
@@ -189,8 +192,8 @@ TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
 }
 
 // A host contacted shortly before the scan: its entry has gone STALE, and the sweep's echo turns
-// it into DELAY, which the kernel checks again only after the sweep is over. The confirmation the
-// entry carries is recent, so the host is still found.
+// it into DELAY, which the kernel checks again only after the sweep is over. The step after the
+// sweep waits for that check, and the host, still there, is found.
 TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
 {
     if (geteuid() != 0)
@@ -231,23 +234,29 @@ TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
 
     NetworkScan scan(IcmpScanProbe());
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
+    QElapsedTimer since;
+    since.start();
     ASSERT_TRUE(scan.start(CheckNetworkText(kLan)));
     ASSERT_TRUE(swept.wait(10000));
     const SweepResult result = swept.at(0).at(0).value<SweepResult>();
     const QList<NeighbourEntry> after = table->dump().entries;
-    const QList<ArpOnlyHost> found = ArpOnlyHosts(result, after, LocalAddress());
 
     // The case this test is about: the kernel has not confirmed the host again during the sweep.
     const auto now = std::find_if(after.begin(), after.end(), [&](const NeighbourEntry &e) { return e.address == silent; });
     ASSERT_NE(now, after.end());
     EXPECT_TRUE(now->state & (Stale | Delay | Probe)) << "state " << now->state;
-    EXPECT_GE(now->confirmedAgeMs, 0);
     QString mac;
     for (const LabHost &h : lab.hosts)
         if (h.address == silent)
             mac = h.mac;
-    EXPECT_TRUE(found.contains(ArpOnlyHost{silent, mac})) << "state " << now->state << ", confirmed "
-                                                          << now->confirmedAgeMs << " ms ago";
+    EXPECT_TRUE(ArpOnlyCandidatesOf(result, after, LocalAddress(), since.elapsed()).pending.contains(ArpOnlyHost{silent, mac}));
+
+    ArpOnlyCheck check([table] { return table->dump(); });
+    QSignalSpy decided(&check, &ArpOnlyCheck::finished);
+    if (check.start(result, LocalAddress(), since.elapsed()))
+        ASSERT_TRUE(decided.wait(ArpOnlyCheck::DefaultLimitMs + 2000));
+    EXPECT_TRUE(check.hosts().contains(ArpOnlyHost{silent, mac})) << "state " << now->state << ", confirmed "
+                                                                  << now->confirmedAgeMs << " ms ago";
 }
 
 } // namespace
