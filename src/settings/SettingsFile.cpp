@@ -49,8 +49,8 @@ constexpr bool flagLinesComplete()
     return true;
 }
 static_assert(flagLinesComplete(), "every line from 3 to 9 holds one flag of OptionTable");
-static_assert(rowOnLine(ThemeLine) && rowOnLine(ThemeLine)->number == &QrvnOptions::theme);
-static_assert(rowOnLine(PortsLine) && rowOnLine(PortsLine)->ports == &QrvnOptions::managementPorts);
+static_assert(rowOnLine(ThemeLine)->number == &QrvnOptions::theme);
+static_assert(rowOnLine(PortsLine)->ports == &QrvnOptions::managementPorts);
 
 QString flagText(bool on)
 {
