@@ -125,8 +125,9 @@ TEST(CommandLine, RefusesBadCommandLinesSayingWhy)
         const CommandLine line = ParseCommandLine(Args(c.arguments));
         EXPECT_EQ(line.mode, CommandLine::Mode::Invalid) << c.arguments;
         EXPECT_FALSE(line.error.isEmpty()) << c.arguments;
-        if (c.why)
+        if (c.why) {
             EXPECT_EQ(line.error, s(c.why)) << c.arguments;
+        }
     }
 }
 
