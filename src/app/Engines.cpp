@@ -38,7 +38,9 @@ Engines Engines::real()
     engines.reports.workgroupName = [] { return GetWorkgroupName(); };
     const QString directory = ProgramDirectory();
     engines.settings.directory = directory;
-    engines.settings.remoteSession = [] { return IsRemoteSession(); };
+    engines.settings.remoteSession = [](QObject *context, std::function<void(bool)> answer) {
+        AskIsRemoteSession(context, std::move(answer));
+    };
     engines.settings.vendorListPresent = [directory] { return QFile::exists(directory + QLatin1String(OuiFileName)); };
     return engines;
 }
