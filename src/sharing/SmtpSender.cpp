@@ -37,7 +37,7 @@ struct Replies
     QStringList refusal; // the last reply with a 4xx or 5xx code: why it failed
     bool startTlsSent = false;
     bool startTlsAccepted = false; // the server answered 220: the handshake comes next
-    bool secured = false;          // a command went out after the handshake
+    bool secured = false;          // EHLO went out again, over the finished handshake
 };
 
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
@@ -45,8 +45,9 @@ int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
     auto *r = static_cast<Replies *>(user);
     if (type == CURLINFO_HEADER_OUT) {
         const QByteArray command = QByteArray(data, qsizetype(size)).trimmed().toUpper();
-        if (r->startTlsAccepted)
-            r->secured = true; // libcurl sends the next command only over the finished handshake
+        // RFC 3207 section 4.2: the greeting is repeated over the finished handshake.
+        if (r->startTlsAccepted && command.startsWith("EHLO"))
+            r->secured = true;
         else if (command == "STARTTLS")
             r->startTlsSent = true;
         return 0;
