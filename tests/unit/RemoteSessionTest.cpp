@@ -80,7 +80,8 @@ std::optional<bool> Ask(const QDBusConnection &bus, uint pid, int timeoutMs)
     int answers = 0;
     AskIsRemoteSession(bus, pid, &context, [&](bool remote) { answer = remote; ++answers; }, timeoutMs);
     EXPECT_FALSE(answer.has_value()) << "answered inside the call";
-    QTest::qWaitFor([&] { return answer.has_value(); }, 4 * timeoutMs);
+    // No answer at all shows as an empty optional to the caller.
+    static_cast<void>(QTest::qWaitFor([&] { return answer.has_value(); }, 4 * timeoutMs));
     QTest::qWait(20);
     EXPECT_LE(answers, 1);
     return answer;
