@@ -5,6 +5,9 @@
 #         (build-asan/): out-of-bounds reads and writes, use after free, leaks, overflows;
 #   tsan  the tests of the engines that run on threads (sweep and ping workers, port scan, HTTP,
 #         MX, mail) with ThreadSanitizer (build-tsan/): data races and lock-order problems.
+# Qt itself is not built with ThreadSanitizer: what its own locks order stays invisible, so
+# reports made inside its libraries are ignored (ignore_noninstrumented_modules); tests that start
+# programs (QProcess) fork after threads exist, which the checker is told to allow.
 # Any finding fails the run (exit status 1). Both by default; name one to run only it:
 #   scripts/sanitize.sh [asan] [tsan]
 # A first build takes long on a small machine: run it with nice on a shared one.
@@ -45,7 +48,7 @@ in_namespace() {
   $sudo unshare --net -- env \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1}" \
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0:exitcode=66:second_deadlock_stack=1}" \
+    TSAN_OPTIONS="${TSAN_OPTIONS:-exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0}" \
     QT_QPA_PLATFORM=offscreen \
     bash -c '
       ip link set lo up

@@ -256,9 +256,38 @@ TEST(CommandLineFormats, TextIsAlignedAndLeavesOutEmptyColumns)
 
 const QStringList Answering = {s("192.0.2.1"), s("192.0.2.5"), s("192.0.2.9")};
 
+// The fake LAN's ports, each probe answered `pacingMs` after the one before: the window of a
+// slow network, where each answer is its own turn of the event loop.
+ConnectRunner PacedPorts(FakePorts &ports, int pacingMs)
+{
+    return [&ports, pacingMs](ConnectSchedule &schedule, const ConnectLimits &, const std::atomic<bool> &stop) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stop && std::chrono::steady_clock::now() < deadline && !schedule.exhausted()) {
+            std::vector<ConnectAttempt> batch;
+            while (auto a = schedule.next())
+                batch.push_back(*a);
+            schedule.idle();
+            for (const ConnectAttempt &a : batch) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pacingMs));
+                if (stop)
+                    return;
+                in_addr in{htonl(a.address)};
+                char text[INET_ADDRSTRLEN] = {};
+                inet_ntop(AF_INET, &in, text, sizeof text);
+                {
+                    const std::lock_guard lock(ports.mutex);
+                    schedule.done(a.id, ports.open.count({QString::fromLatin1(text), a.port}) > 0);
+                }
+                schedule.idle(); // reports the answer now, as a waiting runner does
+            }
+        }
+    };
+}
+
 struct FakeLan
 {
     QStringList answering = Answering;
+    int portPacingMs = 0;
     FakePorts ports;
     QTemporaryDir directory;
     IcmpPermission permission{true, IcmpSocketKind::Datagram, {}};
@@ -292,7 +321,7 @@ struct FakeLan
                 macs.insert(a, s("02-00-5E-10-00-0") + a.section(u'.', 3));
             return macs;
         };
-        e.ports.connect = ports.runner();
+        e.ports.connect = portPacingMs > 0 ? PacedPorts(ports, portPacingMs) : ports.runner();
         e.settings.directory = directory.path() + u'/';
         e.settings.vendorListPresent = [this] { return QFile::exists(directory.path() + s("/qrvnoui.txt")); };
         return e;
@@ -390,6 +419,7 @@ TEST(HeadlessScan, ProgressLinesAreWrittenOnceEachAndThePortStepCounts)
 {
     FakeLan lan;
     lan.ports.setOpen(s("192.0.2.1"), {22, 80});
+    lan.portPacingMs = 40;
     QStringList lines;
     const HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0 --mac --ports", &lines);
     ASSERT_EQ(run.status, ExitStatus::Success) << run.messages.join(u'\n').toStdString();
