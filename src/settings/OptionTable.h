@@ -15,8 +15,8 @@ enum class OptionKept {
 
 struct OptionRow
 {
-    const char *key;        // the field's name; the key in the extra line
-    const char *caption;    // as the user sees it
+    const char *key;     // the field's name; the key in the extra line
+    const char *caption; // as the user sees it
     // Exactly one of the three fields is set.
     bool QrvnOptions::*flag = nullptr;
     int QrvnOptions::*number = nullptr;
@@ -28,30 +28,49 @@ struct OptionRow
 };
 
 inline constexpr OptionRow OptionTable[] = {
-    {"alwaysRefresh", "Always Refresh List", &QrvnOptions::alwaysRefresh, nullptr, nullptr, 0, OptionKept::FileLine, 7, "RefreshCheck"},
-    {"scanEveryMinute", "Scan Every 1 Minute", &QrvnOptions::scanEveryMinute, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "TimeScanCheck"},
-    {"thorough", "Thorough Scan", &QrvnOptions::thorough, nullptr, nullptr, 0, OptionKept::FileLine, 8, "ThoroughCheck"},
-    {"alternatePortScan", "Alternate Port Scan Method", &QrvnOptions::alternatePortScan, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "AltScanCheck"},
-    {"alwaysScanPorts", "Always Scan Ports", &QrvnOptions::alwaysScanPorts, nullptr, nullptr, 0, OptionKept::FileLine, 9, "AlwaysScanPortsCheck"},
-    {"exitButtonTerminates", "Exit Button Terminates Application", &QrvnOptions::exitButtonTerminates, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "ExitButtonCheck"},
+    {"alwaysRefresh", "Always Refresh List", &QrvnOptions::alwaysRefresh, nullptr, nullptr, 0, OptionKept::FileLine, 7,
+     "RefreshCheck"},
+    {"scanEveryMinute", "Scan Every 1 Minute", &QrvnOptions::scanEveryMinute, nullptr, nullptr, 0,
+     OptionKept::RunTimeOnly, -1, "TimeScanCheck"},
+    {"thorough", "Thorough Scan", &QrvnOptions::thorough, nullptr, nullptr, 0, OptionKept::FileLine, 8,
+     "ThoroughCheck"},
+    {"alternatePortScan", "Alternate Port Scan Method", &QrvnOptions::alternatePortScan, nullptr, nullptr, 0,
+     OptionKept::RunTimeOnly, -1, "AltScanCheck"},
+    {"alwaysScanPorts", "Always Scan Ports", &QrvnOptions::alwaysScanPorts, nullptr, nullptr, 0, OptionKept::FileLine,
+     9, "AlwaysScanPortsCheck"},
+    {"exitButtonTerminates", "Exit Button Terminates Application", &QrvnOptions::exitButtonTerminates, nullptr, nullptr,
+     0, OptionKept::RunTimeOnly, -1, "ExitButtonCheck"},
     // Its default follows the vendor list (OptionsBeforeTheFile); 0 is the default without it.
-    {"resolveManufacturers", "Resolve Manufacturer's", &QrvnOptions::resolveManufacturers, nullptr, nullptr, 0, OptionKept::FileLine, 6, "GetMACManufacturers"},
+    {"resolveManufacturers", "Resolve Manufacturer's", &QrvnOptions::resolveManufacturers, nullptr, nullptr, 0,
+     OptionKept::FileLine, 6, "GetMACManufacturers"},
     // What the disk holds at start-up, not a choice.
-    {"vendorListPresent", "OUI List Present", &QrvnOptions::vendorListPresent, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "OUIPresentLabel"},
+    {"vendorListPresent", "OUI List Present", &QrvnOptions::vendorListPresent, nullptr, nullptr, 0,
+     OptionKept::RunTimeOnly, -1, "OUIPresentLabel"},
     {"theme", "Theme", nullptr, &QrvnOptions::theme, nullptr, 0, OptionKept::FileLine, 1, "ThemeComboBox"},
-    {"showSubtypes", "Show Subtypes", &QrvnOptions::showSubtypes, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "SubTypesCheckBox"},
-    {"fullShadow", "Full Shadow", &QrvnOptions::fullShadow, nullptr, nullptr, 0, OptionKept::FileLine, 3, "FullShadowCheck"},
-    {"keepPrevious", "Do not remove results of a previous scan", &QrvnOptions::keepPrevious, nullptr, nullptr, 1, OptionKept::FileLine, 4, "removeoldresults"},
-    {"showPorts", "Show Ports", &QrvnOptions::showPorts, nullptr, nullptr, 0, OptionKept::FileLine, 5, "ShowPortsCheck"},
-    {"vendorGrouping", "Activate Grouping", &QrvnOptions::vendorGrouping, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "MACOUIGrouping"},
-    {"vendorGroupingLevel", "Level", nullptr, &QrvnOptions::vendorGroupingLevel, nullptr, 3, OptionKept::RunTimeOnly, -1, "MACOUILevel"},
-    {"language", "Language", nullptr, &QrvnOptions::language, nullptr, 0, OptionKept::RunTimeOnly, -1, "LanguageComboBox"},
-    {"listArpOnlyHosts", "List hosts that ignore ping", &QrvnOptions::listArpOnlyHosts, nullptr, nullptr, 0, OptionKept::ExtraLine, -1, "ArpOnlyCheck"},
-    {"managementPorts", "Management Ports", nullptr, nullptr, &QrvnOptions::managementPorts, 0, OptionKept::FileLine, 2, "PortList"},
+    {"showSubtypes", "Show Subtypes", &QrvnOptions::showSubtypes, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1,
+     "SubTypesCheckBox"},
+    {"fullShadow", "Full Shadow", &QrvnOptions::fullShadow, nullptr, nullptr, 0, OptionKept::FileLine, 3,
+     "FullShadowCheck"},
+    {"keepPrevious", "Do not remove results of a previous scan", &QrvnOptions::keepPrevious, nullptr, nullptr, 1,
+     OptionKept::FileLine, 4, "removeoldresults"},
+    {"showPorts", "Show Ports", &QrvnOptions::showPorts, nullptr, nullptr, 0, OptionKept::FileLine, 5,
+     "ShowPortsCheck"},
+    {"vendorGrouping", "Activate Grouping", &QrvnOptions::vendorGrouping, nullptr, nullptr, 0, OptionKept::RunTimeOnly,
+     -1, "MACOUIGrouping"},
+    {"vendorGroupingLevel", "Level", nullptr, &QrvnOptions::vendorGroupingLevel, nullptr, 3, OptionKept::RunTimeOnly,
+     -1, "MACOUILevel"},
+    {"language", "Language", nullptr, &QrvnOptions::language, nullptr, 0, OptionKept::RunTimeOnly, -1,
+     "LanguageComboBox"},
+    {"listArpOnlyHosts", "List hosts that ignore ping", &QrvnOptions::listArpOnlyHosts, nullptr, nullptr, 0,
+     OptionKept::ExtraLine, -1, "ArpOnlyCheck"},
+    {"managementPorts", "Management Ports", nullptr, nullptr, &QrvnOptions::managementPorts, 0, OptionKept::FileLine, 2,
+     "PortList"},
     // The ribbon's switches; a `--scan` takes them from --mac, --ports and --dns, not from the file.
-    {"resolveMacAddresses", "Resolve MAC Addresses", &QrvnOptions::resolveMacAddresses, nullptr, nullptr, 1, OptionKept::RunTimeOnly, -1, "MACSlider"},
+    {"resolveMacAddresses", "Resolve MAC Addresses", &QrvnOptions::resolveMacAddresses, nullptr, nullptr, 1,
+     OptionKept::RunTimeOnly, -1, "MACSlider"},
     {"portScan", "Port Scan", &QrvnOptions::portScan, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "PortSlider"},
-    {"reverseDns", "Reverse DNS Lookup", &QrvnOptions::reverseDns, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "ReverseLookupSlider"},
+    {"reverseDns", "Reverse DNS Lookup", &QrvnOptions::reverseDns, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1,
+     "ReverseLookupSlider"},
 };
 
 namespace OptionTableDetail {
