@@ -29,6 +29,7 @@
 #include "reports/ReportDialogs.h"
 #include "scan/IPUtils.h"
 #include "common/TaskbarProgress.h"
+#include "settings/OptionTable.h"
 #include "settings/Options.h"
 #include "sharing/SharingController.h"
 #include "settings/ThemeLooks.h"
@@ -631,15 +632,23 @@ void TNetworkScannerForm::showReportTitle(const QString &title)
                                       caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
+// The ribbon's switches of the option table.
+QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> TNetworkScannerForm::optionSwitches() const
+{
+    QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> switches;
+    for (const OptionRow &row : OptionTable) {
+        if (!row.flag)
+            continue;
+        if (auto *sw = findChild<RibbonSwitch *>(QLatin1String(row.objectName)))
+            switches.append({sw, row.flag});
+    }
+    return switches;
+}
+
 // The ribbon's switches are options: they write the store, and show what it holds.
 void TNetworkScannerForm::connectOptions()
 {
-    const QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> switches = {
-        {MACSlider, &QrvnOptions::resolveMacAddresses},
-        {PortSlider, &QrvnOptions::portScan},
-        {ReverseLookupSlider, &QrvnOptions::reverseDns},
-    };
-    for (const auto &[sw, field] : switches) {
+    for (const auto &[sw, field] : optionSwitches()) {
         sw->setChecked(m_options->options().*field);
         connect(sw, &QAbstractButton::toggled, this,
                 [this, field = field](bool on) { m_options->update([&](QrvnOptions &o) { o.*field = on; }); });
@@ -659,11 +668,9 @@ void TNetworkScannerForm::connectDeviceClassification()
 
 void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
 {
-    const QList<QPair<RibbonSwitch *, bool>> switches = {
-        {MACSlider, now.resolveMacAddresses}, {PortSlider, now.portScan}, {ReverseLookupSlider, now.reverseDns}};
-    for (const auto &[sw, on] : switches) {
+    for (const auto &[sw, field] : optionSwitches()) {
         const QSignalBlocker block(sw);
-        sw->setChecked(on);
+        sw->setChecked(now.*field);
     }
     // "Show Ports" shows or hides the column at position 4 ("Time") when it changes; at start-up
     // every column is shown whatever it holds.

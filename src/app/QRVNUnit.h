@@ -145,6 +145,7 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
+    QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> optionSwitches() const;
     void connectDeviceClassification();
     void connectSharing();
     void connectPortScan();

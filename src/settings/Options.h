@@ -7,6 +7,7 @@
 
 // Every user option of the program as one value. The options window edits it, the settings file
 // reads and writes it, and everyone else reads it when they need it (and may listen for changes).
+// A new field needs a row in OptionTable (settings/OptionTable.h), which says where it is kept.
 struct QrvnOptions
 {
     // Options window, "General" page.

@@ -10,6 +10,7 @@
 #include "devices/DeviceTypes.h"
 #include "devices/MACLibraryList.h"
 #include "devices/MacLibrary.h"
+#include "settings/OptionTable.h"
 #include "settings/Options.h"
 #include "ports/ManagementPorts.h"
 #include "common/ThemedStyle.h"
@@ -145,24 +146,22 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     resize(DesignWidth, DesignHeight);
 }
 
+// The check boxes of the option table's flags; the other flags are shown elsewhere (the ribbon).
+QList<QPair<QCheckBox *, bool QrvnOptions::*>> TQRVNOptionsForm::flagBoxes() const
+{
+    QList<QPair<QCheckBox *, bool QrvnOptions::*>> boxes;
+    for (const OptionRow &row : OptionTable) {
+        if (!row.flag)
+            continue;
+        if (auto *box = findChild<QCheckBox *>(QLatin1String(row.objectName)))
+            boxes.append({box, row.flag});
+    }
+    return boxes;
+}
+
 void TQRVNOptionsForm::bindControls()
 {
-    const QList<QPair<QCheckBox *, bool QrvnOptions::*>> checks = {
-        {RefreshCheck, &QrvnOptions::alwaysRefresh},
-        {TimeScanCheck, &QrvnOptions::scanEveryMinute},
-        {ThoroughCheck, &QrvnOptions::thorough},
-        {AltScanCheck, &QrvnOptions::alternatePortScan},
-        {AlwaysScanPortsCheck, &QrvnOptions::alwaysScanPorts},
-        {ExitButtonCheck, &QrvnOptions::exitButtonTerminates},
-        {GetMACManufacturers, &QrvnOptions::resolveManufacturers},
-        {SubTypesCheckBox, &QrvnOptions::showSubtypes},
-        {FullShadowCheck, &QrvnOptions::fullShadow},
-        {removeoldresults, &QrvnOptions::keepPrevious},
-        {ShowPortsCheck, &QrvnOptions::showPorts},
-        {MACOUIGrouping, &QrvnOptions::vendorGrouping},
-        {ArpOnlyCheck, &QrvnOptions::listArpOnlyHosts},
-    };
-    for (const auto &[box, field] : checks) {
+    for (const auto &[box, field] : flagBoxes()) {
         connect(box, &QCheckBox::toggled, this,
                 [this, field = field](bool on) { m_options.update([&](QrvnOptions &o) { o.*field = on; }); });
     }
@@ -177,18 +176,9 @@ void TQRVNOptionsForm::bindControls()
 // Shows the store's values without echoing them back into it.
 void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
 {
-    const QList<QPair<QCheckBox *, bool>> checks = {
-        {RefreshCheck, o.alwaysRefresh},    {TimeScanCheck, o.scanEveryMinute},
-        {ThoroughCheck, o.thorough},        {AltScanCheck, o.alternatePortScan},
-        {AlwaysScanPortsCheck, o.alwaysScanPorts}, {ExitButtonCheck, o.exitButtonTerminates},
-        {GetMACManufacturers, o.resolveManufacturers}, {SubTypesCheckBox, o.showSubtypes},
-        {FullShadowCheck, o.fullShadow},    {removeoldresults, o.keepPrevious},
-        {ShowPortsCheck, o.showPorts},      {MACOUIGrouping, o.vendorGrouping},
-        {ArpOnlyCheck, o.listArpOnlyHosts},
-    };
-    for (const auto &[box, on] : checks) {
+    for (const auto &[box, field] : flagBoxes()) {
         const QSignalBlocker block(box);
-        box->setChecked(on);
+        box->setChecked(o.*field);
     }
     {
         const QSignalBlocker block(MACOUILevel);

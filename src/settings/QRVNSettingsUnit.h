@@ -101,6 +101,7 @@ private:
     void loadMacLibrary();
     void updateLevelLabel();
     void bindControls();
+    QList<QPair<QCheckBox *, bool QrvnOptions::*>> flagBoxes() const;
     void showOptions(const QrvnOptions &options);
     // "Port Scanner" page: "Add Port", "Remove", and a header click that sorts the port list.
     // The page shows the entries sorted by the column last clicked (by port number until then);

@@ -5,6 +5,7 @@
 #include "common/LineFile.h"
 #include "common/QrvnError.h"
 #include "common/TextSplit.h"
+#include "settings/OptionTable.h"
 #include "settings/Themes.h"
 
 #include <QDir>
@@ -27,15 +28,34 @@ enum Line {
     HeightLine = 13,
     CaptionsLine = 14,
     WidthsLine = 15,
+    ExtraLine = SettingsLineCount,
 };
 
-// Lines 3 to 9, in line order.
-constexpr bool QrvnOptions::*FlagFields[] = {
-    &QrvnOptions::fullShadow,          &QrvnOptions::keepPrevious, &QrvnOptions::showPorts,
-    &QrvnOptions::resolveManufacturers, &QrvnOptions::alwaysRefresh, &QrvnOptions::thorough,
-    &QrvnOptions::alwaysScanPorts,
-};
-static_assert(std::size(FlagFields) == LastFlagLine - FirstFlagLine + 1);
+constexpr const OptionRow *rowOnLine(int line)
+{
+    for (const OptionRow &row : OptionTable) {
+        if (row.kept == OptionKept::FileLine && row.line == line)
+            return &row;
+    }
+    return nullptr;
+}
+
+constexpr bool flagLinesComplete()
+{
+    for (int line = FirstFlagLine; line <= LastFlagLine; ++line) {
+        if (!rowOnLine(line) || !rowOnLine(line)->flag)
+            return false;
+    }
+    return true;
+}
+static_assert(flagLinesComplete(), "every line from 3 to 9 holds one flag of OptionTable");
+static_assert(rowOnLine(ThemeLine)->number == &QrvnOptions::theme);
+static_assert(rowOnLine(PortsLine)->ports == &QrvnOptions::managementPorts);
+
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
 std::optional<int> readInt(const QString &text)
 {
@@ -78,6 +98,34 @@ bool isPortNumber(const QString &text)
 {
     const std::optional<int> port = readInt(text);
     return port && *port >= 1 && *port <= 65535;
+}
+
+// The line after the sixteen: "key=value" pairs in comma text. A key this version does not know
+// (written by a later one) is skipped; a value that does not read keeps that option's default.
+void readExtraLine(const QString &line, StoredSettings &s)
+{
+    for (const QString &pair : FromCommaText(line)) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString key = pair.left(equals);
+        const QString value = pair.mid(equals + 1);
+        for (const OptionRow &row : OptionTable) {
+            if (row.kept != OptionKept::ExtraLine || key != QLatin1String(row.key))
+                continue;
+            if (row.flag) {
+                if (const std::optional<bool> on = ReadFlag(value))
+                    s.options.*row.flag = *on;
+                else
+                    s.problems.append(problem(ExtraLine, QStringLiteral("'%1' is not a flag").arg(pair)));
+            } else if (row.number) {
+                if (const std::optional<int> number = readInt(value))
+                    s.options.*row.number = *number;
+                else
+                    s.problems.append(problem(ExtraLine, notANumber(pair)));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -168,7 +216,7 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
     if (count > LastFlagLine) {
         for (int line = FirstFlagLine; line <= LastFlagLine; ++line) {
             if (const std::optional<bool> on = ReadFlag(lines.at(line)))
-                s.options.*FlagFields[line - FirstFlagLine] = *on;
+                s.options.*rowOnLine(line)->flag = *on;
             else
                 s.problems.append(problem(line, QStringLiteral("'%1' is not a flag").arg(lines.at(line))));
         }
@@ -218,6 +266,9 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
         }
         s.columns = columns;
     }
+
+    if (count > ExtraLine)
+        readExtraLine(lines.at(ExtraLine), s);
     return s;
 }
 
@@ -228,8 +279,8 @@ QStringList WriteSettings(const StoredSettings &s)
     lines.append(s.history.join(QLatin1Char(',')));
     lines.append(QString::number(s.options.theme));
     lines.append(WritePortsLine(s.options.managementPorts));
-    for (bool QrvnOptions::*field : FlagFields)
-        lines.append(s.options.*field ? QStringLiteral("-1") : QStringLiteral("0"));
+    for (int line = FirstFlagLine; line <= LastFlagLine; ++line)
+        lines.append(flagText(s.options.*rowOnLine(line)->flag));
     const QPoint position = s.position.value_or(QPoint());
     const QSize size = s.clientSize.value_or(QSize(0, 0));
     lines << QString::number(position.x()) << QString::number(position.y()) << QString::number(size.width())
@@ -241,6 +292,15 @@ QStringList WriteSettings(const StoredSettings &s)
         widths += QString::number(column.width.value_or(0)) + QLatin1Char(',');
     }
     lines << captions << widths;
+
+    QStringList pairs;
+    for (const OptionRow &row : OptionTable) {
+        if (row.kept != OptionKept::ExtraLine)
+            continue;
+        const QString value = row.flag ? flagText(s.options.*row.flag) : QString::number(s.options.*row.number);
+        pairs.append(QLatin1String(row.key) + QLatin1Char('=') + value);
+    }
+    lines.append(ToCommaText(pairs));
     return lines;
 }
 

@@ -10,7 +10,7 @@
 
 class QObject;
 
-// QRVNSettings.txt: sixteen lines, each holding one setting at a fixed line number.
+// QRVNSettings.txt: sixteen lines, each holding one setting at a fixed line number, and a 17th.
 //
 //   0  History captions joined with ","          8  "Thorough Scan" (flag)
 //   1  Theme index                                9  "Always Scan Ports" (flag)
@@ -20,6 +20,9 @@ class QObject;
 //   5  "Show Ports" (flag)                        15 their column widths, each + ","
 //   6  "Resolve Manufacturer's" (flag)
 //   7  "Always Refresh List" (flag)
+//   16 options added later, as comma text of key=value pairs ("listArpOnlyHosts=-1"); the
+//      OptionTable rows kept as OptionKept::ExtraLine. Earlier versions read only lines 0 to 15,
+//      so a file with this line still reads there (their next close drops it).
 //
 // A shorter file applies only the groups of lines it holds completely (History from 1 line,
 // theme from 2, ports from 3, the seven flags from 10, the position from 12, the size from 14,
@@ -27,7 +30,7 @@ class QObject;
 // number nor "True"/"False", ports without ";", a bad port number) leaves that one setting at
 // its default; everything else still applies.
 inline constexpr char SettingsFileName[] = "QRVNSettings.txt";
-inline constexpr int SettingsLineCount = 16;
+inline constexpr int SettingsLineCount = 16; // the fixed lines; the writer adds line 16
 
 // One piece of line 14 with the piece of line 15 at the same position.
 struct ColumnSetting
@@ -54,7 +57,7 @@ struct StoredSettings
 // vendor-list rule for "Resolve Manufacturer's" already applied). Never throws.
 StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &defaults);
 
-// The sixteen lines for the state at close. Only history, options, position, clientSize and
+// The seventeen lines for the state at close. Only history, options, position, clientSize and
 // columns are read; a missing position or size writes 0.
 QStringList WriteSettings(const StoredSettings &settings);
 

@@ -9,6 +9,7 @@
 #include "hostlist/HostList.h"
 #include "hostlist/HostListPresentation.h"
 #include "hostlist/HostListView.h"
+#include "settings/OptionTable.h"
 #include "settings/Options.h"
 #include "settings/QRVNSettingsUnit.h"
 #include "settings/ThemeLooks.h"
@@ -184,15 +185,16 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
         w.close();
     }
     const QStringList written = fileLines(dir.path());
-    ASSERT_EQ(written.size(), 16);
+    ASSERT_EQ(written.size(), 17);
     EXPECT_EQ(written.mid(0, 10), lines({"", "0", "443,HTTPS;80,HTTP;69,tFTP;23,Telnet;22,SSH;21,FTP;", "0", "-1", "0",
                                          "0", "0", "0", "0"}));
     // Every column visible; none has seen a host row, so each keeps the design width for the next
     // start to fit.
     const QSize size = firstStartSize(QWidget());
     EXPECT_EQ(written.mid(12), (QStringList{QString::number(size.width()), QString::number(size.height()),
-                                            AllShown.join(s(",")) + s(","), s("50,50,50,50,50,50,50,50,50,50,")}));
-    EXPECT_TRUE(fileBytes(dir.path()).endsWith("50,\r\n"));
+                                            AllShown.join(s(",")) + s(","), s("50,50,50,50,50,50,50,50,50,50,"),
+                                            s("listArpOnlyHosts=0")}));
+    EXPECT_TRUE(fileBytes(dir.path()).endsWith("listArpOnlyHosts=0\r\n"));
 }
 
 TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
@@ -250,7 +252,7 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
     }
     EXPECT_EQ(fileLines(dir.path()), lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0",
                                             "0", "-1", "-1", "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,",
-                                            "120,50,95,"}));
+                                            "120,50,95,", "listArpOnlyHosts=0"}));
     {
         Program p(settingsEngines(dir.path()));
         TNetworkScannerForm &w = p.main;
@@ -289,7 +291,7 @@ TEST(SettingsWindow, ExitWritesNothingWhileClosingRewritesTheFile)
     EXPECT_EQ(fileBytes(dir.path()), original);
     p.main.close();
     const QStringList after = fileLines(dir.path());
-    ASSERT_EQ(after.size(), 16);
+    ASSERT_EQ(after.size(), 17);
     EXPECT_EQ(after.first(), s("10.0.0.0,192.0.2.0"));
 }
 
@@ -370,7 +372,7 @@ TEST(SettingsWindow, HandEditedFilesNeverStopTheProgram)
             }
             p.main.close();
         }
-        EXPECT_EQ(fileLines(dir.path()).size(), 16) << c.name;
+        EXPECT_EQ(fileLines(dir.path()).size(), 17) << c.name;
     }
     // Of the first file: the good values applied, the bad ones left at their defaults.
     QTemporaryDir dir;
@@ -472,4 +474,30 @@ TEST(SettingsWindow, AShadedWindowSavesTheHeightItUnshadesTo)
         p.main.close();
     }
     EXPECT_EQ(fileLines(dir.path()).mid(12, 2), lines({"700", "520"}));
+}
+
+// The option table names the control of every option: each is there, and each flag's control
+// writes its own field and shows it.
+TEST(SettingsWindow, EveryOptionTableRowNamesItsControl)
+{
+    RestoreDesignTheme restore;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Program p(settingsEngines(dir.path()));
+    for (const OptionRow &row : OptionTable) {
+        SCOPED_TRACE(row.key);
+        const QString name = QString::fromUtf8(row.objectName);
+        QWidget *control = p.options.findChild<QWidget *>(name);
+        if (!control)
+            control = p.main.findChild<QWidget *>(name);
+        ASSERT_NE(control, nullptr) << row.objectName;
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        if (!row.flag || !button)
+            continue;
+        const bool before = p.main.options().options().*row.flag;
+        button->click();
+        EXPECT_EQ(p.main.options().options().*row.flag, !before);
+        p.main.options().update([&](QrvnOptions &o) { o.*row.flag = before; });
+        EXPECT_EQ(button->isChecked(), before);
+    }
 }

@@ -8,6 +8,7 @@
 #include "reports/ReportCsv.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportFormats.h"
+#include "settings/SettingsFile.h"
 
 #include "FakePorts.h"
 #include "QtTestApp.h"
@@ -293,6 +294,7 @@ struct FakeLan
     QTemporaryDir directory;
     IcmpPermission permission{true, IcmpSocketKind::Datagram, {}};
     std::atomic<int> probes{0};
+    QList<NeighbourEntry> neighbours; // the kernel's table after the sweep
 
     Engines engines()
     {
@@ -315,6 +317,7 @@ struct FakeLan
             return 1;
         };
         e.scan.reverseAbort = [](int) {};
+        e.scan.neighbours = [this] { return NeighbourDump{neighbours, {}}; };
         e.mac.localAddress = e.scan.localAddress;
         e.mac.resolve = [](const QStringList &addresses) {
             QHash<QString, QString> macs;
@@ -403,6 +406,26 @@ TEST(HeadlessScan, SkipsWhatWasNotAskedForAndNeverWritesTheSettings)
     EXPECT_TRUE(lines.at(1).contains(s("192.0.2.1"))) << lines.at(1).toStdString();
     EXPECT_FALSE(lines.at(1).contains(s("02-00-5E"))) << "no MAC step without --mac";
     EXPECT_EQ(QDir(lan.directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// "List hosts that ignore ping" is kept in the settings file, and a scan from the command line
+// follows it as the window would.
+TEST(HeadlessScan, ListsHostsThatIgnorePingWhenTheSettingsSaySo)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        FakeLan lan;
+        // REACHABLE, confirmed just now: the kernel's own ARP answer, and no echo reply.
+        lan.neighbours = {{s("192.0.2.20"), s("02-00-5E-10-00-14"), 1, 0x02, 0}};
+        StoredSettings stored;
+        stored.options.listArpOnlyHosts = on;
+        lan.writeFile("QRVNSettings.txt", WriteSettings(stored));
+        const HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0 --format csv");
+        ASSERT_EQ(run.status, ExitStatus::Success) << run.messages.join(u'\n').toStdString();
+        const QStringList lines = SplitLines(QString::fromUtf8(run.result));
+        EXPECT_EQ(lines.size(), on ? 5 : 4) << run.result.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.result).contains(s("192.0.2.20")), on) << run.result.toStdString();
+    }
 }
 
 TEST(HeadlessScan, AScanThatCannotRunFailsWithTheWindowsMessageAndNoResult)

@@ -1,12 +1,16 @@
 #include "settings/SettingsFile.h"
 
+#include "settings/OptionTable.h"
+
 #include "ports/ManagementPorts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -261,7 +265,7 @@ TEST(SettingsFile, VisibleColumnsWithTheirWidths)
     EXPECT_EQ(written.at(14), s("Device IP,DNS,"));
     EXPECT_EQ(written.at(15), s("100,150,"));
     out.columns = QList<ColumnSetting>();
-    EXPECT_EQ(WriteSettings(out).mid(14), lines({"", ""}));
+    EXPECT_EQ(WriteSettings(out).mid(14, 2), lines({"", ""}));
 }
 
 TEST(SettingsFile, ThemeIndex)
@@ -352,7 +356,7 @@ TEST(SettingsFile, HandEditedBadValuesKeepOnlyThatSettingsDefault)
     EXPECT_EQ(mixed.options.managementPorts, ports({{"22", "SSH"}, {"21", "FTP"}}));
 }
 
-TEST(SettingsFile, WriterMakesSixteenLines)
+TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
 {
     StoredSettings state;
     state.history = lines({"192.0.2.0", "198.51.100.0"});
@@ -364,7 +368,8 @@ TEST(SettingsFile, WriterMakesSixteenLines)
     state.clientSize = QSize(800, 600);
     state.columns = QList<ColumnSetting>{{s("Status"), 60}, {s("MAC OUI"), 120}};
     EXPECT_EQ(WriteSettings(state), lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0",
-                                           "0", "0", "-20", "15", "800", "600", "Status,MAC OUI,", "60,120,"}));
+                                           "0", "0", "-20", "15", "800", "600", "Status,MAC OUI,", "60,120,",
+                                           "listArpOnlyHosts=0"}));
     // What the writer makes reads back the same.
     const StoredSettings back = ReadSettings(WriteSettings(state), defaults());
     EXPECT_EQ(back.history, state.history);
@@ -402,4 +407,110 @@ TEST(SettingsFile, FileOnDisk)
     const QString error = WriteSettingsFile(blocked.path(), written);
     EXPECT_TRUE(error.startsWith(s("Cannot write ") + QDir(blocked.path()).filePath(s("QRVNSettings.txt")))) << error.toStdString();
     EXPECT_TRUE(QFileInfo(QDir(blocked.path()).filePath(s("QRVNSettings.txt"))).isDir());
+}
+
+// Every option is kept somewhere or marked run-time only; a field without a row stops the build
+// (the field count check in OptionTable.h). Here: the rows say the truth about the fields.
+TEST(OptionTable, EachFieldHasOneTrueRow)
+{
+    const QrvnOptions plain;
+    QSet<QString> keys, objectNames, lines;
+    QList<bool QrvnOptions::*> flags;
+    QList<int QrvnOptions::*> numbers;
+    for (const OptionRow &row : OptionTable) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(int(row.flag != nullptr) + int(row.number != nullptr) + int(row.ports != nullptr), 1);
+        EXPECT_FALSE(keys.contains(s(row.key)));
+        keys.insert(s(row.key));
+        EXPECT_FALSE(QString::fromUtf8(row.caption).isEmpty());
+        ASSERT_NE(row.objectName, nullptr);
+        EXPECT_FALSE(objectNames.contains(s(row.objectName)));
+        objectNames.insert(s(row.objectName));
+        if (row.flag) {
+            EXPECT_FALSE(flags.contains(row.flag));
+            flags.append(row.flag);
+            EXPECT_EQ(int(plain.*row.flag), row.defaultValue);
+        } else if (row.number) {
+            EXPECT_FALSE(numbers.contains(row.number));
+            numbers.append(row.number);
+            EXPECT_EQ(plain.*row.number, row.defaultValue);
+        } else {
+            EXPECT_EQ(plain.*row.ports, DefaultManagementPorts());
+        }
+        if (row.kept == OptionKept::FileLine) {
+            EXPECT_TRUE(row.line >= 1 && row.line <= 9) << row.line;
+            EXPECT_FALSE(lines.contains(QString::number(row.line)));
+            lines.insert(QString::number(row.line));
+        } else {
+            EXPECT_EQ(row.line, -1);
+        }
+        if (row.kept == OptionKept::ExtraLine) {
+            EXPECT_EQ(row.ports, nullptr) << "the extra line holds flags and numbers";
+        }
+    }
+    EXPECT_EQ(lines.size(), 9) << "lines 1 to 9 each hold one option";
+}
+
+// Write a value other than the default for every kept row, read it back: the row comes back and
+// nothing else moves. A run-time-only row is not written: it reads back at its default.
+TEST(OptionTable, EveryKeptOptionSurvivesTheFile)
+{
+    for (const OptionRow &row : OptionTable) {
+        SCOPED_TRACE(row.key);
+        QrvnOptions changed = defaults();
+        if (row.flag)
+            changed.*row.flag = !(changed.*row.flag);
+        else if (row.number)
+            changed.*row.number = row.number == &QrvnOptions::theme ? 7 : changed.*row.number + 2;
+        else
+            changed.*row.ports = ports({{"8080", "Web admin"}, {"22", "SSH"}});
+        StoredSettings out;
+        out.options = changed;
+        const QStringList written = WriteSettings(out);
+        ASSERT_EQ(written.size(), SettingsLineCount + 1);
+        QrvnOptions read = ReadSettings(written, defaults()).options;
+        // The port list comes back bottom-up, as it always has (shown reversed at each start).
+        std::reverse(read.managementPorts.begin(), read.managementPorts.end());
+        if (row.kept == OptionKept::RunTimeOnly) {
+            EXPECT_EQ(read, defaults());
+        } else {
+            EXPECT_EQ(read, changed);
+        }
+    }
+}
+
+// The line after the sixteen: earlier versions stop at line 15, so it must not change what they
+// read; this version skips what it does not know there and reports a value it cannot read.
+TEST(OptionTable, TheExtraLine)
+{
+    StoredSettings out;
+    out.options.listArpOnlyHosts = true;
+    const QStringList written = WriteSettings(out);
+    EXPECT_EQ(written.at(SettingsLineCount), s("listArpOnlyHosts=-1"));
+
+    struct Case
+    {
+        const char *line;
+        bool arpOnly;
+        int problems;
+    };
+    const QList<Case> cases = {
+        {"listArpOnlyHosts=-1", true, 0},
+        {"listArpOnlyHosts=True", true, 0},
+        {"fromALaterVersion=3,listArpOnlyHosts=1,\"with space=x\"", true, 0},
+        {"listArpOnlyHosts=0", false, 0},
+        {"listArpOnlyHosts=maybe", false, 1},
+        {"garbage without equals", false, 0},
+        {"", false, 0},
+    };
+    for (const Case &c : cases) {
+        QStringList file = fullFile();
+        file.append(s(c.line));
+        const StoredSettings read = ReadSettings(file, defaults());
+        EXPECT_EQ(read.options.listArpOnlyHosts, c.arpOnly) << c.line;
+        EXPECT_EQ(read.problems.size(), c.problems) << c.line;
+        QrvnOptions rest = read.options;
+        rest.listArpOnlyHosts = false;
+        EXPECT_EQ(rest, ReadSettings(fullFile(), defaults()).options) << c.line;
+    }
 }

@@ -1,0 +1,100 @@
+#pragma once
+#include "settings/Options.h"
+
+#include <array>
+#include <cstddef>
+
+// One row per field of QrvnOptions: its caption, its default, where it is kept and the control
+// that shows it. The settings file, the options window and the ribbon switches go through this
+// table (a `--scan` reads the settings file), so a new option is added in one place.
+enum class OptionKept {
+    RunTimeOnly, // starts at its default on every run
+    FileLine,    // one of the sixteen fixed lines of QRVNSettings.txt (`line`)
+    ExtraLine,   // the "key=value" line after the sixteen, under `key`
+};
+
+struct OptionRow
+{
+    const char *key;     // the field's name; the key in the extra line
+    const char *caption; // as the user sees it
+    // Exactly one of the three fields is set.
+    bool QrvnOptions::*flag = nullptr;
+    int QrvnOptions::*number = nullptr;
+    QList<PortEntry> QrvnOptions::*ports = nullptr;
+    int defaultValue = 0; // flags: 0 or 1; the port list's default is DefaultManagementPorts()
+    OptionKept kept = OptionKept::RunTimeOnly;
+    int line = -1;          // FileLine: the line number
+    const char *objectName; // the control in the options window, or the ribbon switch
+};
+
+inline constexpr OptionRow OptionTable[] = {
+    {"alwaysRefresh", "Always Refresh List", &QrvnOptions::alwaysRefresh, nullptr, nullptr, 0, OptionKept::FileLine, 7,
+     "RefreshCheck"},
+    {"scanEveryMinute", "Scan Every 1 Minute", &QrvnOptions::scanEveryMinute, nullptr, nullptr, 0,
+     OptionKept::RunTimeOnly, -1, "TimeScanCheck"},
+    {"thorough", "Thorough Scan", &QrvnOptions::thorough, nullptr, nullptr, 0, OptionKept::FileLine, 8,
+     "ThoroughCheck"},
+    {"alternatePortScan", "Alternate Port Scan Method", &QrvnOptions::alternatePortScan, nullptr, nullptr, 0,
+     OptionKept::RunTimeOnly, -1, "AltScanCheck"},
+    {"alwaysScanPorts", "Always Scan Ports", &QrvnOptions::alwaysScanPorts, nullptr, nullptr, 0, OptionKept::FileLine,
+     9, "AlwaysScanPortsCheck"},
+    {"exitButtonTerminates", "Exit Button Terminates Application", &QrvnOptions::exitButtonTerminates, nullptr, nullptr,
+     0, OptionKept::RunTimeOnly, -1, "ExitButtonCheck"},
+    // Its default follows the vendor list (OptionsBeforeTheFile); 0 is the default without it.
+    {"resolveManufacturers", "Resolve Manufacturer's", &QrvnOptions::resolveManufacturers, nullptr, nullptr, 0,
+     OptionKept::FileLine, 6, "GetMACManufacturers"},
+    // What the disk holds at start-up, not a choice.
+    {"vendorListPresent", "OUI List Present", &QrvnOptions::vendorListPresent, nullptr, nullptr, 0,
+     OptionKept::RunTimeOnly, -1, "OUIPresentLabel"},
+    {"theme", "Theme", nullptr, &QrvnOptions::theme, nullptr, 0, OptionKept::FileLine, 1, "ThemeComboBox"},
+    {"showSubtypes", "Show Subtypes", &QrvnOptions::showSubtypes, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1,
+     "SubTypesCheckBox"},
+    {"fullShadow", "Full Shadow", &QrvnOptions::fullShadow, nullptr, nullptr, 0, OptionKept::FileLine, 3,
+     "FullShadowCheck"},
+    {"keepPrevious", "Do not remove results of a previous scan", &QrvnOptions::keepPrevious, nullptr, nullptr, 1,
+     OptionKept::FileLine, 4, "removeoldresults"},
+    {"showPorts", "Show Ports", &QrvnOptions::showPorts, nullptr, nullptr, 0, OptionKept::FileLine, 5,
+     "ShowPortsCheck"},
+    {"vendorGrouping", "Activate Grouping", &QrvnOptions::vendorGrouping, nullptr, nullptr, 0, OptionKept::RunTimeOnly,
+     -1, "MACOUIGrouping"},
+    {"vendorGroupingLevel", "Level", nullptr, &QrvnOptions::vendorGroupingLevel, nullptr, 3, OptionKept::RunTimeOnly,
+     -1, "MACOUILevel"},
+    {"language", "Language", nullptr, &QrvnOptions::language, nullptr, 0, OptionKept::RunTimeOnly, -1,
+     "LanguageComboBox"},
+    {"listArpOnlyHosts", "List hosts that ignore ping", &QrvnOptions::listArpOnlyHosts, nullptr, nullptr, 0,
+     OptionKept::ExtraLine, -1, "ArpOnlyCheck"},
+    {"managementPorts", "Management Ports", nullptr, nullptr, &QrvnOptions::managementPorts, 0, OptionKept::FileLine, 2,
+     "PortList"},
+    // The ribbon's switches; a `--scan` takes them from --mac, --ports and --dns, not from the file.
+    {"resolveMacAddresses", "Resolve MAC Addresses", &QrvnOptions::resolveMacAddresses, nullptr, nullptr, 1,
+     OptionKept::RunTimeOnly, -1, "MACSlider"},
+    {"portScan", "Port Scan", &QrvnOptions::portScan, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "PortSlider"},
+    {"reverseDns", "Reverse DNS Lookup", &QrvnOptions::reverseDns, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1,
+     "ReverseLookupSlider"},
+};
+
+namespace OptionTableDetail {
+
+// Converts to any member type, so that `T{Any{}, ...}` compiles exactly up to T's field count.
+struct Any
+{
+    template <typename T>
+    operator T() const;
+};
+
+template <typename T, typename... Fields>
+constexpr std::size_t FieldCount()
+{
+    if constexpr (sizeof...(Fields) > 64)
+        return 0;
+    else if constexpr (requires { T{Fields{}..., Any{}}; })
+        return FieldCount<T, Fields..., Any>();
+    else
+        return sizeof...(Fields);
+}
+
+} // namespace OptionTableDetail
+
+static_assert(OptionTableDetail::FieldCount<QrvnOptions>() == std::size(OptionTable),
+              "QrvnOptions has a field without a row in OptionTable (or a row too many): give every new "
+              "option a row saying where it is kept - a settings file line, the extra line, or run-time only");
