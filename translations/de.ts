@@ -2,6 +2,116 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en_US">
 <context>
+    <name>AddressMap</name>
+    <message>
+        <source>not in the host list</source>
+        <translation>nicht in der Host-Liste</translation>
+    </message>
+    <message>
+        <source> (This PC)</source>
+        <translation> (Dieser PC)</translation>
+    </message>
+    <message>
+        <source> (Gateway)</source>
+        <translation> (Gateway)</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Name: %1</translation>
+    </message>
+    <message>
+        <source>MAC: %1</source>
+        <translation>MAC: %1</translation>
+    </message>
+    <message>
+        <source>Vendor: %1</source>
+        <translation>Hersteller: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
+    <name>HostListGrouping</name>
+    <message>
+        <source>(unknown)</source>
+        <translation>(unbekannt)</translation>
+    </message>
+</context>
+<context>
+    <name>HostListView</name>
+    <message>
+        <source>Host list</source>
+        <translation>Host-Liste</translation>
+    </message>
+</context>
+<context>
+    <name>MacController</name>
+    <message>
+        <source>This window was built without MAC lookups.</source>
+        <translation>Dieses Fenster wurde ohne MAC-Abfragen erstellt.</translation>
+    </message>
+    <message>
+        <source>The host list is empty: scan a network first, then retrieve the MAC addresses.</source>
+        <translation>Die Host-Liste ist leer: Scannen Sie zuerst ein Netzwerk und ermitteln Sie dann die MAC-Adressen.</translation>
+    </message>
+    <message>
+        <source>The MAC retrieval could not start.</source>
+        <translation>Die MAC-Ermittlung konnte nicht gestartet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>ManagementPorts</name>
+    <message>
+        <source>Port %1 is already in the list</source>
+        <translation>Port %1 ist bereits in der Liste</translation>
+    </message>
+    <message>
+        <source>Port %1 is already in the list as &quot;%2&quot;</source>
+        <translation>Port %1 ist bereits als „%2“ in der Liste</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkScan</name>
+    <message>
+        <source>This scan has no echo probe.</source>
+        <translation>Dieser Scan hat keine Echo-Abfrage.</translation>
+    </message>
+</context>
+<context>
+    <name>OuiDownloadController</name>
+    <message>
+        <source>The vendor list could not be downloaded from %1.</source>
+        <translation>Die Herstellerliste konnte nicht von %1 heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>The program has no directory to keep the vendor list in.</source>
+        <translation>Das Programm hat kein Verzeichnis, in dem es die Herstellerliste ablegen kann.</translation>
+    </message>
+</context>
+<context>
+    <name>PortScanController</name>
+    <message>
+        <source>This window was built without a port scanner.</source>
+        <translation>Dieses Fenster wurde ohne Port-Scanner erstellt.</translation>
+    </message>
+    <message>
+        <source>The port scan could not start.</source>
+        <translation>Der Port-Scan konnte nicht gestartet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>QWidget</name>
+    <message>
+        <source>Press F1 for more help.</source>
+        <translation>Drücken Sie F1 für weitere Hilfe.</translation>
+    </message>
+</context>
+<context>
     <name>Quorvane</name>
     <message>
         <source>QRVN Options</source>
@@ -328,7 +438,7 @@
         <translation>Schaltfläche „Beenden“ beendet die Anwendung</translation>
     </message>
     <message>
-        <source>Resolve Manufacturer's</source>
+        <source>Resolve Manufacturer&apos;s</source>
         <translation>Hersteller auflösen</translation>
     </message>
     <message>
@@ -425,10 +535,471 @@
     </message>
 </context>
 <context>
-    <name>QWidget</name>
+    <name>ReportController</name>
     <message>
-        <source>Press F1 for more help.</source>
-        <translation>Drücken Sie F1 für weitere Hilfe.</translation>
+        <source>its name does not end in &quot;.qrvn&quot;</source>
+        <translation>ihr Name endet nicht auf „.qrvn“</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>sie ist keine Datei</translation>
+    </message>
+    <message>
+        <source>it does not exist (any more)</source>
+        <translation>sie existiert nicht (mehr)</translation>
+    </message>
+    <message>
+        <source>it is larger than any report</source>
+        <translation>sie ist größer als jeder Bericht</translation>
+    </message>
+    <message>
+        <source>it cannot be read: %1</source>
+        <translation>sie kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>it is not laid out as a report (version, title and dates, column captions, notes)</source>
+        <translation>sie ist nicht wie ein Bericht aufgebaut (Version, Titel und Datumsangaben, Spaltenüberschriften, Notizen)</translation>
+    </message>
+    <message>
+        <source>its first line is not that of a report this program reads</source>
+        <translation>ihre erste Zeile ist nicht die eines Berichts, den dieses Programm liest</translation>
+    </message>
+    <message>
+        <source>it would not be stored as a report</source>
+        <translation>sie würde nicht als Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>the report storage holds something else under that name</source>
+        <translation>im Berichtsspeicher liegt unter diesem Namen etwas anderes</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Not a Report</source>
+        <translation>Kein Bericht</translation>
+    </message>
+    <message>
+        <source>Not Copied</source>
+        <translation>Nicht kopiert</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>Netzwerk: %1</translation>
+    </message>
+    <message>
+        <source>Hosts: %1</source>
+        <translation>Hosts: %1</translation>
+    </message>
+    <message>
+        <source>Scan Time: %1</source>
+        <translation>Scan-Zeit: %1</translation>
+    </message>
+    <message>
+        <source>no scan of this list</source>
+        <translation>kein Scan dieser Liste</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDialogs</name>
+    <message>
+        <source>Not taken:</source>
+        <translation>Nicht übernommen:</translation>
+    </message>
+</context>
+<context>
+    <name>Ribbon</name>
+    <message>
+        <source>Ribbon</source>
+        <translation>Menüband</translation>
+    </message>
+    <message>
+        <source>Ribbon pages</source>
+        <translation>Menüband-Seiten</translation>
+    </message>
+</context>
+<context>
+    <name>RibbonSwitch</name>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+</context>
+<context>
+    <name>RibbonTitleBar</name>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>ScanController</name>
+    <message>
+        <source>This window was built without a scan engine.</source>
+        <translation>Dieses Fenster wurde ohne Scan-Modul erstellt.</translation>
+    </message>
+    <message>
+        <source>The scan could not start.</source>
+        <translation>Der Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Scan Finished - %1 Devices Found, checking %n more by ARP...</source>
+        <translation>
+            <numerusform>Scan beendet – %1 Geräte gefunden, %n weiteres wird per ARP geprüft...</numerusform>
+            <numerusform>Scan beendet – %1 Geräte gefunden, %n weitere werden per ARP geprüft...</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SharingController</name>
+    <message>
+        <source>The version check is running: wait until it has finished</source>
+        <translation>Die Versionsprüfung läuft: Warten Sie, bis sie beendet ist</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsChart</name>
+    <message>
+        <source>(empty)</source>
+        <translation>(leer)</translation>
+    </message>
+    <message>
+        <source>Device type and vendor chart</source>
+        <translation>Diagramm nach Gerätetyp und Hersteller</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>No statistics yet.</source>
+        <translation>Noch keine Statistik.</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more in the list</source>
+        <translation>
+            <numerusform>und %n weiterer in der Liste</numerusform>
+            <numerusform>und %n weitere in der Liste</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TAddressSpaceForm</name>
+    <message>
+        <source>In the host list</source>
+        <translation>In der Host-Liste</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>Dieser PC</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Not in the list</source>
+        <translation>Nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Legende</translation>
+    </message>
+    <message>
+        <source>not in the host list</source>
+        <translation>nicht in der Host-Liste</translation>
+    </message>
+    <message>
+        <source>in the host list</source>
+        <translation>in der Host-Liste</translation>
+    </message>
+    <message>
+        <source>No address of the network is in the host list.</source>
+        <translation>Keine Adresse des Netzwerks ist in der Host-Liste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n address(es) in the host list: %1</source>
+        <translation>
+            <numerusform>%n Adresse in der Host-Liste: %1</numerusform>
+            <numerusform>%n Adressen in der Host-Liste: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TNetworkScannerForm</name>
+    <message>
+        <source>Quorvane is built with Qt, libcurl and libcap.
+Its icons are drawn for Quorvane.</source>
+        <translation>Quorvane ist mit Qt, libcurl und libcap erstellt.
+Seine Symbole sind für Quorvane gezeichnet.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Speichern unter...</translation>
+    </message>
+    <message>
+        <source>Open Report...</source>
+        <translation>Bericht öffnen...</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>Ports</translation>
+    </message>
+    <message>
+        <source>Scan MAC Address</source>
+        <translation>MAC-Adressen scannen</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Printer Setup...</source>
+        <translation>Druckereinrichtung...</translation>
+    </message>
+    <message>
+        <source>eMail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>WiKi</source>
+        <translation>Wiki</translation>
+    </message>
+    <message>
+        <source>Product Page</source>
+        <translation>Produktseite</translation>
+    </message>
+    <message>
+        <source>Blog</source>
+        <translation>Blog</translation>
+    </message>
+    <message>
+        <source>Check Version</source>
+        <translation>Version prüfen</translation>
+    </message>
+    <message>
+        <source>Will open in the default browser</source>
+        <translation>Wird im Standardbrowser geöffnet</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Web Links</source>
+        <translation>Weblinks</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Application Menu</source>
+        <translation>Anwendungsmenü</translation>
+    </message>
+    <message>
+        <source>What changed...</source>
+        <translation>Was hat sich geändert...</translation>
+    </message>
+    <message>
+        <source>&amp;Network</source>
+        <translation>&amp;Netzwerk</translation>
+    </message>
+    <message>
+        <source>Host list</source>
+        <translation>Host-Liste</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Since the last scan started</source>
+        <translation>Seit dem Start des letzten Scans</translation>
+    </message>
+    <message>
+        <source>Open Report</source>
+        <translation>Bericht öffnen</translation>
+    </message>
+    <message>
+        <source>Reports (*.qrvn)</source>
+        <translation>Berichte (*.qrvn)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Fit columns to contents</source>
+        <translation>Spaltenbreite an Inhalt anpassen</translation>
+    </message>
+</context>
+<context>
+    <name>TQRVNOptionsForm</name>
+    <message>
+        <source>&amp;Theme</source>
+        <translation>&amp;Design</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Sprache</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Port</source>
+        <translation>&amp;Port</translation>
+    </message>
+    <message>
+        <source>&amp;Description</source>
+        <translation>&amp;Beschreibung</translation>
+    </message>
+    <message>
+        <source>Remove Port</source>
+        <translation>Port entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list (Del)</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen (Entf)</translation>
+    </message>
+</context>
+<context>
+    <name>TStatisticsForm</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Bring to Front</source>
+        <translation>In den Vordergrund</translation>
+    </message>
+    <message>
+        <source>Brings this window to the front</source>
+        <translation>Holt dieses Fenster in den Vordergrund</translation>
+    </message>
+</context>
+<context>
+    <name>TaskDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>VersionDlg</name>
+    <message>
+        <source>Online Version Check</source>
+        <translation>Online-Versionsprüfung</translation>
+    </message>
+    <message>
+        <source>Validate Signature Online</source>
+        <translation>Signatur online prüfen</translation>
+    </message>
+    <message>
+        <source>Show SHA1 Signature</source>
+        <translation>SHA1-Signatur anzeigen</translation>
+    </message>
+    <message>
+        <source>Self Signature</source>
+        <translation>Eigene Signatur</translation>
+    </message>
+    <message>
+        <source>Found: v</source>
+        <translation>Gefunden: v</translation>
+    </message>
+    <message>
+        <source>Current Version: </source>
+        <translation>Aktuelle Version: </translation>
+    </message>
+</context>
+<context>
+    <name>eMailDialog</name>
+    <message>
+        <source>Send this IP List by email</source>
+        <translation>Diese IP-Liste per E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Type the eMail to send the report</source>
+        <translation>Geben Sie die E-Mail-Adresse ein, an die der Bericht gesendet wird</translation>
+    </message>
+    <message>
+        <source>eMail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>The report will appear in the email body</source>
+        <translation>Der Bericht erscheint im Text der E-Mail</translation>
+    </message>
+    <message>
+        <source>The previous eMail is still being sent</source>
+        <translation>Die vorige E-Mail wird noch gesendet</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Please provide a valid eMail</source>
+        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein</translation>
     </message>
 </context>
 </TS>
