@@ -50,6 +50,29 @@
     </message>
 </context>
 <context>
+    <name>MacAssociationDialog</name>
+    <message>
+        <source>Would you like to update the entry?</source>
+        <translation>Möchten Sie den Eintrag aktualisieren?</translation>
+    </message>
+    <message>
+        <source>You can update the MAC Association or discard the change by selecting cancel.</source>
+        <translation>Sie können die MAC-Zuordnung aktualisieren oder die Änderung mit „Abbrechen“ verwerfen.</translation>
+    </message>
+    <message>
+        <source>MAC Association finished</source>
+        <translation>MAC-Zuordnung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>MAC Association Updated</source>
+        <translation>MAC-Zuordnung aktualisiert</translation>
+    </message>
+    <message>
+        <source>MAC Association unchanged</source>
+        <translation>MAC-Zuordnung unverändert</translation>
+    </message>
+</context>
+<context>
     <name>MacController</name>
     <message>
         <source>This window was built without MAC lookups.</source>
@@ -92,6 +115,10 @@
         <source>The program has no directory to keep the vendor list in.</source>
         <translation>Das Programm hat kein Verzeichnis, in dem es die Herstellerliste ablegen kann.</translation>
     </message>
+    <message>
+        <source>MAC OUI List Finished</source>
+        <translation>MAC-OUI-Liste fertig</translation>
+    </message>
 </context>
 <context>
     <name>PortScanController</name>
@@ -102,6 +129,25 @@
     <message>
         <source>The port scan could not start.</source>
         <translation>Der Port-Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Scanning IP: %1 Port: %2</source>
+        <translation>Scanne IP: %1 Port: %2</translation>
+    </message>
+    <message>
+        <source>Port Scanning Finished</source>
+        <translation>Port-Scan beendet</translation>
+    </message>
+</context>
+<context>
+    <name>QRVNFileUnit</name>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Please provide a valid filename</source>
+        <translation>Bitte geben Sie einen gültigen Dateinamen ein</translation>
     </message>
 </context>
 <context>
@@ -533,6 +579,518 @@
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
+    <message>
+        <source>not in the host list</source>
+        <translation>nicht in der Host-Liste</translation>
+    </message>
+    <message>
+        <source> (This PC)</source>
+        <translation> (Dieser PC)</translation>
+    </message>
+    <message>
+        <source> (Gateway)</source>
+        <translation> (Gateway)</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Name: %1</translation>
+    </message>
+    <message>
+        <source>MAC: %1</source>
+        <translation>MAC: %1</translation>
+    </message>
+    <message>
+        <source>Vendor: %1</source>
+        <translation>Hersteller: %1</translation>
+    </message>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+    <message>
+        <source>(unknown)</source>
+        <translation>(unbekannt)</translation>
+    </message>
+    <message>
+        <source>Host list</source>
+        <translation>Host-Liste</translation>
+    </message>
+    <message>
+        <source>Would you like to update the entry?</source>
+        <translation>Möchten Sie den Eintrag aktualisieren?</translation>
+    </message>
+    <message>
+        <source>You can update the MAC Association or discard the change by selecting cancel.</source>
+        <translation>Sie können die MAC-Zuordnung aktualisieren oder die Änderung mit „Abbrechen“ verwerfen.</translation>
+    </message>
+    <message>
+        <source>MAC Association finished</source>
+        <translation>MAC-Zuordnung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>MAC Association Updated</source>
+        <translation>MAC-Zuordnung aktualisiert</translation>
+    </message>
+    <message>
+        <source>MAC Association unchanged</source>
+        <translation>MAC-Zuordnung unverändert</translation>
+    </message>
+    <message>
+        <source>This window was built without MAC lookups.</source>
+        <translation>Dieses Fenster wurde ohne MAC-Abfragen erstellt.</translation>
+    </message>
+    <message>
+        <source>The host list is empty: scan a network first, then retrieve the MAC addresses.</source>
+        <translation>Die Host-Liste ist leer: Scannen Sie zuerst ein Netzwerk und ermitteln Sie dann die MAC-Adressen.</translation>
+    </message>
+    <message>
+        <source>The MAC retrieval could not start.</source>
+        <translation>Die MAC-Ermittlung konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Port %1 is already in the list</source>
+        <translation>Port %1 ist bereits in der Liste</translation>
+    </message>
+    <message>
+        <source>Port %1 is already in the list as &quot;%2&quot;</source>
+        <translation>Port %1 ist bereits als „%2“ in der Liste</translation>
+    </message>
+    <message>
+        <source>This scan has no echo probe.</source>
+        <translation>Dieser Scan hat keine Echo-Abfrage.</translation>
+    </message>
+    <message>
+        <source>The vendor list could not be downloaded from %1.</source>
+        <translation>Die Herstellerliste konnte nicht von %1 heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>The program has no directory to keep the vendor list in.</source>
+        <translation>Das Programm hat kein Verzeichnis, in dem es die Herstellerliste ablegen kann.</translation>
+    </message>
+    <message>
+        <source>MAC OUI List Finished</source>
+        <translation>MAC-OUI-Liste fertig</translation>
+    </message>
+    <message>
+        <source>This window was built without a port scanner.</source>
+        <translation>Dieses Fenster wurde ohne Port-Scanner erstellt.</translation>
+    </message>
+    <message>
+        <source>The port scan could not start.</source>
+        <translation>Der Port-Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Scanning IP: %1 Port: %2</source>
+        <translation>Scanne IP: %1 Port: %2</translation>
+    </message>
+    <message>
+        <source>Port Scanning Finished</source>
+        <translation>Port-Scan beendet</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Please provide a valid filename</source>
+        <translation>Bitte geben Sie einen gültigen Dateinamen ein</translation>
+    </message>
+    <message>
+        <source>Press F1 for more help.</source>
+        <translation>Drücken Sie F1 für weitere Hilfe.</translation>
+    </message>
+    <message>
+        <source>its name does not end in &quot;.qrvn&quot;</source>
+        <translation>ihr Name endet nicht auf „.qrvn“</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>sie ist keine Datei</translation>
+    </message>
+    <message>
+        <source>it does not exist (any more)</source>
+        <translation>sie existiert nicht (mehr)</translation>
+    </message>
+    <message>
+        <source>it is larger than any report</source>
+        <translation>sie ist größer als jeder Bericht</translation>
+    </message>
+    <message>
+        <source>it cannot be read: %1</source>
+        <translation>sie kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>it is not laid out as a report (version, title and dates, column captions, notes)</source>
+        <translation>sie ist nicht wie ein Bericht aufgebaut (Version, Titel und Datumsangaben, Spaltenüberschriften, Notizen)</translation>
+    </message>
+    <message>
+        <source>its first line is not that of a report this program reads</source>
+        <translation>ihre erste Zeile ist nicht die eines Berichts, den dieses Programm liest</translation>
+    </message>
+    <message>
+        <source>it would not be stored as a report</source>
+        <translation>sie würde nicht als Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>the report storage holds something else under that name</source>
+        <translation>im Berichtsspeicher liegt unter diesem Namen etwas anderes</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Not a Report</source>
+        <translation>Kein Bericht</translation>
+    </message>
+    <message>
+        <source>Not Copied</source>
+        <translation>Nicht kopiert</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>Netzwerk: %1</translation>
+    </message>
+    <message>
+        <source>Hosts: %1</source>
+        <translation>Hosts: %1</translation>
+    </message>
+    <message>
+        <source>Scan Time: %1</source>
+        <translation>Scan-Zeit: %1</translation>
+    </message>
+    <message>
+        <source>no scan of this list</source>
+        <translation>kein Scan dieser Liste</translation>
+    </message>
+    <message>
+        <source>Report Saved</source>
+        <translation>Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as CSV</source>
+        <translation>Bericht als CSV gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as JSON</source>
+        <translation>Bericht als JSON gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Loaded</source>
+        <translation>Bericht geladen</translation>
+    </message>
+    <message>
+        <source>Not taken:</source>
+        <translation>Nicht übernommen:</translation>
+    </message>
+    <message>
+        <source>Select what you would like to do</source>
+        <translation>Wählen Sie, was Sie tun möchten</translation>
+    </message>
+    <message>
+        <source>A Report with the same file name already exists.</source>
+        <translation>Ein Bericht mit demselben Dateinamen existiert bereits.</translation>
+    </message>
+    <message>
+        <source>You can copy it to the predefined storage or just view it.</source>
+        <translation>Sie können ihn in den vorgesehenen Speicher kopieren oder nur ansehen.</translation>
+    </message>
+    <message>
+        <source>Report Title</source>
+        <translation>Berichtstitel</translation>
+    </message>
+    <message>
+        <source>Type the title of this report</source>
+        <translation>Geben Sie den Titel dieses Berichts ein</translation>
+    </message>
+    <message>
+        <source>This window was built without a scan engine.</source>
+        <translation>Dieses Fenster wurde ohne Scan-Modul erstellt.</translation>
+    </message>
+    <message>
+        <source>The scan could not start.</source>
+        <translation>Der Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>Scanne...</translation>
+    </message>
+    <message>
+        <source>The version check is running: wait until it has finished</source>
+        <translation>Die Versionsprüfung läuft: Warten Sie, bis sie beendet ist</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(leer)</translation>
+    </message>
+    <message>
+        <source>Device type and vendor chart</source>
+        <translation>Diagramm nach Gerätetyp und Hersteller</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>No statistics yet.</source>
+        <translation>Noch keine Statistik.</translation>
+    </message>
+    <message>
+        <source>In the host list</source>
+        <translation>In der Host-Liste</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>Dieser PC</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Not in the list</source>
+        <translation>Nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Legende</translation>
+    </message>
+    <message>
+        <source>in the host list</source>
+        <translation>in der Host-Liste</translation>
+    </message>
+    <message>
+        <source>No address of the network is in the host list.</source>
+        <translation>Keine Adresse des Netzwerks ist in der Host-Liste.</translation>
+    </message>
+    <message>
+        <source>Quorvane is built with Qt, libcurl and libcap.
+Its icons are drawn for Quorvane.</source>
+        <translation>Quorvane ist mit Qt, libcurl und libcap erstellt.
+Seine Symbole sind für Quorvane gezeichnet.</translation>
+    </message>
+    <message>
+        <source>Open Report...</source>
+        <translation>Bericht öffnen...</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>Ports</translation>
+    </message>
+    <message>
+        <source>What changed...</source>
+        <translation>Was hat sich geändert...</translation>
+    </message>
+    <message>
+        <source>Since the last scan started</source>
+        <translation>Seit dem Start des letzten Scans</translation>
+    </message>
+    <message>
+        <source>Open Report</source>
+        <translation>Bericht öffnen</translation>
+    </message>
+    <message>
+        <source>Reports (*.qrvn)</source>
+        <translation>Berichte (*.qrvn)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Fit columns to contents</source>
+        <translation>Spaltenbreite an Inhalt anpassen</translation>
+    </message>
+    <message>
+        <source>%1 kept the defaults of %2</source>
+        <translation>%1 hat die Standardwerte für %2 beibehalten</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Remove Port</source>
+        <translation>Port entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list (Del)</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Cannot load the translation %1</source>
+        <translation>Die Übersetzung %1 kann nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Bring to Front</source>
+        <translation>In den Vordergrund</translation>
+    </message>
+    <message>
+        <source>Brings this window to the front</source>
+        <translation>Holt dieses Fenster in den Vordergrund</translation>
+    </message>
+    <message>
+        <source>Online Version Check</source>
+        <translation>Online-Versionsprüfung</translation>
+    </message>
+    <message>
+        <source>Validate Signature Online</source>
+        <translation>Signatur online prüfen</translation>
+    </message>
+    <message>
+        <source>Show SHA1 Signature</source>
+        <translation>SHA1-Signatur anzeigen</translation>
+    </message>
+    <message>
+        <source>Self Signature</source>
+        <translation>Eigene Signatur</translation>
+    </message>
+    <message>
+        <source>Found: v</source>
+        <translation>Gefunden: v</translation>
+    </message>
+    <message>
+        <source>Current Version: </source>
+        <translation>Aktuelle Version: </translation>
+    </message>
+    <message>
+        <source>Send this IP List by email</source>
+        <translation>Diese IP-Liste per E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Type the eMail to send the report</source>
+        <translation>Geben Sie die E-Mail-Adresse ein, an die der Bericht gesendet wird</translation>
+    </message>
+    <message>
+        <source>The report will appear in the email body</source>
+        <translation>Der Bericht erscheint im Text der E-Mail</translation>
+    </message>
+    <message>
+        <source>The previous eMail is still being sent</source>
+        <translation>Die vorige E-Mail wird noch gesendet</translation>
+    </message>
+    <message>
+        <source>Please provide a valid eMail</source>
+        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein</translation>
+    </message>
+    <message>
+        <source>Scroll Right</source>
+        <translation>Nach rechts blättern</translation>
+    </message>
+    <message>
+        <source>Scroll Left</source>
+        <translation>Nach links blättern</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Eintrag</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Prozent</translation>
+    </message>
+    <message>
+        <source>Management Ports</source>
+        <translation>Verwaltungsports</translation>
+    </message>
+    <message>
+        <source>What would you like to do with this report?</source>
+        <translation>Was möchten Sie mit diesem Bericht tun?</translation>
+    </message>
+    <message>
+        <source>Compare with…</source>
+        <translation>Vergleichen mit…</translation>
+    </message>
+    <message>
+        <source>Reports:</source>
+        <translation>Berichte:</translation>
+    </message>
+    <message>
+        <source>List hosts that ignore ping</source>
+        <translation>Hosts auflisten, die nicht auf Ping antworten</translation>
+    </message>
+    <message>
+        <source>After a scan, also list the hosts of this network that answered ARP but not ping; their Time reads &quot;ARP only&quot;.</source>
+        <translation>Nach einem Scan auch die Hosts dieses Netzwerks auflisten, die auf ARP, aber nicht auf Ping geantwortet haben; in ihrer Spalte Time steht &quot;ARP only&quot;.</translation>
+    </message>
+    <message>
+        <source>Copy to Storage</source>
+        <translation>In den Speicher kopieren</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Copy to Clipboard</source>
+        <translation>In die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Remove IP</source>
+        <translation>IP entfernen</translation>
+    </message>
+    <message>
+        <source>Use Workgroup/Domain name</source>
+        <translation>Arbeitsgruppen-/Domänennamen verwenden</translation>
+    </message>
+    <message>
+        <source>Report Error</source>
+        <translation>Berichtsfehler</translation>
+    </message>
+    <message>
+        <source>Quorvane, does a fast ping scan of the network and shows all the equipment that responds.
+Supports Windows 2000, XP, VISTA and Windows 7(RC1)</source>
+        <translation>Quorvane führt einen schnellen Ping-Scan des Netzwerks durch und zeigt alle Geräte, die antworten.
+Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansehen</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Bibliothek</translation>
+    </message>
+    <message>
+        <source>Error in loading the report.</source>
+        <translation>Fehler beim Laden des Berichts.</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Was hat sich geändert</translation>
+    </message>
+    <message>
+        <source>File already exists</source>
+        <translation>Datei existiert bereits</translation>
+    </message>
+    <message>
+        <source>Clean Type</source>
+        <translation>Typ entfernen</translation>
+    </message>
+    <message>
+        <source>Add to MAC Library</source>
+        <translation>Zur MAC-Bibliothek hinzufügen</translation>
+    </message>
+    <message>
+        <source>Address Space</source>
+        <translation>Adressraum</translation>
+    </message>
+    <message>
+        <source>Network Statistics</source>
+        <translation>Netzwerkstatistik</translation>
+    </message>
 </context>
 <context>
     <name>ReportController</name>
@@ -600,12 +1158,48 @@
         <source>no scan of this list</source>
         <translation>kein Scan dieser Liste</translation>
     </message>
+    <message>
+        <source>Report Saved</source>
+        <translation>Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as CSV</source>
+        <translation>Bericht als CSV gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as JSON</source>
+        <translation>Bericht als JSON gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Loaded</source>
+        <translation>Bericht geladen</translation>
+    </message>
 </context>
 <context>
     <name>ReportDialogs</name>
     <message>
         <source>Not taken:</source>
         <translation>Nicht übernommen:</translation>
+    </message>
+    <message>
+        <source>Select what you would like to do</source>
+        <translation>Wählen Sie, was Sie tun möchten</translation>
+    </message>
+    <message>
+        <source>A Report with the same file name already exists.</source>
+        <translation>Ein Bericht mit demselben Dateinamen existiert bereits.</translation>
+    </message>
+    <message>
+        <source>You can copy it to the predefined storage or just view it.</source>
+        <translation>Sie können ihn in den vorgesehenen Speicher kopieren oder nur ansehen.</translation>
+    </message>
+    <message>
+        <source>Report Title</source>
+        <translation>Berichtstitel</translation>
+    </message>
+    <message>
+        <source>Type the title of this report</source>
+        <translation>Geben Sie den Titel dieses Berichts ein</translation>
     </message>
 </context>
 <context>
@@ -661,6 +1255,10 @@
             <numerusform>Scan beendet – %1 Geräte gefunden, %n weiteres wird per ARP geprüft...</numerusform>
             <numerusform>Scan beendet – %1 Geräte gefunden, %n weitere werden per ARP geprüft...</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>Scanne...</translation>
     </message>
 </context>
 <context>
@@ -878,6 +1476,14 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
         <source>Fit columns to contents</source>
         <translation>Spaltenbreite an Inhalt anpassen</translation>
     </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>%1 kept the defaults of %2</source>
+        <translation>%1 hat die Standardwerte für %2 beibehalten</translation>
+    </message>
 </context>
 <context>
     <name>TQRVNOptionsForm</name>
@@ -912,6 +1518,10 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     <message>
         <source>Remove the selected ports from the list (Del)</source>
         <translation>Die ausgewählten Ports aus der Liste entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Cannot load the translation %1</source>
+        <translation>Die Übersetzung %1 kann nicht geladen werden</translation>
     </message>
 </context>
 <context>

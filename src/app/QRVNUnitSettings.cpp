@@ -14,6 +14,7 @@
 #include "settings/ThemeLooks.h"
 #include "settings/Themes.h"
 
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -213,7 +214,7 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
         ApplyTheme(stored.options.theme);
 
     if (!stored.problems.isEmpty()) {
-        Notify(QStringLiteral("Invalid User Input"), QStringLiteral("%1 kept the defaults of %2")
+        Notify(QCoreApplication::translate("TNetworkScannerForm", "Invalid User Input"), QCoreApplication::translate("TNetworkScannerForm", "%1 kept the defaults of %2")
                                                          .arg(QLatin1String(SettingsFileName),
                                                               stored.problems.join(QStringLiteral("; "))));
     }

@@ -7,6 +7,7 @@
 #include "mac/OuiList.h"
 #include "settings/Options.h"
 
+#include <QCoreApplication>
 #include <climits>
 
 QString OuiDownloadedText(qint64 bytes)
@@ -81,7 +82,7 @@ void OuiDownloadController::finished(const HttpResult &result)
     if (!m_active)
         return;
     m_active = false;
-    m_ctx.status.setStatusText(QStringLiteral("MAC OUI List Finished"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("OuiDownloadController", "MAC OUI List Finished"));
     const QString title = QString::fromLatin1(OuiDownloadErrorTitle);
     if (!result.received()) {
         // Stopped by its owner (the program is closing): nobody is left to tell.

@@ -14,6 +14,7 @@
 #include "reports/ReportStorage.h"
 #include "scan/NetworkScan.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -160,7 +161,7 @@ ReportController::SaveOutcome ReportController::SaveReport(const QString &path)
     if (!error.isEmpty())
         throw QrvnError(error);
     RefreshReportsMenu();
-    m_ctx.status.setStatusText(QStringLiteral("Report Saved"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Saved"));
     return SaveOutcome::Written;
 }
 
@@ -173,7 +174,7 @@ ReportController::SaveOutcome ReportController::SaveCsv(const QString &path)
     const QString error = WriteCsvFile(path, HostListCsvRecords(m_ctx.list, columns));
     if (!error.isEmpty())
         throw QrvnError(error);
-    m_ctx.status.setStatusText(QStringLiteral("Report Saved as CSV"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Saved as CSV"));
     return SaveOutcome::Written;
 }
 
@@ -188,7 +189,7 @@ ReportController::SaveOutcome ReportController::SaveJson(const QString &path)
     const QString error = WriteFileAtomically(path, HostListJson(m_ctx.list, facts));
     if (!error.isEmpty())
         throw QrvnError(error);
-    m_ctx.status.setStatusText(QStringLiteral("Report Saved as JSON"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Saved as JSON"));
     return SaveOutcome::Written;
 }
 
@@ -237,7 +238,7 @@ void ReportController::LoadReport(const QString &stem)
             list.appendCells(g, list.appendRow(g), row);
     }
     list.setSortColumn(list.ColumnIndex(Column::DeviceIp));
-    m_ctx.status.setStatusText(QStringLiteral("Report Loaded"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Loaded"));
 }
 
 // --- Storage -----------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "scan/ArpOnly.h"
 #include "settings/Options.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString ScanOperation = QString::fromLatin1(ScanController::OperationName);
@@ -172,14 +174,14 @@ void ScanController::sweepStarted(int)
     // The position is not reset: it moves on as the new sweep's workers finish.
     m_ctx.status.setProgressMaximum(NetworkScan::HostCount);
     m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, -1);
-    m_ctx.status.setStatusText(QStringLiteral("Scanning..."));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ScanController", "Scanning..."));
 }
 
 void ScanController::sweepProgress(int position)
 {
     // "Scanning..." goes out again only with progress, so a message shown meanwhile (a refused
     // second scan) stays readable while the sweep waits for its time-outs.
-    m_ctx.status.setStatusText(QStringLiteral("Scanning..."));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ScanController", "Scanning..."));
     m_ctx.status.setProgressPosition(position);
     m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, position);
 }
