@@ -29,6 +29,25 @@
     </message>
 </context>
 <context>
+    <name>CompareReportsDialog</name>
+    <message>
+        <source>No report is stored yet: save one first.</source>
+        <translation>Es ist noch kein Bericht gespeichert: Speichern Sie zuerst einen.</translation>
+    </message>
+    <message>
+        <source>Nothing else of this network to compare it with.</source>
+        <translation>Von diesem Netzwerk gibt es nichts anderes zum Vergleichen.</translation>
+    </message>
+    <message>
+        <source>Only reports of the same network are offered as the later one.</source>
+        <translation>Als späterer Bericht werden nur Berichte desselben Netzwerks angeboten.</translation>
+    </message>
+    <message>
+        <source>Choose two reports of one network to compare</source>
+        <translation>Wählen Sie zwei Berichte eines Netzwerks zum Vergleichen</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -71,6 +90,10 @@
         <source>MAC Association unchanged</source>
         <translation>MAC-Zuordnung unverändert</translation>
     </message>
+    <message>
+        <source>MAC Association already exists</source>
+        <translation>MAC-Zuordnung existiert bereits</translation>
+    </message>
 </context>
 <context>
     <name>MacController</name>
@@ -103,6 +126,22 @@
     <message>
         <source>This scan has no echo probe.</source>
         <translation>Dieser Scan hat keine Echo-Abfrage.</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Enter a network such as 192.168.1.0</source>
+        <translation>Geben Sie ein Netzwerk wie 192.168.1.0 ein</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid IPv4 address</source>
+        <translation>„%1“ ist keine gültige IPv4-Adresse</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number from 0 to 255. </source>
+        <translation>„%1“ ist keine Zahl von 0 bis 255. </translation>
     </message>
 </context>
 <context>
@@ -1173,6 +1212,18 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>Report Loaded</source>
         <translation>Bericht geladen</translation>
+    </message>
+    <message>
+        <source>The network box holds no network to name the report after</source>
+        <translation>Das Netzwerkfeld enthält kein Netzwerk, nach dem der Bericht benannt werden kann</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Error in title name</source>
+        <translation>Fehler im Titel</translation>
     </message>
 </context>
 <context>

@@ -16,7 +16,7 @@ void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current,
                              const QString &deviceType, const QString &subType)
 {
     dialog.setObjectName(QStringLiteral("UpdateMACLibraryDlg"));
-    dialog.setTitle(QStringLiteral("MAC Association already exists"));
+    dialog.setTitle(QCoreApplication::translate("MacAssociationDialog", "MAC Association already exists"));
     dialog.setInstruction(QCoreApplication::translate("MacAssociationDialog", "Would you like to update the entry?"));
     dialog.setContent(QCoreApplication::translate("MacAssociationDialog", "You can update the MAC Association or discard the change by selecting cancel."));
     dialog.setIcon(TaskDialog::Question);

@@ -24,7 +24,6 @@ const QString ReportController::LoadOperation = QStringLiteral("A report load");
 
 namespace {
 
-const QString InvalidUserInput = QStringLiteral("Invalid User Input");
 const QString CrLf = QStringLiteral("\r\n");
 
 // Holds the long-operation gate for one scope, so a thrown error still gives it back.
@@ -106,8 +105,8 @@ void ReportController::Menu_SaveExecute()
     const QString name = NetworkReportName(m_ctx.session.gatewayMac(), m_ctx.networkText ? m_ctx.networkText() : QString());
     // The name comes from the network box: it must not lead out of the storage directory.
     if (!IsPlainFileName(name)) {
-        m_ctx.questions.notify(InvalidUserInput,
-                               QStringLiteral("The network box holds no network to name the report after"));
+        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
+                               QCoreApplication::translate("ReportController", "The network box holds no network to name the report after"));
         return;
     }
     SaveReport(storageDirectory() + name + ReportExtension);
@@ -468,7 +467,7 @@ void ReportController::SetReportTitle()
         break;
     }
     if (!IsValidName(candidate)) {
-        m_ctx.questions.notify(InvalidUserInput, QStringLiteral("Error in title name"));
+        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"), QCoreApplication::translate("ReportController", "Error in title name"));
         return;
     }
     m_report.title = candidate;

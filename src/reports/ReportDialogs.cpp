@@ -100,7 +100,7 @@ ReportQuestions::DropChoice ReportDialogs::askDrop(const DropPreview &preview)
     setButtonCaption(DragDropDlg, TaskDialog::FirstCustomResult + 1, preview.secondButton);
     DragDropDlg->setInstruction(preview.instruction);
     DragDropDlg->setExpandedText(preview.details);
-    QString content = QStringLiteral("You can copy it to the predefined storage or just view it.");
+    QString content = QCoreApplication::translate("ReportDialogs", "You can copy it to the predefined storage or just view it.");
     // Files dropped with the report that will not be taken, and why, before the user chooses.
     if (!preview.refused.isEmpty())
         content += QStringLiteral("\n\n") + tr("Not taken:") + u'\n' + preview.refused.join(u'\n');
