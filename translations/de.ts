@@ -69,6 +69,13 @@
     </message>
 </context>
 <context>
+    <name>LongOperationGate</name>
+    <message>
+        <source>%1 is running: wait until it has finished</source>
+        <translation>%1 läuft: Warten Sie, bis es beendet ist</translation>
+    </message>
+</context>
+<context>
     <name>MacAssociationDialog</name>
     <message>
         <source>Would you like to update the entry?</source>
@@ -108,6 +115,14 @@
     <message>
         <source>The MAC retrieval could not start.</source>
         <translation>Die MAC-Ermittlung konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The MAC Address reported will not be correct or even valid</source>
+        <translation>Die gemeldete MAC-Adresse wird nicht korrekt oder nicht einmal gültig sein</translation>
+    </message>
+    <message>
+        <source>You are trying to retrieve the MAC of an alien network</source>
+        <translation>Sie versuchen, die MAC eines fremden Netzwerks zu ermitteln</translation>
     </message>
 </context>
 <context>
@@ -157,6 +172,14 @@
     <message>
         <source>MAC OUI List Finished</source>
         <translation>MAC-OUI-Liste fertig</translation>
+    </message>
+    <message>
+        <source>MAC OUI List Downloaded: %1</source>
+        <translation>MAC-OUI-Liste heruntergeladen: %1</translation>
+    </message>
+    <message>
+        <source>Error:%1=%2</source>
+        <translation>Fehler:%1=%2</translation>
     </message>
 </context>
 <context>
@@ -1225,6 +1248,14 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
         <source>Error in title name</source>
         <translation>Fehler im Titel</translation>
     </message>
+    <message>
+        <source>Already in Storage</source>
+        <translation>Bereits im Speicher</translation>
+    </message>
+    <message>
+        <source>Kept as it is in the report storage: </source>
+        <translation>Unverändert im Berichtsspeicher belassen: </translation>
+    </message>
 </context>
 <context>
     <name>ReportDialogs</name>
@@ -1310,6 +1341,14 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>Scanning...</source>
         <translation>Scanne...</translation>
+    </message>
+    <message>
+        <source>Scan Finished - %1 Devices Found</source>
+        <translation>Scan beendet – %1 Geräte gefunden</translation>
+    </message>
+    <message>
+        <source>, %1 more by ARP only</source>
+        <translation>, %1 weitere nur per ARP</translation>
     </message>
 </context>
 <context>

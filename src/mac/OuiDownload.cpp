@@ -12,12 +12,12 @@
 
 QString OuiDownloadedText(qint64 bytes)
 {
-    return QStringLiteral("MAC OUI List Downloaded: ") + QString::number(bytes);
+    return QCoreApplication::translate("OuiDownloadController", "MAC OUI List Downloaded: %1").arg(bytes);
 }
 
 QString OuiHttpErrorText(int status, const QString &reason)
 {
-    return QStringLiteral("Error:") + QString::number(status) + u'=' + reason;
+    return QCoreApplication::translate("OuiDownloadController", "Error:%1=%2").arg(status).arg(reason);
 }
 
 OuiDownloadController::OuiDownloadController(Context context, QObject *parent)

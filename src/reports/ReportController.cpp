@@ -422,8 +422,8 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
         if (copied)
             RefreshReportsMenu();
         if (!alreadyStored.isEmpty()) {
-            m_ctx.questions.notify(QStringLiteral("Already in Storage"),
-                                   QStringLiteral("Kept as it is in the report storage: ") +
+            m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Already in Storage"),
+                                   QCoreApplication::translate("ReportController", "Kept as it is in the report storage: ") +
                                        alreadyStored.join(QStringLiteral(", ")));
         }
         if (!notStored.isEmpty())

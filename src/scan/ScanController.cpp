@@ -36,12 +36,12 @@ QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int after
 
 QString ScanFinishedText(int devicesFound)
 {
-    return QStringLiteral("Scan Finished - ") + QString::number(devicesFound) + QStringLiteral(" Devices Found");
+    return QCoreApplication::translate("ScanController", "Scan Finished - %1 Devices Found").arg(devicesFound);
 }
 
 QString ScanFinishedText(int devicesFound, int foundByArpOnly)
 {
-    return ScanFinishedText(devicesFound) + QStringLiteral(", %1 more by ARP only").arg(foundByArpOnly);
+    return ScanFinishedText(devicesFound) + QCoreApplication::translate("ScanController", ", %1 more by ARP only").arg(foundByArpOnly);
 }
 
 ScanController::ScanController(ScanEngines engines, Context context, QObject *parent)
