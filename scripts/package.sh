@@ -24,6 +24,7 @@ fi
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${root:-$(cd "$here/../.." && pwd)} CCACHE_NOHASHDIR=1
 fi
 # The flags Debian builds its packages with (fortify, stack protector, RELRO, bindnow);
 # CMake reads no CPPFLAGS, so they go with the compiler flags.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; exits non-zero on any failure.
+#  0. the layer check (scripts/check-layers.sh);
 #  1. unit and window tests, inside a network namespace that has only loopback, so that a
 #     stray packet fails instead of leaving the machine;
 #  2. the Debian package of the build, made by CPack and checked unpacked (nothing is installed);
@@ -10,6 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QRVN_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+# The layer rule: core code never includes a window-layer (ui/) header.
+"$root/scripts/check-layers.sh" "$root"
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

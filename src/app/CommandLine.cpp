@@ -11,15 +11,17 @@ const QSet<QString> FlagOptions = {QStringLiteral("--mac"), QStringLiteral("--po
                                    QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
                                    QStringLiteral("-V")};
 
-// Options that Qt takes for the window, with one dash or two.
-const QSet<QString> WindowOptions = {
+// Options that Qt takes for the window, with one dash or two: those that take a value (as the
+// next argument or after "="), and those that stand alone.
+const QSet<QString> WindowValueOptions = {
     QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
     QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-    QStringLiteral("qwindowtitle"), QStringLiteral("reverse"), QStringLiteral("session"),
-    QStringLiteral("style"), QStringLiteral("stylesheet"), QStringLiteral("widgetcount"),
-    QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"), QStringLiteral("title"),
-    QStringLiteral("visual"), QStringLiteral("ncols"), QStringLiteral("cmap"), QStringLiteral("nograb"),
-    QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("qmljsdebugger")};
+    QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("style"),
+    QStringLiteral("stylesheet"), QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"),
+    QStringLiteral("title"), QStringLiteral("visual"), QStringLiteral("ncols"), QStringLiteral("cmap"),
+    QStringLiteral("qmljsdebugger")};
+const QSet<QString> WindowFlagOptions = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                         QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
 
 QString OptionName(const QString &argument)
 {
@@ -39,12 +41,23 @@ CommandLine Refused(const QString &why)
 
 bool WantsCommandLine(const QStringList &arguments)
 {
-    for (const QString &argument : arguments) {
+    // Only Qt's own window options (and their values) open the window. Anything else, a bare
+    // network included, is the command line's to run or to refuse with usage: a window asked
+    // for by mistake would abort where there is no display.
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(u'-'))
+            return true;
         const QString name = OptionName(argument);
-        if (ValueOptions.contains(name) || FlagOptions.contains(name))
-            return true;
-        if (argument.startsWith(QLatin1String("--")) && !WindowOptions.contains(name.mid(2)))
-            return true;
+        const QString bare = name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (WindowValueOptions.contains(bare)) {
+            if (argument.size() == name.size())
+                ++i; // its value
+            continue;
+        }
+        if (WindowFlagOptions.contains(bare) && argument.size() == name.size())
+            continue;
+        return true;
     }
     return false;
 }

@@ -28,8 +28,8 @@ inline constexpr int BadArguments = 2;
 } // namespace ExitStatus
 
 // Whether the arguments (without the program name) ask for the command line rather than the
-// window: any argument that is one of ours, or an unknown "--" option (refused with usage).
-// Qt's own window options (-platform, --style, ...) still open the window.
+// window: any argument but Qt's own window options (-platform NAME, --style=NAME, -reverse, ...),
+// which still open the window. What the command line does not know it refuses with usage.
 bool WantsCommandLine(const QStringList &arguments);
 
 // Reads the arguments (without the program name). "--help" or "--version" anywhere wins over

@@ -44,7 +44,9 @@ Engines Engines::real(std::shared_ptr<SharedIcmpSocket> icmp)
     engines.reports.workgroupName = [] { return GetWorkgroupName(); };
     const QString directory = ProgramDirectory();
     engines.settings.directory = directory;
-    engines.settings.remoteSession = [] { return IsRemoteSession(); };
+    engines.settings.remoteSession = [](QObject *context, std::function<void(bool)> answer) {
+        AskIsRemoteSession(context, std::move(answer));
+    };
     engines.settings.vendorListPresent = [directory] { return OuiListPresent(directory); };
     return engines;
 }

@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "common/Version.h"
 #include "devices/MacLibrary.h"
+#include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "reports/ReportController.h"
 #include "reports/ReportCsv.h"
@@ -31,7 +32,44 @@ constexpr int PollMs = 20;
 
 const QString LockFileName = QStringLiteral(".quorvane-scan.lock");
 
+// The header a text result has when no host was found: the columns the asked steps fill, in
+// the list's order, so that a script sees the same columns whatever the network held.
+QByteArray EmptyListText(const HostListModel &list, const CommandLine &command)
+{
+    QStringList filled = {Column::Status, Column::DeviceIp, Column::Time, Column::Ttl};
+    if (command.dns)
+        filled.append(Column::Dns);
+    if (command.mac)
+        filled << Column::DeviceType << Column::SubType << Column::Mac << Column::MacOui;
+    if (command.ports)
+        filled.append(Column::Ports);
+    QStringList captions;
+    for (int c = 1; c < list.columnTotal(); ++c) {
+        const QString caption = list.ColumnCaption(c);
+        if (filled.contains(caption))
+            captions.append(caption);
+    }
+    return QString(captions.join(QStringLiteral("  ")) + u'\n').toUtf8();
+}
+
 } // namespace
+
+QString ProgressLineText(const QString &status, int position, int maximum)
+{
+    // The texts of the two steps that report each piece of work as it ends.
+    const bool counting = status == QLatin1String("Scanning...") || status.startsWith(QLatin1String("Scanning IP: "));
+    if (!counting || maximum <= 0)
+        return status;
+    return status + QStringLiteral(" (%1 of %2)").arg(qBound(0, position, maximum)).arg(maximum);
+}
+
+bool HeadlessScan::hasHosts() const
+{
+    for (int g = 0; g < m_list->groupCount(); ++g)
+        if (m_list->groupRowCount(g) > 0)
+            return true;
+    return false;
+}
 
 HeadlessScan::HeadlessScan(Engines engines, CommandLine command, Output output, QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_command(std::move(command)), m_output(std::move(output))
@@ -149,6 +187,7 @@ void HeadlessScan::finish(int exitStatus)
 {
     if (m_stage == Stage::Done)
         return;
+    flushProgress();
     m_stage = Stage::Done;
     m_poll.stop();
     Q_EMIT done(exitStatus);
@@ -158,7 +197,7 @@ QByteArray HeadlessScan::result() const
 {
     switch (m_command.format) {
     case CommandLine::Format::Text:
-        return HostListText(*m_list);
+        return hasHosts() ? HostListText(*m_list) : EmptyListText(*m_list, m_command);
     case CommandLine::Format::Csv:
         return BytesFromLines(HostListCsvRecords(*m_list, {}));
     case CommandLine::Format::Json:
@@ -178,24 +217,46 @@ QByteArray HeadlessScan::result() const
 void HeadlessScan::setStatusText(const QString &text)
 {
     m_status = text;
-    if (m_output.progress)
-        m_output.progress(m_status, m_progressPosition, m_progressMaximum);
+    progressChanged();
 }
 
 void HeadlessScan::setProgressMaximum(int maximum)
 {
     m_progressMaximum = maximum;
+    progressChanged();
 }
 
 void HeadlessScan::setProgressPosition(int position)
 {
     m_progressPosition = position;
-    if (m_output.progress)
-        m_output.progress(m_status, m_progressPosition, m_progressMaximum);
+    progressChanged();
+}
+
+// A step sets its status text and its position one after the other, in either order: the line
+// is made once both are in, at the end of this turn of the event loop.
+void HeadlessScan::progressChanged()
+{
+    if (m_progressPending || !m_output.progress)
+        return;
+    m_progressPending = true;
+    QMetaObject::invokeMethod(this, &HeadlessScan::flushProgress, Qt::QueuedConnection);
+}
+
+void HeadlessScan::flushProgress()
+{
+    if (!m_progressPending)
+        return;
+    m_progressPending = false;
+    const QString line = ProgressLineText(m_status, m_progressPosition, m_progressMaximum);
+    if (line.isEmpty() || line == m_progressShown)
+        return;
+    m_progressShown = line;
+    m_output.progress(line);
 }
 
 void HeadlessScan::notify(const QString &title, const QString &text)
 {
+    flushProgress();
     if (m_output.message)
         m_output.message(title + QStringLiteral(": ") + text);
 }
@@ -203,6 +264,7 @@ void HeadlessScan::notify(const QString &title, const QString &text)
 void HeadlessScan::showError(const QString &message)
 {
     m_failed = true;
+    flushProgress();
     if (m_output.message)
         m_output.message(message);
 }
@@ -261,11 +323,8 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
         WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(message));
     };
     if (terminal) {
-        output.progress = [&](const QString &status, int position, int maximum) {
-            QString line = QStringLiteral("\r\x1b[K") + status;
-            if (maximum > 0 && status == QLatin1String("Scanning..."))
-                line += QStringLiteral(" %1/%2").arg(position).arg(maximum);
-            WriteTo(stderr, line);
+        output.progress = [&](const QString &line) {
+            WriteTo(stderr, QStringLiteral("\r\x1b[K") + line);
             progressShown = true;
         };
     }

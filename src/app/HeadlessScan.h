@@ -34,8 +34,10 @@ class HeadlessScan : public QObject,
 public:
     struct Output
     {
-        std::function<void(const QString &)> message;                 // errors and warnings, a line each
-        std::function<void(const QString &, int, int)> progress;      // status text, position, maximum
+        std::function<void(const QString &)> message; // errors and warnings, a line each
+        // A progress line (ProgressLineText), once for each change: what one turn of the event
+        // loop reports is told once, as it stands at the end of the turn.
+        std::function<void(const QString &)> progress;
     };
 
     // The longest the scan waits for gateway discovery before sweeping.
@@ -51,6 +53,7 @@ public:
     // The host list in the command's format (after done()).
     QByteArray result() const;
     const HostListModel &hostList() const { return *m_list; }
+    bool hasHosts() const;
 
 Q_SIGNALS:
     void done(int exitStatus);
@@ -76,6 +79,8 @@ private:
     // PortScanView
     void showPortsColumn() override {}
 
+    void progressChanged();
+    void flushProgress();
     void loadSettings();
     void startSweep();
     void poll();
@@ -102,7 +107,14 @@ private:
     QString m_status;
     int m_progressMaximum = 0;
     int m_progressPosition = 0;
+    bool m_progressPending = false;
+    QString m_progressShown;
 };
+
+// The line a terminal shows for a step's status text and progress. The steps that count their
+// work as they go (the sweep's "Scanning...", the port step's "Scanning IP: ... Port: ...")
+// carry " (n of m)"; other texts stand alone.
+QString ProgressLineText(const QString &status, int position, int maximum);
 
 // The command line's whole run: help, version, arguments, one scan at a time for this user, the
 // scan and its output. Needs a QCoreApplication; returns the exit status.

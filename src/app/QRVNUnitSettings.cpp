@@ -201,17 +201,28 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
         }
     }
 
-    // A remote desktop session gets the plain high-contrast theme, whatever the file says.
-    const bool remote = m_engines.settings.remoteSession && m_engines.settings.remoteSession();
-    if (remote)
-        stored.options.theme = TerminalTheme;
     const int themeBefore = m_options->options().theme;
     m_options->set(stored.options);
     // The entry the theme list shows is the look from the start, on the first run too (a changed
     // entry was applied by the store's change just now). A window given no settings directory
     // keeps the look it was designed in.
-    if ((!m_engines.settings.directory.isEmpty() || remote) && stored.options.theme == themeBefore)
+    if (!m_engines.settings.directory.isEmpty() && stored.options.theme == themeBefore)
         ApplyTheme(stored.options.theme);
+
+    // A remote desktop session gets the plain high-contrast theme, whatever the file says. The
+    // system bus may be slow to tell: start-up goes on, and the look changes when it answers,
+    // unless the user has chosen a theme by then.
+    if (m_engines.settings.remoteSession) {
+        const int themeOfTheFile = stored.options.theme;
+        m_engines.settings.remoteSession(this, [this, themeOfTheFile](bool remote) {
+            if (!remote || m_options->options().theme != themeOfTheFile)
+                return;
+            if (themeOfTheFile == TerminalTheme)
+                ApplyTheme(TerminalTheme);
+            else
+                m_options->update([](QrvnOptions &o) { o.theme = TerminalTheme; });
+        });
+    }
 
     if (!stored.problems.isEmpty()) {
         Notify(QCoreApplication::translate("TNetworkScannerForm", "Invalid User Input"), QCoreApplication::translate("TNetworkScannerForm", "%1 kept the defaults of %2")

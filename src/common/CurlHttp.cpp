@@ -1,5 +1,8 @@
 #include "common/CurlHttp.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <curl/curl.h>
 
 #include <exception>
@@ -7,6 +10,10 @@
 #include <optional>
 
 namespace {
+
+// libcurl rounds its elapsed milliseconds up: its limit may end a transfer a little before
+// this clock reaches the same count.
+constexpr qint64 TimeLimitSlackMs = 10;
 
 struct StatusLine
 {
@@ -241,6 +248,7 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
     set(CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
     set(CURLOPT_LOW_SPEED_LIMIT, long(request.lowSpeedBytesPerSecond));
     set(CURLOPT_LOW_SPEED_TIME, long(request.stallSeconds));
+    set(CURLOPT_TIMEOUT_MS, long(request.timeLimitMs));
     set(CURLOPT_HEADERFUNCTION, &OnHeaderLine);
     set(CURLOPT_HEADERDATA, static_cast<void *>(&t));
     set(CURLOPT_WRITEFUNCTION, &OnBodyData);
@@ -254,6 +262,8 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
     // The multi interface, so that a cancel wakes the wait at once instead of at the next
     // progress tick. libcurl's own time-outs (connect, low speed) bound the loop.
     cancel.setWake([m = multi.get()] { curl_multi_wakeup(m); });
+    QElapsedTimer clock;
+    clock.start();
     bool aborted = false;
     QString multiError;
     for (;;) {
@@ -320,6 +330,14 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
         result.error = HttpError::Failed;
         result.errorText = multiError.isEmpty() ? QStringLiteral("The HTTP transfer ended without a result.")
                                                 : QStringLiteral("The HTTP transfer failed: %1").arg(multiError);
+    } else if (*done == CURLE_OPERATION_TIMEDOUT && request.timeLimitMs > 0
+               && clock.elapsed() + TimeLimitSlackMs >= request.timeLimitMs) {
+        // libcurl says "timed out" for the connection, a stall and the whole request alike:
+        // only the clock tells that the request's own limit ended it.
+        result.error = HttpError::Failed;
+        result.errorText = QCoreApplication::translate("HttpClient", "The server did not send its whole answer within "
+                                                                     "%1, the limit of this transfer: it was stopped.")
+                               .arg(HttpTimeLimitText(request.timeLimitMs));
     } else if (*done != CURLE_OK) {
         result.error = HttpError::Failed;
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();

@@ -3,6 +3,8 @@
 #include "common/QrvnError.h"
 #include "common/ServerNames.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QMetaObject>
 
 #include <exception>
@@ -11,6 +13,18 @@
 QString UpdateServerUrl(const QString &path)
 {
     return QString::fromLatin1(ServerNames::UpdateBaseUrl) + path;
+}
+
+QString HttpTimeLimitText(int timeLimitMs)
+{
+    if (timeLimitMs >= 60000 && timeLimitMs % 60000 == 0) {
+        const int minutes = timeLimitMs / 60000;
+        return minutes == 1 ? QCoreApplication::translate("HttpClient", "1 minute")
+                            : QCoreApplication::translate("HttpClient", "%1 minutes").arg(minutes);
+    }
+    if (timeLimitMs == 1000)
+        return QCoreApplication::translate("HttpClient", "1 second");
+    return QCoreApplication::translate("HttpClient", "%1 seconds").arg(QLocale().toString(timeLimitMs / 1000.0, 'g', 6));
 }
 
 void HttpCancel::cancel()

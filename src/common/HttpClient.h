@@ -31,12 +31,19 @@ struct HttpRequest
     // A transfer that moves fewer than lowSpeedBytesPerSecond for this long is given up.
     int stallSeconds = 30;
     int lowSpeedBytesPerSecond = 1024;
+    // The whole request, redirections included: a server that drips just fast enough to pass
+    // the low-speed check still cannot hold it for longer than this.
+    int timeLimitMs = 10 * 60 * 1000;
 };
+
+// The limit of a request in words: "10 minutes", "30 seconds", "1.5 seconds".
+QString HttpTimeLimitText(int timeLimitMs);
 
 enum class HttpError
 {
     None,     // a whole answer arrived, whatever its status
-    Failed,   // below HTTP: no name, no connection, a broken answer, too many redirections, stalled
+    Failed,   // below HTTP: no name, no connection, a broken answer, too many redirections,
+              // stalled, over its time limit
     TooLarge, // the body is larger than the request allows
     Aborted,  // the owner stopped the transfer
 };

@@ -70,6 +70,15 @@ TaskDialog::TaskDialog(QWidget *parent) : QDialog(parent)
     m_input->setObjectName(QStringLiteral("TaskDialogInput"));
     m_input->hide();
     texts->addWidget(m_input);
+    m_inputProblem = plainLabel(body);
+    m_inputProblem->setObjectName(QStringLiteral("TaskDialogInputProblem"));
+    m_inputProblem->hide();
+    texts->addWidget(m_inputProblem);
+    connect(m_input, &QLineEdit::textEdited, this, [this] {
+        m_inputProblem->clear();
+        m_inputProblem->hide();
+        m_input->setAccessibleDescription(QString());
+    });
     m_toggle = new QToolButton(body);
     m_toggle->setObjectName(QStringLiteral("TaskDialogToggle"));
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -230,13 +239,37 @@ bool TaskDialog::isInputEnabled() const { return !m_input->isHidden(); }
 void TaskDialog::setInputText(const QString &text) { m_input->setText(text); }
 QString TaskDialog::inputText() const { return m_input->text(); }
 
+QString TaskDialog::inputProblem() const
+{
+    return m_inputProblem->isHidden() ? QString() : m_inputProblem->text();
+}
+
+bool TaskDialog::inputRefused()
+{
+    const QString problem = m_inputCheck && isInputEnabled() ? m_inputCheck(m_input->text()) : QString();
+    m_inputProblem->setText(problem);
+    m_inputProblem->setVisible(!problem.isEmpty());
+    // A screen reader reads the problem with the box it concerns.
+    m_input->setAccessibleDescription(problem);
+    return !problem.isEmpty();
+}
+
 int TaskDialog::execute()
 {
+    m_inputProblem->hide();
     if (const auto &responder = responderSlot()) {
-        const int result = responder(*this);
-        setResult(result);
-        Q_EMIT answered(result);
-        return result;
+        // The responder is the user: a refused input gives the box back to it, as it stays open.
+        for (int round = 0; round < 100; ++round) {
+            const int result = responder(*this);
+            if (result == OkResult && inputRefused())
+                continue;
+            setResult(result);
+            Q_EMIT answered(result);
+            return result;
+        }
+        setResult(CancelResult);
+        Q_EMIT answered(CancelResult);
+        return CancelResult;
     }
     if (isInputEnabled())
         m_input->setFocus();
@@ -249,6 +282,10 @@ void TaskDialog::reject() { answer(CancelResult); }
 
 void TaskDialog::answer(int result)
 {
+    if (result == OkResult && inputRefused()) {
+        m_input->setFocus();
+        return;
+    }
     Q_EMIT answered(result);
     done(result);
 }

@@ -70,6 +70,12 @@ public:
     bool isInputEnabled() const;
     void setInputText(const QString &text);
     QString inputText() const;
+    // Checks the input when "OK" answers: a text saying what is wrong keeps the box open with
+    // what was typed, and shows under the input until the next answer or edit. Empty: accepted.
+    using InputCheck = std::function<QString(const QString &)>;
+    void setInputCheck(InputCheck check) { m_inputCheck = std::move(check); }
+    // What the check said last, as shown now; empty when nothing is wrong.
+    QString inputProblem() const;
 
     // Shows the box modally and returns the answer. While a responder is installed, the box is
     // not shown: the responder gets it (filled, as it would appear) and its return value is the
@@ -85,6 +91,8 @@ Q_SIGNALS:
 
 private:
     void answer(int result);
+    // True when the check refused the input; the problem is shown then.
+    bool inputRefused();
     void updateToggle();
     static QPixmap iconPixmap(Icon icon, int size);
 
@@ -92,6 +100,8 @@ private:
     QLabel *m_instruction = nullptr;
     QLabel *m_content = nullptr;
     QLineEdit *m_input = nullptr;
+    QLabel *m_inputProblem = nullptr;
+    InputCheck m_inputCheck;
     QToolButton *m_toggle = nullptr;
     QLabel *m_details = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;

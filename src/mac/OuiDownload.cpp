@@ -39,6 +39,7 @@ void OuiDownloadController::download()
     HttpRequest request;
     request.url = m_url;
     request.maxBodyBytes = m_maxBytes;
+    request.timeLimitMs = OuiListTimeLimitMs;
     m_ctx.http.get(request); // throws while the client is busy: nothing has changed then
     m_counter = 0;
     m_active = true;

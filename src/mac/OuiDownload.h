@@ -14,6 +14,8 @@ inline constexpr char OuiListUrlPath[] = "/UpdateManager/Addon/qrvnoui.txt";
 inline constexpr char OuiDownloadErrorTitle[] = "Error in Downloading the list";
 inline constexpr char OuiListPresentText[] = "OUI List Present";
 inline constexpr char OuiListNotPresentText[] = "OUI List Not Present";
+// The longest the vendor list's download may take: megabytes over a slow line, yet bounded.
+inline constexpr int OuiListTimeLimitMs = 10 * 60 * 1000;
 
 // "MAC OUI List Downloaded: <n>".
 QString OuiDownloadedText(qint64 bytes);

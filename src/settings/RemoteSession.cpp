@@ -4,7 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+
 
 namespace {
 
@@ -13,37 +15,76 @@ const QString ManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString ManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString SessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 
-QString sessionPath(const QDBusConnection &bus, const QString &method, const QVariant &argument, int timeoutMs)
+using Answer = std::function<void(bool)>;
+
+// One question to logind and the step that takes its reply. The watcher belongs to `context`:
+// when the context goes, so do the steps still waiting.
+void Call(const QDBusConnection &bus, const QDBusMessage &call, int timeoutMs, QObject *context,
+          std::function<void(const QDBusMessage &reply)> next)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface, method);
-    call << argument;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, next = std::move(next)] {
+                         watcher->deleteLater();
+                         next(watcher->reply());
+                     });
+}
+
+QString SessionPathOf(const QDBusMessage &reply)
+{
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         return {};
     return qdbus_cast<QDBusObjectPath>(reply.arguments().first()).path();
 }
 
-} // namespace
-
-bool IsRemoteSession(const QDBusConnection &bus, uint pid, int timeoutMs)
+void AskRemoteProperty(const QDBusConnection &bus, const QString &path, int timeoutMs, QObject *context, Answer answer)
 {
-    if (!bus.isConnected())
-        return false;
-    QString path = sessionPath(bus, QStringLiteral("GetSessionByPID"), QVariant::fromValue(pid), timeoutMs);
-    if (path.isEmpty())
-        path = sessionPath(bus, QStringLiteral("GetSession"), QStringLiteral("auto"), timeoutMs);
-    if (path.isEmpty())
-        return false;
     QDBusMessage get =
         QDBusMessage::createMethodCall(Service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << SessionInterface << QStringLiteral("Remote");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-        return false;
-    return qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+    Call(bus, get, timeoutMs, context, [answer = std::move(answer)](const QDBusMessage &reply) {
+        answer(reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
+               && qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toBool());
+    });
 }
 
-bool IsRemoteSession()
+} // namespace
+
+void AskIsRemoteSession(const QDBusConnection &bus, uint pid, QObject *context, Answer answer, int timeoutMs)
 {
-    return IsRemoteSession(QDBusConnection::systemBus(), uint(QCoreApplication::applicationPid()));
+    if (!context || !answer)
+        return;
+    if (!bus.isConnected()) {
+        // Still later, never inside the call: the caller sees one behaviour.
+        QMetaObject::invokeMethod(context, [answer = std::move(answer)] { answer(false); }, Qt::QueuedConnection);
+        return;
+    }
+    QDBusMessage byPid = QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface, QStringLiteral("GetSessionByPID"));
+    byPid << pid;
+    Call(bus, byPid, timeoutMs, context,
+         [bus, context, timeoutMs, answer = std::move(answer)](const QDBusMessage &reply) mutable {
+             const QString path = SessionPathOf(reply);
+             if (!path.isEmpty()) {
+                 AskRemoteProperty(bus, path, timeoutMs, context, std::move(answer));
+                 return;
+             }
+             // No session for this process (a terminal, a service): logind's "auto" session.
+             QDBusMessage automatic =
+                 QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface, QStringLiteral("GetSession"));
+             automatic << QStringLiteral("auto");
+             Call(bus, automatic, timeoutMs, context,
+                  [bus, context, timeoutMs, answer = std::move(answer)](const QDBusMessage &autoReply) mutable {
+                      const QString autoPath = SessionPathOf(autoReply);
+                      if (autoPath.isEmpty())
+                          answer(false);
+                      else
+                          AskRemoteProperty(bus, autoPath, timeoutMs, context, std::move(answer));
+                  });
+         });
+}
+
+void AskIsRemoteSession(QObject *context, Answer answer)
+{
+    AskIsRemoteSession(QDBusConnection::systemBus(), uint(QCoreApplication::applicationPid()), context,
+                       std::move(answer));
 }

@@ -177,8 +177,15 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
     if (count > TopLine) {
         const std::optional<int> left = readInt(lines.at(LeftLine));
         const std::optional<int> top = readInt(lines.at(TopLine));
-        if (left && top)
+        // Bounded as the size is, so that a place plus a size always fits an int: the window's
+        // rectangle is built from both before anyone asks whether it lies on a screen.
+        const auto onDesk = [](const std::optional<int> &v) { return v && *v >= -MaxPixels && *v <= MaxPixels; };
+        if (onDesk(left) && onDesk(top))
             s.position = QPoint(*left, *top);
+        else if (left && top)
+            s.problems.append(problem(onDesk(left) ? TopLine : LeftLine,
+                                      QStringLiteral("'%1' is not a window position")
+                                          .arg(lines.at(onDesk(left) ? TopLine : LeftLine))));
         else
             s.problems.append(problem(left ? TopLine : LeftLine,
                                       notANumber(lines.at(left ? TopLine : LeftLine))));

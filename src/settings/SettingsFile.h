@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 // QRVNSettings.txt: sixteen lines, each holding one setting at a fixed line number.
 //
 //   0  History captions joined with ","          8  "Thorough Scan" (flag)
@@ -85,7 +87,9 @@ QString WriteSettingsFile(const QString &directory, const QStringList &lines);
 struct SettingsEngines
 {
     QString directory;                       // where QRVNSettings.txt lives; empty: nowhere
-    std::function<bool()> remoteSession;     // the desktop session is a remote one
+    // Asks whether the desktop session is a remote one; the answer comes later, on the
+    // context's thread (never before the call returns).
+    std::function<void(QObject *context, std::function<void(bool remote)> answer)> remoteSession;
     std::function<bool()> vendorListPresent; // the vendor list file lies beside the program
 };
 

@@ -43,15 +43,21 @@ QString oneLine(const QString &text)
 
 } // namespace
 
-bool ValidateEmailAddress(const QString &address)
+EmailAddressCheck CheckEmailAddress(const QString &address)
 {
     const QByteArray bytes = address.toUtf8();
     if (bytes.isEmpty())
-        return false;
+        return {EmailAddressProblem::Empty, {}};
     State state = State::Begin;
     int labels = 1;
-    for (const char c : bytes) {
-        const quint8 b = quint8(c);
+    // The character (not the byte) the machine stopped at, as the user typed it.
+    const auto refused = [&](EmailAddressProblem problem, qsizetype at) {
+        const qsizetype index = QString::fromUtf8(bytes.left(at)).size();
+        const qsizetype length = index < address.size() && address.at(index).isHighSurrogate() ? 2 : 1;
+        return EmailAddressCheck{problem, address.mid(index, length)};
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint8 b = quint8(bytes[i]);
         // The rows of each state are tried in this order; a byte no row takes rejects.
         switch (state) {
         case State::Begin:
@@ -61,7 +67,7 @@ bool ValidateEmailAddress(const QString &address)
             else if (b == '"')
                 state = State::QuotedText;
             else
-                return false;
+                return refused(EmailAddressProblem::LocalPart, i);
             break;
         case State::Atom:
             if (b == '@')
@@ -69,7 +75,7 @@ bool ValidateEmailAddress(const QString &address)
             else if (b == '.')
                 state = State::LocalDot;
             else if (!isAtomChar(b))
-                return false;
+                return refused(EmailAddressProblem::LocalPart, i);
             break;
         case State::QuotedText:
             if (b == '\\')
@@ -77,7 +83,7 @@ bool ValidateEmailAddress(const QString &address)
             else if (b == '"')
                 state = State::QuoteEnd;
             else if (b == '\r')
-                return false;
+                return refused(EmailAddressProblem::LocalPart, i);
             break;
         case State::QuotedChar:
             state = State::QuotedText;
@@ -88,11 +94,11 @@ bool ValidateEmailAddress(const QString &address)
             else if (b == '.')
                 state = State::LocalDot;
             else
-                return false;
+                return refused(EmailAddressProblem::LocalPart, i);
             break;
         case State::DomainStart:
             if (!isLetter(b))
-                return false;
+                return refused(EmailAddressProblem::DomainLabelStart, i);
             state = State::Subdomain;
             break;
         case State::Subdomain:
@@ -102,7 +108,7 @@ bool ValidateEmailAddress(const QString &address)
             } else if (b == '-') {
                 state = State::Hyphen;
             } else if (!isLetterOrDigit(b)) {
-                return false;
+                return refused(EmailAddressProblem::DomainCharacter, i);
             }
             break;
         case State::Hyphen:
@@ -111,11 +117,24 @@ bool ValidateEmailAddress(const QString &address)
             else if (isLetterOrDigit(b))
                 state = State::Subdomain;
             else
-                return false;
+                return refused(EmailAddressProblem::DomainCharacter, i);
             break;
         }
     }
-    return state == State::Subdomain && labels >= 2;
+    switch (state) {
+    case State::Subdomain:
+        return {labels >= 2 ? EmailAddressProblem::None : EmailAddressProblem::OneLabelDomain, {}};
+    case State::DomainStart:
+    case State::Hyphen:
+        return {EmailAddressProblem::DomainEnd, {}};
+    default:
+        return {EmailAddressProblem::NoAt, {}};
+    }
+}
+
+bool ValidateEmailAddress(const QString &address)
+{
+    return CheckEmailAddress(address).problem == EmailAddressProblem::None;
 }
 
 QString EmailDomain(const QString &address)

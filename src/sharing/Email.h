@@ -17,6 +17,26 @@ inline constexpr char ReportSenderName[] = "QRVN Report";
 // starting with a letter, holding letters, digits and inner hyphens. Empty text is invalid.
 bool ValidateEmailAddress(const QString &address);
 
+// Where the validator stopped, so that the user can be told what to mend.
+enum class EmailAddressProblem
+{
+    None,             // valid
+    Empty,
+    NoAt,             // the text ends before an "@" and a domain
+    LocalPart,        // a character the part before "@" cannot hold there
+    DomainLabelStart, // a domain label that does not begin with a letter
+    DomainCharacter,  // a character other than a letter, digit, "." or inner "-" in the domain
+    DomainEnd,        // the domain is empty or ends in "." or "-"
+    OneLabelDomain,   // the domain has no "."
+};
+struct EmailAddressCheck
+{
+    EmailAddressProblem problem = EmailAddressProblem::None;
+    QString character; // the character refused, where one was
+};
+// The same state machine as ValidateEmailAddress, telling why it refused.
+EmailAddressCheck CheckEmailAddress(const QString &address);
+
 // The recipient's domain: the text after the last "@" (a quoted local part may hold "@").
 QString EmailDomain(const QString &address);
 

@@ -108,10 +108,11 @@ TMXResolver::TMXResolver(const QString &domain, const MxResolverConfig &config) 
         return;
     try {
         m_server = ChooseDnsServer(config.systemServer(), int(QRandomGenerator::global()->bounded(int(FallbackDnsServers.size()))));
-        const QByteArray query = EncodeMxQuery(domain);
+        const quint16 id = NewMxQueryId();
+        const QByteArray query = EncodeMxQuery(domain, id);
         if (query.isEmpty())
             return;
-        for (const QString &host : DecodeMxAnswer(config.exchange(m_server, query)))
+        for (const QString &host : DecodeMxAnswer(config.exchange(m_server, query), id, domain))
             m_hosts.Add(host);
     } catch (...) {
         // A resolution that fails finds no hosts; the caller decides what that means.

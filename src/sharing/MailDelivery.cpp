@@ -76,6 +76,7 @@ void MailDelivery::sent(const SmtpResult &result)
     r.recipient = m_request.recipient;
     r.mailHost = m_mailHost;
     r.error = result.error;
+    r.encrypted = result.encrypted;
     finish(r);
 }
 

@@ -20,6 +20,7 @@ struct MailResult
     QString recipient;
     QString mailHost; // the MX host the message went to (empty when none was found)
     QString error;    // the message for the error box when delivery failed
+    bool encrypted = false; // the message went over TLS
 };
 
 // Delivers a report to the recipient's mail server. Windows hold this interface; tests hand in

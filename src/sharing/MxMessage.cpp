@@ -1,5 +1,7 @@
 #include "sharing/MxMessage.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 constexpr quint16 TypeMx = 15;
@@ -115,9 +117,26 @@ QByteArray decodeName(AnswerReader &r)
     return name;
 }
 
+// DNS names match with ASCII letters folded, and nothing else (RFC 4343 section 3).
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
-QByteArray EncodeMxQuery(const QString &domain)
+quint16 NewMxQueryId()
+{
+    return quint16(QRandomGenerator::system()->bounded(0x10000));
+}
+
+QByteArray EncodeMxQuery(const QString &domain, quint16 id)
 {
     const QByteArray text = domain.toUtf8();
     const QList<QByteArray> labels = text.split('.');
@@ -138,7 +157,7 @@ QByteArray EncodeMxQuery(const QString &domain)
         query += char(v >> 8);
         query += char(v & 0xFF);
     };
-    put16(MxQueryId);
+    put16(id);
     query += char(0x01); // QR 0, opcode 0 (standard query), AA 0, TC 0, RD 1
     query += char(0x00); // RA, Z and RCODE 0
     put16(1);            // one question
@@ -151,23 +170,27 @@ QByteArray EncodeMxQuery(const QString &domain)
     return query;
 }
 
-QStringList DecodeMxAnswer(QByteArrayView answer)
+QStringList DecodeMxAnswer(QByteArrayView answer, quint16 id, const QString &domain)
 {
     QStringList hosts;
     if (answer.size() <= 11 || answer.size() > MxAnswerLimit)
         return hosts;
     AnswerReader r(answer);
     try {
-        if (r.u16() != MxQueryId)
+        if (r.u16() != id)
             return hosts;
-        r.u8();
+        if ((r.u8() & 0x80) == 0) // QR: a query is no answer
+            return hosts;
         if ((r.u8() & 0x0F) != 0)
             return hosts;
-        r.skip(2); // question count: the answer repeats our one question
+        if (r.u16() != 1) // the answer repeats our one question
+            return hosts;
         const quint16 answerCount = r.u16();
         r.skip(4);
-        skipName(r);
-        r.skip(4);
+        if (!sameName(decodeName(r), domain.toUtf8()))
+            return hosts;
+        if (r.u16() != TypeMx || r.u16() != ClassIn)
+            return hosts;
         for (int i = 0; i < answerCount; ++i) {
             skipName(r);
             const quint16 type = r.u16();

@@ -6,8 +6,9 @@
 // The DNS messages of the MX resolver (RFC 1035 section 4): plain functions over bytes, with no
 // socket and no thread, so that tests and the fuzzer reach them directly.
 
-// Identifier of every query; an answer must carry it back.
-inline constexpr quint16 MxQueryId = 0x11DF;
+// A fresh identifier for one query, from the system's random source. The answer must carry it
+// back; a forger who does not see the query has to guess it (RFC 5452 section 4.3).
+quint16 NewMxQueryId();
 // The largest answer the resolver decodes, in bytes.
 inline constexpr qsizetype MxAnswerLimit = 2049;
 
@@ -16,12 +17,15 @@ inline constexpr qsizetype MxAnswerLimit = 2049;
 // and the end of the text close a label. Returns the empty array when the domain cannot be
 // encoded: an empty label (two dots, a leading or final dot), a label over 63 bytes or a name
 // over 255 bytes (RFC 1035 section 2.3.4).
-QByteArray EncodeMxQuery(const QString &domain);
+QByteArray EncodeMxQuery(const QString &domain, quint16 id);
 
-// The exchange host names of the MX records of an answer, in answer order (not by preference).
-// No hosts when the answer is empty or over MxAnswerLimit bytes, has 11 bytes or fewer, another
-// identifier or a response code other than 0. Records of other types are skipped. Decoding
+// The exchange host names of the MX records of the answer to the query `id` for `domain`, in
+// answer order (not by preference). No hosts when the answer is empty or over MxAnswerLimit
+// bytes, has 11 bytes or fewer, is not a response, carries another identifier or a response
+// code other than 0, or does not repeat the question asked: exactly one question, `domain`
+// (letters compared without regard to case, RFC 4343), type MX, class IN (RFC 5452 section
+// 9.1). Records of other types are skipped. Decoding
 // never reads past the answer: a record or name that would run past its end, a compression
 // pointer that does not point before the labels it ends (a loop), or a name over 255 bytes
 // ends the decoding, and the hosts decoded before stay.
-QStringList DecodeMxAnswer(QByteArrayView answer);
+QStringList DecodeMxAnswer(QByteArrayView answer, quint16 id, const QString &domain);

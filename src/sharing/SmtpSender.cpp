@@ -29,19 +29,31 @@ size_t readMessage(char *buffer, size_t size, size_t count, void *user)
     return size_t(n);
 }
 
-// Collects the server's replies as libcurl sees them.
+// Collects the server's replies as libcurl sees them, and how far STARTTLS got.
 struct Replies
 {
     QStringList current; // lines of the reply being read
     QStringList last;    // the last complete reply
     QStringList refusal; // the last reply with a 4xx or 5xx code: why it failed
+    bool startTlsSent = false;
+    bool startTlsAccepted = false; // the server answered 220: the handshake comes next
+    bool secured = false;          // EHLO went out again, over the finished handshake
 };
 
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
+    auto *r = static_cast<Replies *>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray command = QByteArray(data, qsizetype(size)).trimmed().toUpper();
+        // RFC 3207 section 4.2: the greeting is repeated over the finished handshake.
+        if (r->startTlsAccepted && command.startsWith("EHLO"))
+            r->secured = true;
+        else if (command == "STARTTLS")
+            r->startTlsSent = true;
+        return 0;
+    }
     if (type != CURLINFO_HEADER_IN)
         return 0;
-    auto *r = static_cast<Replies *>(user);
     const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
     if (line.isEmpty())
         return 0;
@@ -50,6 +62,10 @@ int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
     if (line.size() < 4 || line.at(3) != QLatin1Char('-')) {
         r->last = r->current;
         r->current.clear();
+        if (r->startTlsSent && !r->startTlsAccepted && !r->secured) {
+            r->startTlsAccepted = line.startsWith(QLatin1String("220"));
+            r->startTlsSent = r->startTlsAccepted; // a refusal: libcurl goes on in plain text
+        }
         if (line.startsWith(QLatin1Char('4')) || line.startsWith(QLatin1Char('5')))
             r->refusal = r->last;
     }
@@ -143,6 +159,11 @@ SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *c
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancel);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // Opportunistic TLS: STARTTLS when announced, without verifying the certificate (see the
+    // header). A server without it gets the message in plain text.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
 
     const CURLcode code = curl_easy_perform(curl);
 
@@ -152,11 +173,19 @@ SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *c
     result.replyCode = int(replyCode);
     // On a failure libcurl still ends the session (QUIT): the refusal, not the goodbye, says why.
     result.serverReply = (replies.refusal.isEmpty() ? replies.last : replies.refusal).join(QLatin1Char(' '));
+    result.encrypted = replies.secured;
     if (code == CURLE_OK) {
         result.ok = true;
         return result;
     }
     const QString why = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    if (replies.startTlsAccepted && !replies.secured) {
+        result.error = QStringLiteral("Cannot send the eMail through %1: the mail server offered an encrypted connection "
+                                      "(STARTTLS), but it could not be set up (%2). The report was not sent "
+                                      "unencrypted instead.")
+                           .arg(request.mailHost, why);
+        return result;
+    }
     result.error = QStringLiteral("Cannot send the eMail through %1: %2").arg(request.mailHost, why);
     if (!result.serverReply.isEmpty())
         result.error += QStringLiteral("\nThe mail server said: ") + result.serverReply;

@@ -24,6 +24,7 @@ struct SmtpResult
     QString error;       // why it failed, with the server's words when it answered
     int replyCode = 0;   // the server's last reply code, 0 when it gave none
     QString serverReply; // the server's last 4xx/5xx reply (else its last reply), lines joined by " "
+    bool encrypted = false; // the message went over TLS (STARTTLS)
 };
 
 // Delivers one message over SMTP (RFC 5321) with libcurl, without authentication: one
@@ -31,6 +32,13 @@ struct SmtpResult
 // and ends the data with CR LF "." CR LF), QUIT. Blocks the calling thread; `cancel`, when set,
 // aborts the transfer. A host name, sender or recipient that could change the commands sent
 // (a control character, or a host name that is not one) is refused before connecting.
+//
+// TLS is opportunistic, as between mail servers (RFC 3207, RFC 7435): a server that announces
+// STARTTLS gets it, and its certificate is not verified (a mail exchanger's certificate rarely
+// names the host an MX record gives); a server without it, or one that declines the command,
+// gets the message in plain text as before. Once the server has agreed to STARTTLS, a failed
+// handshake fails the delivery with a message that says so: the message is never sent again in
+// plain text, since whoever breaks the handshake could otherwise read it.
 SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *cancel = nullptr);
 
 // Runs SendSmtpMessage on its own worker thread and reports on the owner's thread: one

@@ -26,6 +26,7 @@ bool VersionCheck::start()
         return false;
     HttpRequest request;
     request.url = m_url;
+    request.timeLimitMs = VersionListTimeLimitMs;
     m_http.get(request);
     return true;
 }

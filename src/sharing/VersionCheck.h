@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+// The longest the version list's transfer may take: two short lines.
+inline constexpr int VersionListTimeLimitMs = 30 * 1000;
+
 // What the HTTP client's result means for the check: a failure below HTTP (no name, no
 // connection, a broken or oversized answer, too many redirections) carries the client's
 // description and no status to trust.

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/TaskDialog.h"
+#include "sharing/Email.h"
 #include "sharing/MailDelivery.h"
 
 #include <functional>
@@ -21,10 +22,15 @@ public:
     // Where status texts go (the main window's status text panel); optional.
     void setStatusSink(std::function<void(const QString &)> sink) { m_status = std::move(sink); }
 
-    // The e-mail command. Does nothing when the list has no group; asks for the address; an
-    // invalid one gets the notification "Invalid User Input" / "Please provide a valid eMail";
-    // otherwise the report of the list's first group goes to the engine. Returns at once.
+    // The e-mail command. Does nothing when the list has no group; asks for the address (an
+    // invalid one keeps the box open, saying what is wrong); the report of the list's first
+    // group goes to the engine. Returns at once; a delivered report is told in the status text.
     void Send_eMailExecute(const HostListModel &list, const QString &reportTitle);
+
+    // "Please provide a valid eMail: " and what the validator refused; empty for a valid one.
+    static QString addressProblemText(const EmailAddressCheck &check);
+    // The status text of a delivered report.
+    static QString sentText(const MailResult &result);
 
 Q_SIGNALS:
     void deliveryFinished(const MailResult &result);

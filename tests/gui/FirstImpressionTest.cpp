@@ -248,9 +248,11 @@ TEST(VisibleColumns, HeaderMenuOffersTheColumnsAndAFit)
     QStringList expected = AllTen;
     expected.append(s("Fit columns to contents"));
     EXPECT_EQ(captions, expected);
-    for (QAction *a : menu->actions())
-        if (AllTen.contains(a->text()))
+    for (QAction *a : menu->actions()) {
+        if (AllTen.contains(a->text())) {
             EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
+        }
+    }
 
     // Unticking "TTL" there hides it and unticks its entry.
     for (QAction *a : menu->actions())

@@ -19,12 +19,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -53,12 +55,15 @@ QStringList lines(std::initializer_list<const char *> texts)
     return result;
 }
 
-Engines settingsEngines(const QString &directory, bool remote = false, bool vendorList = false)
+// The session check answers `remote` after `answerMs`, through the event loop, as logind does.
+Engines settingsEngines(const QString &directory, bool remote = false, bool vendorList = false, int answerMs = 0)
 {
     Engines engines;
     engines.scan.localAddress = [] { return s("192.0.2.77"); };
     engines.settings.directory = directory;
-    engines.settings.remoteSession = [remote] { return remote; };
+    engines.settings.remoteSession = [remote, answerMs](QObject *context, std::function<void(bool)> answer) {
+        QTimer::singleShot(answerMs, context, [remote, answer] { answer(remote); });
+    };
     engines.settings.vendorListPresent = [vendorList] { return vendorList; };
     return engines;
 }
@@ -414,9 +419,9 @@ TEST(SettingsWindow, ARemoteSessionStartsInTheTerminalTheme)
     writeFile(dir.path(), lines({"", "3"}));
     {
         Program p(settingsEngines(dir.path(), true));
+        ASSERT_TRUE(QTest::qWaitFor([] { return AppliedTheme() == TerminalTheme; }, 5000));
         EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), TerminalTheme);
         EXPECT_EQ(p.options.ThemeComboBox->currentText(), s("Terminal"));
-        EXPECT_EQ(AppliedTheme(), TerminalTheme);
         p.main.close();
     }
     EXPECT_EQ(fileLines(dir.path()).value(1), s("7"));
@@ -425,6 +430,32 @@ TEST(SettingsWindow, ARemoteSessionStartsInTheTerminalTheme)
     Program p(settingsEngines(dir.path(), false));
     EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), 3);
     EXPECT_EQ(AppliedTheme(), 3);
+    QTest::qWait(50);
+    EXPECT_EQ(AppliedTheme(), 3);
+}
+
+TEST(SettingsWindow, StartUpDoesNotWaitForASlowRemoteSessionCheck)
+{
+    RestoreDesignTheme restore;
+    QTemporaryDir dir;
+    writeFile(dir.path(), lines({"", "3"}));
+    QElapsedTimer clock;
+    clock.start();
+    // The system bus takes 1.5 s to say that the session is remote.
+    Program p(settingsEngines(dir.path(), true, false, 1500));
+    p.main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.main));
+    EXPECT_LT(clock.elapsed(), 1200);
+    EXPECT_EQ(AppliedTheme(), 3); // the file's look until the answer
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppliedTheme() == TerminalTheme; }, 10000));
+    EXPECT_EQ(p.options.ThemeComboBox->currentIndex(), TerminalTheme);
+
+    // A theme the user chose before the late answer stays.
+    writeFile(dir.path(), lines({"", "3"}));
+    Program chosen(settingsEngines(dir.path(), true, false, 800));
+    chosen.options.ThemeComboBox->setCurrentIndex(5);
+    QTest::qWait(1500);
+    EXPECT_EQ(chosen.main.options().options().theme, 5);
 }
 
 TEST(SettingsWindow, AShadedWindowSavesTheHeightItUnshadesTo)

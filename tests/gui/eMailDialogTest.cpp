@@ -121,14 +121,86 @@ TEST_F(eMailDialogTest, CancelInvalidAndEmptyListSendNothing)
     run(dialog, list, {{s("admin@example.org"), TaskDialog::CancelResult}});
     EXPECT_TRUE(engine.requests.isEmpty());
 
+    // An invalid address keeps the box open with the text typed; the user cancels.
     for (const char *bad : {"eMail", "admin@localhost", "a..b@example.org"}) {
-        const qsizetype before = NotifyToast::history().size();
-        run(dialog, list, {{s(bad)}});
-        ASSERT_EQ(NotifyToast::history().size(), before + 1) << bad;
-        EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input"));
-        EXPECT_EQ(NotifyToast::history().last().text, s("Please provide a valid eMail"));
+        const QStringList shownWith = run(dialog, list, {{s(bad)}});
+        EXPECT_EQ(shownWith.value(1), s(bad)) << bad;
     }
     EXPECT_TRUE(engine.requests.isEmpty());
+}
+
+TEST_F(eMailDialogTest, AnInvalidAddressKeepsTheBoxOpenSayingWhatIsWrong)
+{
+    FakeMailEngine engine;
+    eMailDialog dialog(&engine);
+    HostListModel list;
+    fillList(list);
+    const struct
+    {
+        const char *typed;
+        const char *problem;
+    } cases[] = {
+        {"", "Please provide a valid eMail: the box is empty."},
+        {"eMail", "Please provide a valid eMail: an address has a name, \"@\" and a domain, as in admin@example.org."},
+        {"a..b@example.org", "Please provide a valid eMail: the name before \"@\" cannot hold \".\" there."},
+        {"ad min@example.org", "Please provide a valid eMail: the name before \"@\" cannot hold \" \" there."},
+        {"admin@1example.org",
+         "Please provide a valid eMail: each part of the domain after \"@\" begins with a letter, not \"1\"."},
+        {"admin@ex\u00e4mple.org", "Please provide a valid eMail: the domain after \"@\" holds only letters, digits, "
+                                   "dots and inner hyphens, not \"\u00e4\"."},
+        {"admin@example.", "Please provide a valid eMail: the domain after \"@\" is missing or ends in \".\" or \"-\"."},
+        {"admin@localhost", "Please provide a valid eMail: the domain after \"@\" needs a dot, as in example.org."},
+    };
+    for (const auto &c : cases) {
+        // The user types the address, presses OK, reads the box again, then mends the address.
+        QStringList shownWith;
+        QStringList problems;
+        int round = 0;
+        TaskDialog::setResponder([&](TaskDialog &box) {
+            shownWith << box.inputText();
+            problems << box.inputProblem();
+            box.setInputText(round++ == 0 ? s(c.typed) : s("admin@example.org"));
+            return int(TaskDialog::OkResult);
+        });
+        engine.requests.clear();
+        dialog.Send_eMailExecute(list, QString());
+        TaskDialog::setResponder(nullptr);
+        ASSERT_EQ(shownWith.size(), 2) << c.typed;
+        EXPECT_EQ(shownWith.at(1), s(c.typed));
+        EXPECT_EQ(problems.at(0), QString()) << c.typed;
+        EXPECT_EQ(problems.at(1), s(c.problem)) << c.typed;
+        ASSERT_EQ(engine.requests.size(), 1) << c.typed;
+        EXPECT_EQ(engine.requests.at(0).recipient, s("admin@example.org"));
+    }
+    // No notification: the box itself says it.
+    EXPECT_EQ(eMailDialog::addressProblemText(CheckEmailAddress(s("admin@example.org"))), QString());
+}
+
+TEST_F(eMailDialogTest, TheBoxOnScreenStaysOpenOnAnInvalidAddress)
+{
+    FakeMailEngine engine;
+    eMailDialog dialog(&engine);
+    HostListModel list;
+    fillList(list);
+    QString problemShown;
+    bool stillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *input = dialog.findChild<QLineEdit *>(s("TaskDialogInput"));
+        input->setText(s("admin@localhost"));
+        QTest::keyClick(input, Qt::Key_Return);
+        stillOpen = dialog.isVisible();
+        problemShown = dialog.inputProblem();
+        // Mending the text takes the problem away; OK then sends.
+        input->setFocus();
+        QTest::keyClicks(input, s(".org"));
+        EXPECT_EQ(dialog.inputProblem(), QString());
+        QTest::keyClick(input, Qt::Key_Return);
+    });
+    dialog.Send_eMailExecute(list, QString());
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(problemShown.startsWith(s("Please provide a valid eMail: "))) << problemShown.toStdString();
+    ASSERT_EQ(engine.requests.size(), 1);
+    EXPECT_EQ(engine.requests.at(0).recipient, s("admin@localhost.org"));
 }
 
 TEST_F(eMailDialogTest, TheBoxShowsTheTextLastEntered)
@@ -144,11 +216,13 @@ TEST_F(eMailDialogTest, TheBoxShowsTheTextLastEntered)
     EXPECT_EQ(engine.requests.at(1).recipient, s("second@example.org"));
 }
 
-TEST_F(eMailDialogTest, DeliveryErrorsGoToTheErrorBoxAndSuccessShowsNothing)
+TEST_F(eMailDialogTest, DeliveryErrorsGoToTheErrorBoxAndSuccessToTheStatusText)
 {
     FakeMailEngine engine;
     QWidget owner;
     eMailDialog dialog(&engine, &owner);
+    QStringList status;
+    dialog.setStatusSink([&](const QString &text) { status << text; });
     QList<QPair<QWidget *, QString>> shown;
     SetErrorBoxPresenter([&](QWidget *parent, const QString &message) { shown.append({parent, message}); });
     QList<MailResult> reported;
@@ -157,11 +231,15 @@ TEST_F(eMailDialogTest, DeliveryErrorsGoToTheErrorBoxAndSuccessShowsNothing)
     const QString refusal = s("Cannot send the eMail through mx1.example.org: RCPT failed: 550\n"
                               "The mail server said: 550 5.1.1 User unknown");
     engine.finish({false, s("a@example.org"), s("mx1.example.org"), refusal});
+    EXPECT_TRUE(status.isEmpty());
     engine.finish({true, s("a@example.org"), s("mx1.example.org"), QString()});
+    engine.finish({true, s("b@example.org"), s("mx2.example.org"), QString(), true});
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).first, &owner);
     EXPECT_EQ(shown.at(0).second, refusal);
-    EXPECT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported.size(), 3);
+    EXPECT_EQ(status, QStringList({s("eMail sent to a@example.org through mx1.example.org"),
+                                   s("eMail sent to b@example.org through mx2.example.org (encrypted)")}));
 }
 
 TEST_F(eMailDialogTest, WhileSendingTheCommandIsRefusedWithAStatusText)

@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,7 +64,18 @@ TEST(CommandLine, TellsTheCommandLineFromTheWindowsOwnOptions)
         {"-V", true},
         {"--format=json", true},
         {"--frobnicate", true}, // refused with usage rather than ignored by a window
-        {"192.0.2.0", false},
+        // A bare network or an unknown option is the command line's to refuse: a window asked
+        // for by mistake aborts where there is no display.
+        {"192.0.2.0", true},
+        {"-platform offscreen 192.0.2.0", true},
+        {"-x", true},
+        {"-", true},
+        // Qt's options with their values, in every form Qt reads.
+        {"-style Fusion -platform offscreen", false},
+        {"--platform offscreen -reverse", false},
+        {"-platform=offscreen -stylesheet my.qss", false},
+        {"-qwindowgeometry 640x480+0+0 --widgetcount", false},
+        {"-reverse=1", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WantsCommandLine(Args(c.arguments)), c.commandLine) << c.arguments;
@@ -125,8 +138,9 @@ TEST(CommandLine, RefusesBadCommandLinesSayingWhy)
         const CommandLine line = ParseCommandLine(Args(c.arguments));
         EXPECT_EQ(line.mode, CommandLine::Mode::Invalid) << c.arguments;
         EXPECT_FALSE(line.error.isEmpty()) << c.arguments;
-        if (c.why)
+        if (c.why) {
             EXPECT_EQ(line.error, s(c.why)) << c.arguments;
+        }
     }
 }
 
@@ -243,8 +257,38 @@ TEST(CommandLineFormats, TextIsAlignedAndLeavesOutEmptyColumns)
 
 const QStringList Answering = {s("192.0.2.1"), s("192.0.2.5"), s("192.0.2.9")};
 
+// The fake LAN's ports, each probe answered `pacingMs` after the one before: the window of a
+// slow network, where each answer is its own turn of the event loop.
+ConnectRunner PacedPorts(FakePorts &ports, int pacingMs)
+{
+    return [&ports, pacingMs](ConnectSchedule &schedule, const ConnectLimits &, const std::atomic<bool> &stop) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stop && std::chrono::steady_clock::now() < deadline && !schedule.exhausted()) {
+            std::vector<ConnectAttempt> batch;
+            while (auto a = schedule.next())
+                batch.push_back(*a);
+            schedule.idle();
+            for (const ConnectAttempt &a : batch) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pacingMs));
+                if (stop)
+                    return;
+                in_addr in{htonl(a.address)};
+                char text[INET_ADDRSTRLEN] = {};
+                inet_ntop(AF_INET, &in, text, sizeof text);
+                {
+                    const std::lock_guard lock(ports.mutex);
+                    schedule.done(a.id, ports.open.count({QString::fromLatin1(text), a.port}) > 0);
+                }
+                schedule.idle(); // reports the answer now, as a waiting runner does
+            }
+        }
+    };
+}
+
 struct FakeLan
 {
+    QStringList answering = Answering;
+    int portPacingMs = 0;
     FakePorts ports;
     QTemporaryDir directory;
     IcmpPermission permission{true, IcmpSocketKind::Datagram, {}};
@@ -258,7 +302,7 @@ struct FakeLan
                                      return EchoProbe([this](const QString &address) {
                                          ++probes;
                                          EchoResult r;
-                                         r.replied = Answering.contains(address);
+                                         r.replied = answering.contains(address);
                                          r.timeMs = r.replied ? address.section(u'.', 3).toInt() : -1;
                                          r.ttl = 64;
                                          r.error = r.replied ? EchoError::None : EchoError::Timeout;
@@ -278,7 +322,7 @@ struct FakeLan
                 macs.insert(a, s("02-00-5E-10-00-0") + a.section(u'.', 3));
             return macs;
         };
-        e.ports.connect = ports.runner();
+        e.ports.connect = portPacingMs > 0 ? PacedPorts(ports, portPacingMs) : ports.runner();
         e.settings.directory = directory.path() + u'/';
         e.settings.vendorListPresent = [this] { return QFile::exists(directory.path() + s("/qrvnoui.txt")); };
         return e;
@@ -298,13 +342,15 @@ struct HeadlessRun
     bool hasResult = false;
 };
 
-HeadlessRun RunHeadless(FakeLan &lan, const char *arguments)
+HeadlessRun RunHeadless(FakeLan &lan, const char *arguments, QStringList *progress = nullptr)
 {
     EnsureQtApp();
     HeadlessRun run;
     const CommandLine command = ParseCommandLine(Args(arguments));
-    HeadlessScan scan(lan.engines(), command,
-                      HeadlessScan::Output{[&](const QString &m) { run.messages.append(m); }, nullptr});
+    HeadlessScan::Output output{[&](const QString &m) { run.messages.append(m); }, nullptr};
+    if (progress)
+        output.progress = [progress](const QString &line) { progress->append(line); };
+    HeadlessScan scan(lan.engines(), command, output);
     QSignalSpy done(&scan, &HeadlessScan::done);
     scan.start();
     if (done.isEmpty() && !done.wait(20000))
@@ -370,6 +416,71 @@ TEST(HeadlessScan, AScanThatCannotRunFailsWithTheWindowsMessageAndNoResult)
     EXPECT_EQ(lan.probes.load(), 0);
 }
 
+TEST(HeadlessScan, ProgressLinesAreWrittenOnceEachAndThePortStepCounts)
+{
+    FakeLan lan;
+    lan.ports.setOpen(s("192.0.2.1"), {22, 80});
+    lan.portPacingMs = 40;
+    QStringList lines;
+    const HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0 --mac --ports", &lines);
+    ASSERT_EQ(run.status, ExitStatus::Success) << run.messages.join(u'\n').toStdString();
+    const QString all = lines.join(u'\n');
+
+    // No line twice: a step that reports its position without a new text, or its text and
+    // position one after the other, makes one line.
+    EXPECT_EQ(QSet<QString>(lines.cbegin(), lines.cend()).size(), lines.size()) << all.toStdString();
+
+    // The port step counts its probes: three hosts, six ports.
+    const QRegularExpression portLine(s("^Scanning IP: (192\\.0\\.2\\.\\d+) Port: (\\d+) \\((\\d+) of (\\d+)\\)$"));
+    int portLines = 0;
+    int lastCount = 0;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.startsWith(s("Scanning..."))) {
+            EXPECT_TRUE(QRegularExpression(s("^Scanning\\.\\.\\. \\(\\d+ of 254\\)$")).match(line).hasMatch()) << line.toStdString();
+            continue;
+        }
+        if (!line.startsWith(s("Scanning IP: ")))
+            continue;
+        const QRegularExpressionMatch m = portLine.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_EQ(m.captured(4).toInt(), 18) << line.toStdString();
+        EXPECT_GT(m.captured(3).toInt(), lastCount) << all.toStdString();
+        lastCount = m.captured(3).toInt();
+        ++portLines;
+    }
+    EXPECT_GT(portLines, 0) << all.toStdString();
+    EXPECT_EQ(lines.last(), s("Port Scanning Finished")) << all.toStdString();
+
+    EXPECT_EQ(ProgressLineText(s("Scanning..."), 300, 254), s("Scanning... (254 of 254)"));
+    EXPECT_EQ(ProgressLineText(s("Scan Finished - 3 Devices Found"), 1, 2), s("Scan Finished - 3 Devices Found"));
+    EXPECT_EQ(ProgressLineText(s("Scanning IP: 192.0.2.1 Port: 22"), 0, 0), s("Scanning IP: 192.0.2.1 Port: 22"));
+}
+
+TEST(HeadlessScan, ANetworkWithNoHostsGivesTheHeaderOfEveryColumnItWouldPrint)
+{
+    const struct
+    {
+        const char *arguments;
+        const char *result;
+    } cases[] = {
+        {"--scan 192.0.2.0", "Status  Device IP  Time  TTL\n"},
+        {"--scan 192.0.2.0 --dns", "Status  Device IP  DNS  Time  TTL\n"},
+        {"--scan 192.0.2.0 --mac --dns --format text",
+         "Status  Device IP  DNS  Time  TTL  Device Type  Sub Type  MAC  MAC OUI\n"},
+        {"--scan 192.0.2.0 --format csv", "Status,Device IP,DNS,Time,TTL,Device Type,Sub Type,Ports,MAC,MAC OUI\r\n"},
+        {"--scan 192.0.2.0 --mac --format csv",
+         "Status,Device IP,DNS,Time,TTL,Device Type,Sub Type,Ports,MAC,MAC OUI\r\n"},
+    };
+    for (const auto &c : cases) {
+        FakeLan lan;
+        lan.answering.clear();
+        const HeadlessRun run = RunHeadless(lan, c.arguments);
+        EXPECT_EQ(run.status, ExitStatus::Success) << c.arguments << ": " << run.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(run.messages.isEmpty()) << c.arguments << ": " << run.messages.join(u'\n').toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.result), s(c.result)) << c.arguments;
+    }
+}
+
 TEST(HeadlessScan, TheWholeRunKeepsToOneScanAtATimeAndReplacesTheOutputFile)
 {
     EnsureQtApp();
@@ -395,6 +506,10 @@ TEST(HeadlessScan, TheWholeRunKeepsToOneScanAtATimeAndReplacesTheOutputFile)
     const QStringList intoFolder = {s("--scan"), s("192.0.2.0"), s("--output"), lan.directory.path()};
     EXPECT_EQ(RunCommandLine(intoFolder, engines), ExitStatus::ScanFailed);
     EXPECT_EQ(RunCommandLine(Args("--scan 192.0.2.0 --format yaml"), engines), ExitStatus::BadArguments);
+    // A bare network is refused, not taken for a window's argument; nothing is swept.
+    const int probesBefore = lan.probes.load();
+    EXPECT_EQ(RunCommandLine(Args("192.0.2.0"), engines), ExitStatus::BadArguments);
+    EXPECT_EQ(lan.probes.load(), probesBefore);
 }
 
 } // namespace

@@ -91,7 +91,8 @@ TEST_F(CurlHttpTest, SendsAnHttp10GetWithTheFixedHeadersAndNoProxy)
 TEST_F(CurlHttpTest, DeliversTheBodyByteForByteWithOneHeadBeforeTheData)
 {
     // NUL bytes, bare LF and CR, 8-bit bytes and more than one read's worth: nothing converted.
-    QByteArray body("line1\nline2\rline3\r\n\0after-nul\xff\xfe", 34);
+    static constexpr char bytes[] = "line1\nline2\rline3\r\n\0after-nul\xff\xfe";
+    QByteArray body(bytes, sizeof bytes - 1); // all but the literal's own final NUL
     body += QByteArray(200000, 'z');
     server.route("/list", [body](LoopbackHttpServer::Connection &c) {
         c.send("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
@@ -346,6 +347,50 @@ TEST_F(CurlHttpTest, AServerThatStopsSendingIsGivenUp)
     EXPECT_EQ(get.result.error, HttpError::Failed);
     EXPECT_TRUE(get.result.errorText.contains(QStringLiteral("too slow"))) << get.result.errorText.toStdString();
     EXPECT_TRUE(get.result.body.isEmpty());
+}
+
+TEST_F(CurlHttpTest, AServerThatDripsIsStoppedAtTheRequestsTimeLimit)
+{
+    // A byte every 100 ms: far below the low-speed limit, yet never stalled as long as that
+    // check's 30 s; the request's own limit ends it.
+    server.route("/drip", [](LoopbackHttpServer::Connection &c) {
+        if (!c.send("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n"))
+            return;
+        for (int i = 0; i < 600 && c.send("x") && c.pause(100); ++i) {
+        }
+    });
+    HttpRequest request = RequestFor(server.url(QStringLiteral("/drip")));
+    request.timeLimitMs = 1500;
+    QElapsedTimer clock;
+    clock.start();
+    const Get get(request);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_GE(clock.elapsed(), 1490);
+    EXPECT_EQ(get.result.error, HttpError::Failed);
+    EXPECT_GT(get.dataBytes, 0);
+    EXPECT_TRUE(get.result.body.isEmpty());
+    EXPECT_EQ(get.result.errorText, QStringLiteral("The server did not send its whole answer within 1.5 seconds, "
+                                                   "the limit of this transfer: it was stopped."));
+
+    // The limit counts from the request, not from each redirection.
+    server.route("/to-drip", LoopbackHttpServer::response("HTTP/1.0 302 Found", "", "Location: /drip\r\n"));
+    request.url = server.url(QStringLiteral("/to-drip"));
+    clock.restart();
+    const Get redirected(request);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(redirected.result.redirects, 1);
+    EXPECT_TRUE(redirected.result.errorText.contains(QStringLiteral("within 1.5 seconds")))
+        << redirected.result.errorText.toStdString();
+}
+
+TEST(HttpTimeLimitText, NamesTheLimitInWords)
+{
+    EXPECT_EQ(HttpTimeLimitText(10 * 60 * 1000), QStringLiteral("10 minutes"));
+    EXPECT_EQ(HttpTimeLimitText(60 * 1000), QStringLiteral("1 minute"));
+    EXPECT_EQ(HttpTimeLimitText(90 * 1000), QStringLiteral("90 seconds"));
+    EXPECT_EQ(HttpTimeLimitText(30 * 1000), QStringLiteral("30 seconds"));
+    EXPECT_EQ(HttpTimeLimitText(1000), QStringLiteral("1 second"));
+    EXPECT_EQ(HttpTimeLimitText(1500), QStringLiteral("1.5 seconds"));
 }
 
 TEST_F(CurlHttpTest, CancelStopsARunningTransferAtOnce)

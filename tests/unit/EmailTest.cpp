@@ -54,8 +54,45 @@ TEST(Email, AddressValidator)
         {"a\x01@example.org", false},
         {"a@ex\xc3\xa4mple.org", false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(ValidateEmailAddress(QString::fromUtf8(c.address)), c.valid) << c.address;
+        EXPECT_EQ(CheckEmailAddress(QString::fromUtf8(c.address)).problem == EmailAddressProblem::None, c.valid)
+            << c.address;
+    }
+}
+
+TEST(Email, TheRefusalSaysWhereTheAddressWentWrong)
+{
+    using P = EmailAddressProblem;
+    const struct
+    {
+        const char *address;
+        P problem;
+        const char *character;
+    } cases[] = {
+        {"", P::Empty, ""},
+        {"eMail", P::NoAt, ""},
+        {"\"ab@example.org", P::NoAt, ""}, // the quote never closes: "@" is inside it
+        {"a..b@example.org", P::LocalPart, "."},
+        {"a b@example.org", P::LocalPart, " "},
+        {"\"a\"b@example.org", P::LocalPart, "b"},
+        {"jos\xc3\xa9 x@example.org", P::LocalPart, " "}, // the character, not the byte, after "é"
+        {"a@1example.org", P::DomainLabelStart, "1"},
+        {"a@example..org", P::DomainLabelStart, "."},
+        {"a@b@example.org", P::DomainCharacter, "@"},
+        {"a@exa_mple.org", P::DomainCharacter, "_"},
+        {"a@ex\xc3\xa4mple.org", P::DomainCharacter, "\xc3\xa4"},
+        {"a@ex\xf0\x9f\x98\x80.org", P::DomainCharacter, "\xf0\x9f\x98\x80"},
+        {"a@", P::DomainEnd, ""},
+        {"a@example.org.", P::DomainEnd, ""},
+        {"a@example.org-", P::DomainEnd, ""},
+        {"a@localhost", P::OneLabelDomain, ""},
+    };
+    for (const auto &c : cases) {
+        const EmailAddressCheck check = CheckEmailAddress(QString::fromUtf8(c.address));
+        EXPECT_EQ(int(check.problem), int(c.problem)) << c.address;
+        EXPECT_EQ(check.character, QString::fromUtf8(c.character)) << c.address;
+    }
 }
 
 TEST(Email, DomainIsTheTextAfterTheLastAt)

@@ -114,6 +114,37 @@ public:
         return {};
     }
 
+    // The first echo request to each of `targets`, in their order; empty where none went out.
+    std::vector<std::vector<unsigned char>> nextRequestsTo(const std::vector<const char *> &targets,
+                                                           std::chrono::milliseconds wait = 3000ms)
+    {
+        std::vector<in_addr> wanted(targets.size());
+        for (size_t i = 0; i < targets.size(); ++i)
+            inet_pton(AF_INET, targets[i], &wanted[i]);
+        std::vector<std::vector<unsigned char>> seen(targets.size());
+        size_t missing = targets.size();
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        unsigned char buffer[1500];
+        while (missing > 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{m_sniffer, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_sniffer, buffer, sizeof buffer, 0);
+            if (n < 28 || (buffer[0] >> 4) != 4 || buffer[9] != IPPROTO_ICMP)
+                continue;
+            const size_t ihl = size_t(buffer[0] & 0x0F) * 4;
+            if (size_t(n) < ihl + 8 || buffer[ihl] != 8)
+                continue;
+            for (size_t i = 0; i < wanted.size(); ++i) {
+                if (seen[i].empty() && std::memcmp(buffer + 16, &wanted[i], 4) == 0) {
+                    seen[i].assign(buffer, buffer + n);
+                    --missing;
+                }
+            }
+        }
+        return seen;
+    }
+
     // Sends an echo reply to `request` from `from`; `tamper` changes the reply's ICMP message.
     static bool reply(const std::vector<unsigned char> &request, const char *from,
                       const std::function<void(std::vector<unsigned char> &)> &tamper = {})
@@ -232,13 +263,11 @@ TEST_P(SharedIcmpSocketKinds, EachRequestCarriesItsOwnTtl)
     const char *low = raw ? "127.0.3.1" : "127.0.3.3";
     const char *high = raw ? "127.0.3.2" : "127.0.3.4";
     int lowTtl = -1, highTtl = -1;
+    // One reader for both: two readers of one packet socket would take each other's packets.
     std::thread sniff([&] {
-        const auto a = lo.nextRequestTo(low);
-        lowTtl = a.empty() ? -1 : a[8];
-    });
-    std::thread sniffHigh([&] {
-        const auto b = lo.nextRequestTo(high);
-        highTtl = b.empty() ? -1 : b[8];
+        const auto seen = lo.nextRequestsTo({low, high});
+        lowTtl = seen[0].empty() ? -1 : seen[0][8];
+        highTtl = seen[1].empty() ? -1 : seen[1][8];
     });
     std::this_thread::sleep_for(50ms);
     EchoRequest ttl1;
@@ -249,7 +278,6 @@ TEST_P(SharedIcmpSocketKinds, EachRequestCarriesItsOwnTtl)
     first.join();
     second.join();
     sniff.join();
-    sniffHigh.join();
     EXPECT_EQ(lowTtl, 1);
     EXPECT_EQ(highTtl, 128);
 }

@@ -5,6 +5,7 @@
 #include "common/QrvnError.h"
 #include "sharing/MxMessage.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -127,7 +128,60 @@ TEST(MXResolver, RealExchangeWithALoopbackServer)
     EXPECT_EQ(resolver.Get(0), QStringLiteral("mx-b.example.org"));
     EXPECT_EQ(resolver.Get(1), QStringLiteral("mx-a.example.org"));
     ASSERT_EQ(dns.queries().size(), 1);
-    EXPECT_EQ(dns.queries().at(0), EncodeMxQuery(QStringLiteral("example.org")));
+    // The query as encoded, under an identifier of its own.
+    EXPECT_EQ(dns.queries().at(0).mid(2), EncodeMxQuery(QStringLiteral("example.org"), 0).mid(2));
+}
+
+TEST(MXResolver, AForgedAnswerFindsNoHost)
+{
+    // The server's socket answers, so the datagrams reach the resolver: only what they say
+    // decides. Each case answers four queries; the identifiers must differ between them.
+    struct Case
+    {
+        const char *what;
+        std::function<QByteArray(const QByteArray &query)> reply;
+        QStringList hosts;
+    };
+    const auto withId = [](QByteArray answer, quint16 id) {
+        answer.replace(0, 2, u16(id));
+        return answer;
+    };
+    const QList<Case> cases = {
+        {"the real answer", [](const QByteArray &q) { return answerTo(q, {"mx.example.org"}); },
+         {QStringLiteral("mx.example.org")}},
+        // The identifier a fixed-identifier resolver used, whatever the query carried.
+        {"the old fixed identifier",
+         [withId](const QByteArray &q) {
+             const quint16 asked = quint16(quint8(q[0]) << 8 | quint8(q[1]));
+             return withId(answerTo(q, {"forged.example.net"}), asked == 0x11DF ? 0x11DE : 0x11DF);
+         },
+         {}},
+        {"another identifier",
+         [withId](const QByteArray &q) {
+             const quint16 asked = quint16(quint8(q[0]) << 8 | quint8(q[1]));
+             return withId(answerTo(q, {"forged.example.net"}), quint16(asked ^ 0x0100));
+         },
+         {}},
+        {"the right identifier, another question",
+         [](const QByteArray &q) {
+             QByteArray other = q;
+             other.replace(12, int(name("example.org").size()), name("example.net"));
+             return answerTo(other, {"forged.example.net"});
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        Responder dns([reply = c.reply](const QByteArray &query) { return QList<QByteArray>{reply(query)}; }, 4);
+        QSet<QByteArray> ids;
+        for (int i = 0; i < 4; ++i) {
+            const TMXResolver resolver(QStringLiteral("example.org"), loopbackConfig(dns.port(), 300));
+            EXPECT_EQ(resolver.Hosts().toStringList(), c.hosts) << c.what;
+        }
+        for (const QByteArray &query : dns.queries())
+            ids.insert(query.left(2));
+        EXPECT_EQ(dns.queries().size(), 4) << c.what;
+        EXPECT_GE(ids.size(), 3) << c.what << ": one identifier for every query";
+    }
 }
 
 TEST(MXResolver, DatagramsAreJoinedAndAnOversizeAnswerIsDiscarded)

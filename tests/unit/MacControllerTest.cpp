@@ -342,8 +342,9 @@ TEST_F(MacControllerTest, FollowsAScanOnlyWithTheSwitchOnAndRowsToDo)
         controller->scanFinished(SweepResult());
         // The gate is taken at once, before anything else that waits for it can start.
         EXPECT_EQ(gate.isBusy(), c.lookups > 0);
-        if (c.lookups > 0)
+        if (c.lookups > 0) {
             ASSERT_TRUE(done.wait(5000));
+        }
         EXPECT_EQ(resolver.calls.size(), c.lookups);
         EXPECT_TRUE(window.errors.isEmpty());
     }

@@ -2,6 +2,8 @@
 
 #include "DnsTestServer.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace dnstest;
@@ -16,24 +18,83 @@ QStringList hosts(std::initializer_list<const char *> names)
     return out;
 }
 
+// The identifier of the answers the test builds (dnstest::answer's default).
+constexpr quint16 Id = 0x11DF;
+
+QStringList decode(const QByteArray &answer, const char *domain)
+{
+    return DecodeMxAnswer(answer, Id, QString::fromLatin1(domain));
+}
+
 } // namespace
 
 TEST(MxMessage, QueryForTwoLabelsIs29Bytes)
 {
-    const QByteArray query = EncodeMxQuery(QStringLiteral("example.com"));
+    const QByteArray query = EncodeMxQuery(QStringLiteral("example.com"), Id);
     const QByteArray expected = QByteArray::fromHex("11DF" "0100" "0001" "0000" "0000" "0000"
                                                     "07") + "example" + char(3) + "com" +
                                 QByteArray::fromHex("00" "000F" "0001");
     EXPECT_EQ(query.size(), 29);
     EXPECT_EQ(query.toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(EncodeMxQuery(QStringLiteral("example.com"), 0xBEEF).left(2), QByteArray::fromHex("BEEF"));
+}
+
+TEST(MxMessage, EveryQueryGetsItsOwnIdentifier)
+{
+    QSet<quint16> ids;
+    for (int i = 0; i < 64; ++i)
+        ids.insert(NewMxQueryId());
+    // 64 draws from 65536 values: a repeat is possible, a fixed identifier is not.
+    EXPECT_GT(ids.size(), 60);
+}
+
+TEST(MxMessage, OnlyTheAnswerToTheQuestionAskedCounts)
+{
+    const QByteArray domain = "mail.example.org";
+    const QList<QByteArray> records = {mx(10, name("mx1.example.org"))};
+    const QByteArray good = answer(domain, records);
+    const int afterName = 12 + int(name(domain).size());
+    QByteArray twoQuestions = good;
+    twoQuestions[5] = 2;
+    QByteArray notAResponse = good;
+    notAResponse[2] = char(0x01);
+    QByteArray typeA = good;
+    typeA[afterName + 1] = 1;
+    QByteArray classChaos = good;
+    classChaos[afterName + 3] = 3;
+
+    struct Case
+    {
+        const char *what;
+        QByteArray answer;
+        const char *asked;
+        bool accepted;
+    };
+    const QList<Case> cases = {
+        {"the question asked", good, "mail.example.org", true},
+        {"the question in other letter cases", answer("MAIL.Example.oRG", records), "mail.example.org", true},
+        {"asked in capitals", good, "Mail.EXAMPLE.org", true},
+        {"another identifier", answer(domain, records, 0x11DE), "mail.example.org", false},
+        {"another name", answer("mail.example.net", records), "mail.example.org", false},
+        {"a name that only begins like it", answer("mail.example.org.evil", records), "mail.example.org", false},
+        {"a shorter name", answer("example.org", records), "mail.example.org", false},
+        {"type A", typeA, "mail.example.org", false},
+        {"class CH", classChaos, "mail.example.org", false},
+        {"two questions", twoQuestions, "mail.example.org", false},
+        {"a query, not a response", notAResponse, "mail.example.org", false},
+    };
+    for (const Case &c : cases) {
+        const QStringList hosts = decode(c.answer, c.asked);
+        EXPECT_EQ(hosts, c.accepted ? QStringList{QStringLiteral("mx1.example.org")} : QStringList()) << c.what;
+    }
 }
 
 TEST(MxMessage, QueryKeepsCaseAndRefusesNamesDnsCannotCarry)
 {
-    EXPECT_EQ(EncodeMxQuery(QStringLiteral("Mail.Example.ORG")).mid(12, 18),
+    EXPECT_EQ(EncodeMxQuery(QStringLiteral("Mail.Example.ORG"), Id).mid(12, 18),
               QByteArray("\x04Mail\x07" "Example\x03ORG", 17) + '\0');
     const QString label63(63, QLatin1Char('a'));
-    EXPECT_EQ(EncodeMxQuery(label63 + QStringLiteral(".org")).size(), 18 + 63 + 4);
+    EXPECT_EQ(EncodeMxQuery(label63 + QStringLiteral(".org"), Id).size(), 18 + 63 + 4);
 
     // RFC 1035 section 2.3.4: labels of 1 to 63 bytes, names up to 255 bytes.
     const QStringList bad = {QString(),
@@ -43,7 +104,7 @@ TEST(MxMessage, QueryKeepsCaseAndRefusesNamesDnsCannotCarry)
                              QString(label63 + QLatin1Char('a') + QStringLiteral(".org")),
                              QStringList(5, label63).join(QLatin1Char('.'))};
     for (const QString &name : bad)
-        EXPECT_TRUE(EncodeMxQuery(name).isEmpty()) << qPrintable(name);
+        EXPECT_TRUE(EncodeMxQuery(name, Id).isEmpty()) << qPrintable(name);
 }
 
 TEST(MxMessage, AnswersDecodeToExchangeHostsInAnswerOrder)
@@ -77,7 +138,7 @@ TEST(MxMessage, AnswersDecodeToExchangeHostsInAnswerOrder)
         {"no answer records", answer(domain, {}), {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DecodeMxAnswer(c.answer), c.hosts) << c.what;
+        EXPECT_EQ(decode(c.answer, "mail.example.org"), c.hosts) << c.what;
 }
 
 TEST(MxMessage, HostileAnswersEndTheDecodingAndKeepEarlierHosts)
@@ -124,15 +185,15 @@ TEST(MxMessage, HostileAnswersEndTheDecodingAndKeepEarlierHosts)
         {"overlapping pointer loop", overlapLoop, hosts({"mx1.example.org"})},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DecodeMxAnswer(c.answer), c.hosts) << c.what;
+        EXPECT_EQ(decode(c.answer, "mail.example.org"), c.hosts) << c.what;
 }
 
 TEST(MxMessage, AnswerSizeLimits)
 {
     const QByteArray good = answer("example.org", {mx(10, name("mx.example.org"))});
-    EXPECT_EQ(DecodeMxAnswer(QByteArray(good + QByteArray(MxAnswerLimit - good.size(), '\0'))), hosts({"mx.example.org"}));
-    EXPECT_EQ(DecodeMxAnswer(QByteArray(good + QByteArray(MxAnswerLimit + 1 - good.size(), '\0'))), QStringList());
-    EXPECT_EQ(DecodeMxAnswer(QByteArrayView()), QStringList());
+    EXPECT_EQ(decode(QByteArray(good + QByteArray(MxAnswerLimit - good.size(), '\0')), "example.org"), hosts({"mx.example.org"}));
+    EXPECT_EQ(decode(QByteArray(good + QByteArray(MxAnswerLimit + 1 - good.size(), '\0')), "example.org"), QStringList());
+    EXPECT_EQ(decode(QByteArray(), "example.org"), QStringList());
 }
 
 TEST(MxMessage, NamesOver255BytesEndTheDecoding)
@@ -143,5 +204,5 @@ TEST(MxMessage, NamesOver255BytesEndTheDecoding)
         longName += char(63) + QByteArray(63, 'a');
     longName += QByteArray("\x01x", 2) + '\0';
     const QByteArray msg = answer("example.org", {mx(10, name("ok.example.org")), mx(20, longName)});
-    EXPECT_EQ(DecodeMxAnswer(msg), hosts({"ok.example.org"}));
+    EXPECT_EQ(decode(msg, "example.org"), hosts({"ok.example.org"}));
 }

@@ -64,12 +64,14 @@ struct FakeServer
     std::atomic<bool> held{false};
     QStringList urls;
     QList<qint64> caps;
+    QList<int> timeLimits;
 
     HttpTransport transport()
     {
         return [this](const HttpRequest &request, const HttpEvents &events, HttpCancel &cancel) {
             urls.append(request.url);
             caps.append(request.maxBodyBytes);
+            timeLimits.append(request.timeLimitMs);
             for (int i = 0; i < 1000 && held && !cancel.isCancelled(); ++i)
                 QThread::msleep(5);
             HttpResult r;
@@ -155,6 +157,10 @@ TEST_F(OuiDownloadTest, StoresTheListWithCrLfShowsProgressAndSwitchesVendorsOn)
     ASSERT_TRUE(run());
 
     EXPECT_EQ(server.urls, QStringList{s("http://update.quorvane.net/UpdateManager/Addon/qrvnoui.txt")});
+    // A slow server cannot hold the download for hours: minutes at most.
+    ASSERT_EQ(server.timeLimits.size(), 1);
+    EXPECT_GE(server.timeLimits.first(), 60 * 1000);
+    EXPECT_LE(server.timeLimits.first(), 30 * 60 * 1000);
     EXPECT_EQ(window.maxima, QList<int>{1000});
     ASSERT_GE(window.texts.size(), 2);
     EXPECT_EQ(window.texts.last(), s("MAC OUI List Finished"));

@@ -301,6 +301,11 @@ TEST(SettingsFile, HandEditedBadValuesKeepOnlyThatSettingsDefault)
         {8, "", [](const StoredSettings &r) { return !r.options.thorough; }},
         {10, "left", [](const StoredSettings &r) { return !r.position.has_value(); }},
         {11, "9999999999", [](const StoredSettings &r) { return !r.position.has_value(); }},
+        // Near INT_MAX: a window rectangle built from it would overflow before any screen check.
+        {10, "2147483000", [](const StoredSettings &r) { return !r.position.has_value(); }},
+        {11, "2147483647", [](const StoredSettings &r) { return !r.position.has_value(); }},
+        {10, "-2147483648", [](const StoredSettings &r) { return !r.position.has_value(); }},
+        {11, "16777216", [](const StoredSettings &r) { return !r.position.has_value(); }},
         {12, "wide", [](const StoredSettings &r) { return !r.clientSize.has_value(); }},
         {13, "-480", [](const StoredSettings &r) { return !r.clientSize.has_value(); }},
         {15, "100,x,", [](const StoredSettings &r) {
@@ -339,6 +344,9 @@ TEST(SettingsFile, HandEditedBadValuesKeepOnlyThatSettingsDefault)
             EXPECT_EQ(read.clientSize, std::optional(QSize(640, 480))) << c.line;
         }
     }
+    // The farthest places a window can have are kept.
+    EXPECT_EQ(ReadSettings(fullFile({{10, "-16777215"}, {11, "16777215"}}), defaults()).position,
+              std::optional(QPoint(-16777215, 16777215)));
     // A bad port entry among good ones is dropped; the good ones stay.
     const StoredSettings mixed = ReadSettings(fullFile({{2, "21,FTP;abc,X;22,SSH;"}}), defaults());
     EXPECT_EQ(mixed.options.managementPorts, ports({{"22", "SSH"}, {"21", "FTP"}}));

@@ -3,8 +3,12 @@
 #include "FakeSmtpServer.h"
 #include "QtTestApp.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +34,43 @@ SmtpResult sendAndWait(SmtpSender &sender, const SmtpRequest &request)
     return finished.at(0).at(0).value<SmtpResult>();
 }
 
+// A self-signed certificate and its key, made for this test run only.
+struct ThrowawayTls
+{
+    QSslCertificate certificate;
+    QSslKey key;
+    QString error;
+};
+
+ThrowawayTls MakeThrowawayTls()
+{
+    ThrowawayTls tls;
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   dir.filePath(QStringLiteral("cert.pem")), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=fake.test")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        tls.error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
+        return tls;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(dir.filePath(QStringLiteral("cert.pem")));
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    if (certificates.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
+        tls.error = QStringLiteral("openssl wrote no certificate or key");
+        return tls;
+    }
+    tls.certificate = certificates.first();
+    tls.key = QSslKey(keyFile.readAll(), QSsl::Ec);
+    if (tls.key.isNull())
+        tls.error = QStringLiteral("the key does not read back");
+    return tls;
+}
+
 } // namespace
 
 TEST(SmtpSender, DeliversWithDotStuffingAndTheEndOfData)
@@ -50,6 +91,59 @@ TEST(SmtpSender, DeliversWithDotStuffingAndTheEndOfData)
     // RFC 5321 section 4.5.2: a line starting with "." gets one more; the data ends in CR LF.
     ASSERT_EQ(server.messages.size(), 1);
     EXPECT_EQ(server.messages.at(0), QByteArray("Subject: t\r\n\r\nqRVN,1.2.3.4\r\n..title\r\n...two\r\nlast\r\n"));
+    // A server that does not announce STARTTLS gets the message in plain text, as ever.
+    EXPECT_FALSE(server.commands.contains("STARTTLS"));
+    EXPECT_EQ(server.messagesOverTls, QList<bool>{false});
+    EXPECT_FALSE(result.encrypted);
+}
+
+TEST(SmtpSender, AServerThatAnnouncesStartTlsGetsTheMessageOverTls)
+{
+    EnsureQtApp();
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    const ThrowawayTls tls = MakeThrowawayTls();
+    ASSERT_TRUE(tls.error.isEmpty()) << qPrintable(tls.error);
+    FakeSmtpServer server;
+    server.certificate = tls.certificate;
+    server.key = tls.key;
+    SmtpSender sender;
+    const QByteArray message = "Subject: t\r\n\r\nqRVN,1.2.3.4\r\n.title\r\n";
+    // The certificate is self-signed and names another host: opportunistic TLS takes it.
+    const SmtpResult result = sendAndWait(sender, requestTo(server.port(), message));
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_TRUE(result.encrypted);
+
+    // RFC 3207: EHLO, STARTTLS, the handshake, EHLO again, then the mail.
+    ASSERT_GE(server.commands.size(), 3);
+    EXPECT_EQ(server.commands.mid(0, 3),
+              (QList<QByteArray>{"EHLO ws.example.org", "STARTTLS", "EHLO ws.example.org"}));
+    ASSERT_EQ(server.messages.size(), 1);
+    EXPECT_EQ(server.messages.at(0), QByteArray("Subject: t\r\n\r\nqRVN,1.2.3.4\r\n..title\r\n"));
+    EXPECT_EQ(server.messagesOverTls, QList<bool>{true});
+}
+
+TEST(SmtpSender, AFailedHandshakeIsNeverFollowedByPlainText)
+{
+    EnsureQtApp();
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    const ThrowawayTls tls = MakeThrowawayTls();
+    ASSERT_TRUE(tls.error.isEmpty()) << qPrintable(tls.error);
+    FakeSmtpServer server;
+    server.certificate = tls.certificate;
+    server.key = tls.key;
+    server.breakHandshake = true;
+    SmtpSender sender;
+    const SmtpResult result = sendAndWait(sender, requestTo(server.port(), "Subject: t\r\n\r\nsecret\r\n"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.encrypted);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("STARTTLS"))) << qPrintable(result.error);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("not sent unencrypted"))) << qPrintable(result.error);
+    QCoreApplication::processEvents();
+    // Nothing after STARTTLS: no sender, no recipient, no message, on this or another connection.
+    EXPECT_EQ(server.commands, (QList<QByteArray>{"EHLO ws.example.org", "STARTTLS"}));
+    EXPECT_TRUE(server.messages.isEmpty());
 }
 
 TEST(SmtpSender, ServerRefusalCarriesTheServersWords)

@@ -52,6 +52,7 @@ struct FakeTransport
         std::condition_variable opened;
         bool gateOpen = true;
         QStringList urls;
+        QList<int> timeLimits;
         HttpResult result;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
@@ -61,6 +62,7 @@ struct FakeTransport
         return [state = state](const HttpRequest &request, const HttpEvents &, HttpCancel &cancel) {
             std::unique_lock lock(state->mutex);
             state->urls << request.url;
+            state->timeLimits << request.timeLimitMs;
             cancel.setWake([state] {
                 const std::lock_guard wake(state->mutex);
                 state->opened.notify_all();
@@ -87,6 +89,11 @@ struct FakeTransport
     {
         const std::lock_guard lock(state->mutex);
         return state->urls;
+    }
+    QList<int> timeLimits() const
+    {
+        const std::lock_guard lock(state->mutex);
+        return state->timeLimits;
     }
 };
 
@@ -164,6 +171,11 @@ TEST(VersionCheck, OneCheckAtATimeEachEndingOnce)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(finished.size(), 2);
     EXPECT_EQ(fake.urls().size(), 2);
+    // Two short lines: a server that drips them is given up within seconds.
+    for (const int limit : fake.timeLimits()) {
+        EXPECT_GT(limit, 0);
+        EXPECT_LT(limit, 60 * 1000);
+    }
 }
 
 TEST(VersionCheck, WithoutTransportNothingStarts)

@@ -253,8 +253,9 @@ TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
 
     ArpOnlyCheck check([table] { return table->dump(); });
     QSignalSpy decided(&check, &ArpOnlyCheck::finished);
-    if (check.start(result, LocalAddress(), since.elapsed()))
+    if (check.start(result, LocalAddress(), since.elapsed())) {
         ASSERT_TRUE(decided.wait(ArpOnlyCheck::DefaultLimitMs + 2000));
+    }
     EXPECT_TRUE(check.hosts().contains(ArpOnlyHost{silent, mac})) << "state " << now->state << ", confirmed "
                                                                   << now->confirmedAgeMs << " ms ago";
 }
