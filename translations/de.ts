@@ -69,6 +69,29 @@
     </message>
 </context>
 <context>
+    <name>HttpClient</name>
+    <message>
+        <source>The server did not send its whole answer within %1, the limit of this transfer: it was stopped.</source>
+        <translation>Der Server hat seine Antwort nicht innerhalb von %1, der Grenze dieser Übertragung, vollständig gesendet: Sie wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>1 minute</source>
+        <translation>1 Minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>1 second</source>
+        <translation>1 Sekunde</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 Sekunden</translation>
+    </message>
+</context>
+<context>
     <name>LongOperationGate</name>
     <message>
         <source>%1 is running: wait until it has finished</source>
@@ -1695,11 +1718,51 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     </message>
     <message>
         <source>Invalid User Input</source>
-        <translation>Ungültige Eingabe</translation>
+        <translation type="vanished">Ungültige Eingabe</translation>
     </message>
     <message>
         <source>Please provide a valid eMail</source>
-        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein</translation>
+        <translation type="vanished">Bitte geben Sie eine gültige E-Mail-Adresse ein</translation>
+    </message>
+    <message>
+        <source>the box is empty.</source>
+        <translation>das Feld ist leer.</translation>
+    </message>
+    <message>
+        <source>an address has a name, &quot;@&quot; and a domain, as in admin@example.org.</source>
+        <translation>eine Adresse besteht aus einem Namen, „@“ und einer Domain, wie in admin@example.org.</translation>
+    </message>
+    <message>
+        <source>the name before &quot;@&quot; cannot hold &quot;%1&quot; there.</source>
+        <translation>der Name vor „@“ darf dort kein „%1“ enthalten.</translation>
+    </message>
+    <message>
+        <source>each part of the domain after &quot;@&quot; begins with a letter, not &quot;%1&quot;.</source>
+        <translation>jeder Teil der Domain nach „@“ beginnt mit einem Buchstaben, nicht mit „%1“.</translation>
+    </message>
+    <message>
+        <source>the domain after &quot;@&quot; holds only letters, digits, dots and inner hyphens, not &quot;%1&quot;.</source>
+        <translation>die Domain nach „@“ enthält nur Buchstaben, Ziffern, Punkte und innere Bindestriche, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>the domain after &quot;@&quot; is missing or ends in &quot;.&quot; or &quot;-&quot;.</source>
+        <translation>die Domain nach „@“ fehlt oder endet auf „.“ oder „-“.</translation>
+    </message>
+    <message>
+        <source>the domain after &quot;@&quot; needs a dot, as in example.org.</source>
+        <translation>die Domain nach „@“ braucht einen Punkt, wie in example.org.</translation>
+    </message>
+    <message>
+        <source>Please provide a valid eMail: %1</source>
+        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein: %1</translation>
+    </message>
+    <message>
+        <source>eMail sent to %1 through %2 (encrypted)</source>
+        <translation>E-Mail an %1 über %2 gesendet (verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>eMail sent to %1 through %2</source>
+        <translation>E-Mail an %1 über %2 gesendet</translation>
     </message>
 </context>
 </TS>
