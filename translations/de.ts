@@ -2,6 +2,247 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en_US">
 <context>
+    <name>AddressMap</name>
+    <message>
+        <source>not in the host list</source>
+        <translation>nicht in der Host-Liste</translation>
+    </message>
+    <message>
+        <source> (This PC)</source>
+        <translation> (Dieser PC)</translation>
+    </message>
+    <message>
+        <source> (Gateway)</source>
+        <translation> (Gateway)</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Name: %1</translation>
+    </message>
+    <message>
+        <source>MAC: %1</source>
+        <translation>MAC: %1</translation>
+    </message>
+    <message>
+        <source>Vendor: %1</source>
+        <translation>Hersteller: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CompareReportsDialog</name>
+    <message>
+        <source>No report is stored yet: save one first.</source>
+        <translation>Es ist noch kein Bericht gespeichert: Speichern Sie zuerst einen.</translation>
+    </message>
+    <message>
+        <source>Nothing else of this network to compare it with.</source>
+        <translation>Von diesem Netzwerk gibt es nichts anderes zum Vergleichen.</translation>
+    </message>
+    <message>
+        <source>Only reports of the same network are offered as the later one.</source>
+        <translation>Als späterer Bericht werden nur Berichte desselben Netzwerks angeboten.</translation>
+    </message>
+    <message>
+        <source>Choose two reports of one network to compare</source>
+        <translation>Wählen Sie zwei Berichte eines Netzwerks zum Vergleichen</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
+    <name>HostListGrouping</name>
+    <message>
+        <source>(unknown)</source>
+        <translation>(unbekannt)</translation>
+    </message>
+</context>
+<context>
+    <name>HostListView</name>
+    <message>
+        <source>Host list</source>
+        <translation>Host-Liste</translation>
+    </message>
+</context>
+<context>
+    <name>HttpClient</name>
+    <message>
+        <source>The server did not send its whole answer within %1, the limit of this transfer: it was stopped.</source>
+        <translation>Der Server hat seine Antwort nicht innerhalb von %1, der Grenze dieser Übertragung, vollständig gesendet: Sie wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>1 minute</source>
+        <translation>1 Minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>1 second</source>
+        <translation>1 Sekunde</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 Sekunden</translation>
+    </message>
+</context>
+<context>
+    <name>LongOperationGate</name>
+    <message>
+        <source>%1 is running: wait until it has finished</source>
+        <translation>%1 läuft: Warten Sie, bis es beendet ist</translation>
+    </message>
+</context>
+<context>
+    <name>MacAssociationDialog</name>
+    <message>
+        <source>Would you like to update the entry?</source>
+        <translation>Möchten Sie den Eintrag aktualisieren?</translation>
+    </message>
+    <message>
+        <source>You can update the MAC Association or discard the change by selecting cancel.</source>
+        <translation>Sie können die MAC-Zuordnung aktualisieren oder die Änderung mit „Abbrechen“ verwerfen.</translation>
+    </message>
+    <message>
+        <source>MAC Association finished</source>
+        <translation>MAC-Zuordnung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>MAC Association Updated</source>
+        <translation>MAC-Zuordnung aktualisiert</translation>
+    </message>
+    <message>
+        <source>MAC Association unchanged</source>
+        <translation>MAC-Zuordnung unverändert</translation>
+    </message>
+    <message>
+        <source>MAC Association already exists</source>
+        <translation>MAC-Zuordnung existiert bereits</translation>
+    </message>
+</context>
+<context>
+    <name>MacController</name>
+    <message>
+        <source>This window was built without MAC lookups.</source>
+        <translation>Dieses Fenster wurde ohne MAC-Abfragen erstellt.</translation>
+    </message>
+    <message>
+        <source>The host list is empty: scan a network first, then retrieve the MAC addresses.</source>
+        <translation>Die Host-Liste ist leer: Scannen Sie zuerst ein Netzwerk und ermitteln Sie dann die MAC-Adressen.</translation>
+    </message>
+    <message>
+        <source>The MAC retrieval could not start.</source>
+        <translation>Die MAC-Ermittlung konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The MAC Address reported will not be correct or even valid</source>
+        <translation>Die gemeldete MAC-Adresse wird nicht korrekt oder nicht einmal gültig sein</translation>
+    </message>
+    <message>
+        <source>You are trying to retrieve the MAC of an alien network</source>
+        <translation>Sie versuchen, die MAC eines fremden Netzwerks zu ermitteln</translation>
+    </message>
+</context>
+<context>
+    <name>ManagementPorts</name>
+    <message>
+        <source>Port %1 is already in the list</source>
+        <translation>Port %1 ist bereits in der Liste</translation>
+    </message>
+    <message>
+        <source>Port %1 is already in the list as &quot;%2&quot;</source>
+        <translation>Port %1 ist bereits als „%2“ in der Liste</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkScan</name>
+    <message>
+        <source>This scan has no echo probe.</source>
+        <translation>Dieser Scan hat keine Echo-Abfrage.</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Enter a network such as 192.168.1.0</source>
+        <translation>Geben Sie ein Netzwerk wie 192.168.1.0 ein</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid IPv4 address</source>
+        <translation>„%1“ ist keine gültige IPv4-Adresse</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number from 0 to 255. </source>
+        <translation>„%1“ ist keine Zahl von 0 bis 255. </translation>
+    </message>
+</context>
+<context>
+    <name>OuiDownloadController</name>
+    <message>
+        <source>The vendor list could not be downloaded from %1.</source>
+        <translation>Die Herstellerliste konnte nicht von %1 heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>The program has no directory to keep the vendor list in.</source>
+        <translation>Das Programm hat kein Verzeichnis, in dem es die Herstellerliste ablegen kann.</translation>
+    </message>
+    <message>
+        <source>MAC OUI List Finished</source>
+        <translation>MAC-OUI-Liste fertig</translation>
+    </message>
+    <message>
+        <source>MAC OUI List Downloaded: %1</source>
+        <translation>MAC-OUI-Liste heruntergeladen: %1</translation>
+    </message>
+    <message>
+        <source>Error:%1=%2</source>
+        <translation>Fehler:%1=%2</translation>
+    </message>
+</context>
+<context>
+    <name>PortScanController</name>
+    <message>
+        <source>This window was built without a port scanner.</source>
+        <translation>Dieses Fenster wurde ohne Port-Scanner erstellt.</translation>
+    </message>
+    <message>
+        <source>The port scan could not start.</source>
+        <translation>Der Port-Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Scanning IP: %1 Port: %2</source>
+        <translation>Scanne IP: %1 Port: %2</translation>
+    </message>
+    <message>
+        <source>Port Scanning Finished</source>
+        <translation>Port-Scan beendet</translation>
+    </message>
+</context>
+<context>
+    <name>QRVNFileUnit</name>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Please provide a valid filename</source>
+        <translation>Bitte geben Sie einen gültigen Dateinamen ein</translation>
+    </message>
+</context>
+<context>
+    <name>QWidget</name>
+    <message>
+        <source>Press F1 for more help.</source>
+        <translation>Drücken Sie F1 für weitere Hilfe.</translation>
+    </message>
+</context>
+<context>
     <name>Quorvane</name>
     <message>
         <source>QRVN Options</source>
@@ -328,7 +569,7 @@
         <translation>Schaltfläche „Beenden“ beendet die Anwendung</translation>
     </message>
     <message>
-        <source>Resolve Manufacturer's</source>
+        <source>Resolve Manufacturer&apos;s</source>
         <translation>Hersteller auflösen</translation>
     </message>
     <message>
@@ -423,12 +664,1105 @@
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
-</context>
-<context>
-    <name>QWidget</name>
+    <message>
+        <source>not in the host list</source>
+        <translation>nicht in der Host-Liste</translation>
+    </message>
+    <message>
+        <source> (This PC)</source>
+        <translation> (Dieser PC)</translation>
+    </message>
+    <message>
+        <source> (Gateway)</source>
+        <translation> (Gateway)</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Name: %1</translation>
+    </message>
+    <message>
+        <source>MAC: %1</source>
+        <translation>MAC: %1</translation>
+    </message>
+    <message>
+        <source>Vendor: %1</source>
+        <translation>Hersteller: %1</translation>
+    </message>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+    <message>
+        <source>(unknown)</source>
+        <translation>(unbekannt)</translation>
+    </message>
+    <message>
+        <source>Host list</source>
+        <translation>Host-Liste</translation>
+    </message>
+    <message>
+        <source>Would you like to update the entry?</source>
+        <translation>Möchten Sie den Eintrag aktualisieren?</translation>
+    </message>
+    <message>
+        <source>You can update the MAC Association or discard the change by selecting cancel.</source>
+        <translation>Sie können die MAC-Zuordnung aktualisieren oder die Änderung mit „Abbrechen“ verwerfen.</translation>
+    </message>
+    <message>
+        <source>MAC Association finished</source>
+        <translation>MAC-Zuordnung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>MAC Association Updated</source>
+        <translation>MAC-Zuordnung aktualisiert</translation>
+    </message>
+    <message>
+        <source>MAC Association unchanged</source>
+        <translation>MAC-Zuordnung unverändert</translation>
+    </message>
+    <message>
+        <source>This window was built without MAC lookups.</source>
+        <translation>Dieses Fenster wurde ohne MAC-Abfragen erstellt.</translation>
+    </message>
+    <message>
+        <source>The host list is empty: scan a network first, then retrieve the MAC addresses.</source>
+        <translation>Die Host-Liste ist leer: Scannen Sie zuerst ein Netzwerk und ermitteln Sie dann die MAC-Adressen.</translation>
+    </message>
+    <message>
+        <source>The MAC retrieval could not start.</source>
+        <translation>Die MAC-Ermittlung konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Port %1 is already in the list</source>
+        <translation>Port %1 ist bereits in der Liste</translation>
+    </message>
+    <message>
+        <source>Port %1 is already in the list as &quot;%2&quot;</source>
+        <translation>Port %1 ist bereits als „%2“ in der Liste</translation>
+    </message>
+    <message>
+        <source>This scan has no echo probe.</source>
+        <translation>Dieser Scan hat keine Echo-Abfrage.</translation>
+    </message>
+    <message>
+        <source>The vendor list could not be downloaded from %1.</source>
+        <translation>Die Herstellerliste konnte nicht von %1 heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>The program has no directory to keep the vendor list in.</source>
+        <translation>Das Programm hat kein Verzeichnis, in dem es die Herstellerliste ablegen kann.</translation>
+    </message>
+    <message>
+        <source>MAC OUI List Finished</source>
+        <translation>MAC-OUI-Liste fertig</translation>
+    </message>
+    <message>
+        <source>This window was built without a port scanner.</source>
+        <translation>Dieses Fenster wurde ohne Port-Scanner erstellt.</translation>
+    </message>
+    <message>
+        <source>The port scan could not start.</source>
+        <translation>Der Port-Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Scanning IP: %1 Port: %2</source>
+        <translation>Scanne IP: %1 Port: %2</translation>
+    </message>
+    <message>
+        <source>Port Scanning Finished</source>
+        <translation>Port-Scan beendet</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Please provide a valid filename</source>
+        <translation>Bitte geben Sie einen gültigen Dateinamen ein</translation>
+    </message>
     <message>
         <source>Press F1 for more help.</source>
         <translation>Drücken Sie F1 für weitere Hilfe.</translation>
+    </message>
+    <message>
+        <source>its name does not end in &quot;.qrvn&quot;</source>
+        <translation>ihr Name endet nicht auf „.qrvn“</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>sie ist keine Datei</translation>
+    </message>
+    <message>
+        <source>it does not exist (any more)</source>
+        <translation>sie existiert nicht (mehr)</translation>
+    </message>
+    <message>
+        <source>it is larger than any report</source>
+        <translation>sie ist größer als jeder Bericht</translation>
+    </message>
+    <message>
+        <source>it cannot be read: %1</source>
+        <translation>sie kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>it is not laid out as a report (version, title and dates, column captions, notes)</source>
+        <translation>sie ist nicht wie ein Bericht aufgebaut (Version, Titel und Datumsangaben, Spaltenüberschriften, Notizen)</translation>
+    </message>
+    <message>
+        <source>its first line is not that of a report this program reads</source>
+        <translation>ihre erste Zeile ist nicht die eines Berichts, den dieses Programm liest</translation>
+    </message>
+    <message>
+        <source>it would not be stored as a report</source>
+        <translation>sie würde nicht als Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>the report storage holds something else under that name</source>
+        <translation>im Berichtsspeicher liegt unter diesem Namen etwas anderes</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Not a Report</source>
+        <translation>Kein Bericht</translation>
+    </message>
+    <message>
+        <source>Not Copied</source>
+        <translation>Nicht kopiert</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>Netzwerk: %1</translation>
+    </message>
+    <message>
+        <source>Hosts: %1</source>
+        <translation>Hosts: %1</translation>
+    </message>
+    <message>
+        <source>Scan Time: %1</source>
+        <translation>Scan-Zeit: %1</translation>
+    </message>
+    <message>
+        <source>no scan of this list</source>
+        <translation>kein Scan dieser Liste</translation>
+    </message>
+    <message>
+        <source>Report Saved</source>
+        <translation>Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as CSV</source>
+        <translation>Bericht als CSV gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as JSON</source>
+        <translation>Bericht als JSON gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Loaded</source>
+        <translation>Bericht geladen</translation>
+    </message>
+    <message>
+        <source>Not taken:</source>
+        <translation>Nicht übernommen:</translation>
+    </message>
+    <message>
+        <source>Select what you would like to do</source>
+        <translation>Wählen Sie, was Sie tun möchten</translation>
+    </message>
+    <message>
+        <source>A Report with the same file name already exists.</source>
+        <translation>Ein Bericht mit demselben Dateinamen existiert bereits.</translation>
+    </message>
+    <message>
+        <source>You can copy it to the predefined storage or just view it.</source>
+        <translation>Sie können ihn in den vorgesehenen Speicher kopieren oder nur ansehen.</translation>
+    </message>
+    <message>
+        <source>Report Title</source>
+        <translation>Berichtstitel</translation>
+    </message>
+    <message>
+        <source>Type the title of this report</source>
+        <translation>Geben Sie den Titel dieses Berichts ein</translation>
+    </message>
+    <message>
+        <source>This window was built without a scan engine.</source>
+        <translation>Dieses Fenster wurde ohne Scan-Modul erstellt.</translation>
+    </message>
+    <message>
+        <source>The scan could not start.</source>
+        <translation>Der Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>Scanne...</translation>
+    </message>
+    <message>
+        <source>The version check is running: wait until it has finished</source>
+        <translation>Die Versionsprüfung läuft: Warten Sie, bis sie beendet ist</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(leer)</translation>
+    </message>
+    <message>
+        <source>Device type and vendor chart</source>
+        <translation>Diagramm nach Gerätetyp und Hersteller</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>No statistics yet.</source>
+        <translation>Noch keine Statistik.</translation>
+    </message>
+    <message>
+        <source>In the host list</source>
+        <translation>In der Host-Liste</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>Dieser PC</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Not in the list</source>
+        <translation>Nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Legende</translation>
+    </message>
+    <message>
+        <source>in the host list</source>
+        <translation>in der Host-Liste</translation>
+    </message>
+    <message>
+        <source>No address of the network is in the host list.</source>
+        <translation>Keine Adresse des Netzwerks ist in der Host-Liste.</translation>
+    </message>
+    <message>
+        <source>Quorvane is built with Qt, libcurl and libcap.
+Its icons are drawn for Quorvane.</source>
+        <translation>Quorvane ist mit Qt, libcurl und libcap erstellt.
+Seine Symbole sind für Quorvane gezeichnet.</translation>
+    </message>
+    <message>
+        <source>Open Report...</source>
+        <translation>Bericht öffnen...</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>Ports</translation>
+    </message>
+    <message>
+        <source>What changed...</source>
+        <translation>Was hat sich geändert...</translation>
+    </message>
+    <message>
+        <source>Since the last scan started</source>
+        <translation>Seit dem Start des letzten Scans</translation>
+    </message>
+    <message>
+        <source>Open Report</source>
+        <translation>Bericht öffnen</translation>
+    </message>
+    <message>
+        <source>Reports (*.qrvn)</source>
+        <translation>Berichte (*.qrvn)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Fit columns to contents</source>
+        <translation>Spaltenbreite an Inhalt anpassen</translation>
+    </message>
+    <message>
+        <source>%1 kept the defaults of %2</source>
+        <translation>%1 hat die Standardwerte für %2 beibehalten</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Remove Port</source>
+        <translation>Port entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list (Del)</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Cannot load the translation %1</source>
+        <translation>Die Übersetzung %1 kann nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Bring to Front</source>
+        <translation>In den Vordergrund</translation>
+    </message>
+    <message>
+        <source>Brings this window to the front</source>
+        <translation>Holt dieses Fenster in den Vordergrund</translation>
+    </message>
+    <message>
+        <source>Online Version Check</source>
+        <translation>Online-Versionsprüfung</translation>
+    </message>
+    <message>
+        <source>Validate Signature Online</source>
+        <translation>Signatur online prüfen</translation>
+    </message>
+    <message>
+        <source>Show SHA1 Signature</source>
+        <translation>SHA1-Signatur anzeigen</translation>
+    </message>
+    <message>
+        <source>Self Signature</source>
+        <translation>Eigene Signatur</translation>
+    </message>
+    <message>
+        <source>Found: v</source>
+        <translation>Gefunden: v</translation>
+    </message>
+    <message>
+        <source>Current Version: </source>
+        <translation>Aktuelle Version: </translation>
+    </message>
+    <message>
+        <source>Send this IP List by email</source>
+        <translation>Diese IP-Liste per E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Type the eMail to send the report</source>
+        <translation>Geben Sie die E-Mail-Adresse ein, an die der Bericht gesendet wird</translation>
+    </message>
+    <message>
+        <source>The report will appear in the email body</source>
+        <translation>Der Bericht erscheint im Text der E-Mail</translation>
+    </message>
+    <message>
+        <source>The previous eMail is still being sent</source>
+        <translation>Die vorige E-Mail wird noch gesendet</translation>
+    </message>
+    <message>
+        <source>Please provide a valid eMail</source>
+        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein</translation>
+    </message>
+    <message>
+        <source>Scroll Right</source>
+        <translation>Nach rechts blättern</translation>
+    </message>
+    <message>
+        <source>Scroll Left</source>
+        <translation>Nach links blättern</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Eintrag</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Prozent</translation>
+    </message>
+    <message>
+        <source>Management Ports</source>
+        <translation>Verwaltungsports</translation>
+    </message>
+    <message>
+        <source>What would you like to do with this report?</source>
+        <translation>Was möchten Sie mit diesem Bericht tun?</translation>
+    </message>
+    <message>
+        <source>Compare with…</source>
+        <translation>Vergleichen mit…</translation>
+    </message>
+    <message>
+        <source>Reports:</source>
+        <translation>Berichte:</translation>
+    </message>
+    <message>
+        <source>List hosts that ignore ping</source>
+        <translation>Hosts auflisten, die nicht auf Ping antworten</translation>
+    </message>
+    <message>
+        <source>After a scan, also list the hosts of this network that answered ARP but not ping; their Time reads &quot;ARP only&quot;.</source>
+        <translation>Nach einem Scan auch die Hosts dieses Netzwerks auflisten, die auf ARP, aber nicht auf Ping geantwortet haben; in ihrer Spalte Time steht &quot;ARP only&quot;.</translation>
+    </message>
+    <message>
+        <source>Copy to Storage</source>
+        <translation>In den Speicher kopieren</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Copy to Clipboard</source>
+        <translation>In die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Remove IP</source>
+        <translation>IP entfernen</translation>
+    </message>
+    <message>
+        <source>Use Workgroup/Domain name</source>
+        <translation>Arbeitsgruppen-/Domänennamen verwenden</translation>
+    </message>
+    <message>
+        <source>Report Error</source>
+        <translation>Berichtsfehler</translation>
+    </message>
+    <message>
+        <source>Quorvane, does a fast ping scan of the network and shows all the equipment that responds.
+Supports Windows 2000, XP, VISTA and Windows 7(RC1)</source>
+        <translation>Quorvane führt einen schnellen Ping-Scan des Netzwerks durch und zeigt alle Geräte, die antworten.
+Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansehen</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Bibliothek</translation>
+    </message>
+    <message>
+        <source>Error in loading the report.</source>
+        <translation>Fehler beim Laden des Berichts.</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Was hat sich geändert</translation>
+    </message>
+    <message>
+        <source>File already exists</source>
+        <translation>Datei existiert bereits</translation>
+    </message>
+    <message>
+        <source>Clean Type</source>
+        <translation>Typ entfernen</translation>
+    </message>
+    <message>
+        <source>Add to MAC Library</source>
+        <translation>Zur MAC-Bibliothek hinzufügen</translation>
+    </message>
+    <message>
+        <source>Address Space</source>
+        <translation>Adressraum</translation>
+    </message>
+    <message>
+        <source>Network Statistics</source>
+        <translation>Netzwerkstatistik</translation>
+    </message>
+</context>
+<context>
+    <name>ReportController</name>
+    <message>
+        <source>its name does not end in &quot;.qrvn&quot;</source>
+        <translation>ihr Name endet nicht auf „.qrvn“</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>sie ist keine Datei</translation>
+    </message>
+    <message>
+        <source>it does not exist (any more)</source>
+        <translation>sie existiert nicht (mehr)</translation>
+    </message>
+    <message>
+        <source>it is larger than any report</source>
+        <translation>sie ist größer als jeder Bericht</translation>
+    </message>
+    <message>
+        <source>it cannot be read: %1</source>
+        <translation>sie kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>it is not laid out as a report (version, title and dates, column captions, notes)</source>
+        <translation>sie ist nicht wie ein Bericht aufgebaut (Version, Titel und Datumsangaben, Spaltenüberschriften, Notizen)</translation>
+    </message>
+    <message>
+        <source>its first line is not that of a report this program reads</source>
+        <translation>ihre erste Zeile ist nicht die eines Berichts, den dieses Programm liest</translation>
+    </message>
+    <message>
+        <source>it would not be stored as a report</source>
+        <translation>sie würde nicht als Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>the report storage holds something else under that name</source>
+        <translation>im Berichtsspeicher liegt unter diesem Namen etwas anderes</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Not a Report</source>
+        <translation>Kein Bericht</translation>
+    </message>
+    <message>
+        <source>Not Copied</source>
+        <translation>Nicht kopiert</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>Netzwerk: %1</translation>
+    </message>
+    <message>
+        <source>Hosts: %1</source>
+        <translation>Hosts: %1</translation>
+    </message>
+    <message>
+        <source>Scan Time: %1</source>
+        <translation>Scan-Zeit: %1</translation>
+    </message>
+    <message>
+        <source>no scan of this list</source>
+        <translation>kein Scan dieser Liste</translation>
+    </message>
+    <message>
+        <source>Report Saved</source>
+        <translation>Bericht gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as CSV</source>
+        <translation>Bericht als CSV gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Saved as JSON</source>
+        <translation>Bericht als JSON gespeichert</translation>
+    </message>
+    <message>
+        <source>Report Loaded</source>
+        <translation>Bericht geladen</translation>
+    </message>
+    <message>
+        <source>The network box holds no network to name the report after</source>
+        <translation>Das Netzwerkfeld enthält kein Netzwerk, nach dem der Bericht benannt werden kann</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Error in title name</source>
+        <translation>Fehler im Titel</translation>
+    </message>
+    <message>
+        <source>Already in Storage</source>
+        <translation>Bereits im Speicher</translation>
+    </message>
+    <message>
+        <source>Kept as it is in the report storage: </source>
+        <translation>Unverändert im Berichtsspeicher belassen: </translation>
+    </message>
+</context>
+<context>
+    <name>ReportDialogs</name>
+    <message>
+        <source>Not taken:</source>
+        <translation>Nicht übernommen:</translation>
+    </message>
+    <message>
+        <source>Select what you would like to do</source>
+        <translation>Wählen Sie, was Sie tun möchten</translation>
+    </message>
+    <message>
+        <source>A Report with the same file name already exists.</source>
+        <translation>Ein Bericht mit demselben Dateinamen existiert bereits.</translation>
+    </message>
+    <message>
+        <source>You can copy it to the predefined storage or just view it.</source>
+        <translation>Sie können ihn in den vorgesehenen Speicher kopieren oder nur ansehen.</translation>
+    </message>
+    <message>
+        <source>Report Title</source>
+        <translation>Berichtstitel</translation>
+    </message>
+    <message>
+        <source>Type the title of this report</source>
+        <translation>Geben Sie den Titel dieses Berichts ein</translation>
+    </message>
+</context>
+<context>
+    <name>Ribbon</name>
+    <message>
+        <source>Ribbon</source>
+        <translation>Menüband</translation>
+    </message>
+    <message>
+        <source>Ribbon pages</source>
+        <translation>Menüband-Seiten</translation>
+    </message>
+</context>
+<context>
+    <name>RibbonSwitch</name>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+</context>
+<context>
+    <name>RibbonTitleBar</name>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>ScanController</name>
+    <message>
+        <source>This window was built without a scan engine.</source>
+        <translation>Dieses Fenster wurde ohne Scan-Modul erstellt.</translation>
+    </message>
+    <message>
+        <source>The scan could not start.</source>
+        <translation>Der Scan konnte nicht gestartet werden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Scan Finished - %1 Devices Found, checking %n more by ARP...</source>
+        <translation>
+            <numerusform>Scan beendet – %1 Geräte gefunden, %n weiteres wird per ARP geprüft...</numerusform>
+            <numerusform>Scan beendet – %1 Geräte gefunden, %n weitere werden per ARP geprüft...</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>Scanne...</translation>
+    </message>
+    <message>
+        <source>Scan Finished - %1 Devices Found</source>
+        <translation>Scan beendet – %1 Geräte gefunden</translation>
+    </message>
+    <message>
+        <source>, %1 more by ARP only</source>
+        <translation>, %1 weitere nur per ARP</translation>
+    </message>
+</context>
+<context>
+    <name>SharingController</name>
+    <message>
+        <source>The version check is running: wait until it has finished</source>
+        <translation>Die Versionsprüfung läuft: Warten Sie, bis sie beendet ist</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsChart</name>
+    <message>
+        <source>(empty)</source>
+        <translation>(leer)</translation>
+    </message>
+    <message>
+        <source>Device type and vendor chart</source>
+        <translation>Diagramm nach Gerätetyp und Hersteller</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>No statistics yet.</source>
+        <translation>Noch keine Statistik.</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more in the list</source>
+        <translation>
+            <numerusform>und %n weiterer in der Liste</numerusform>
+            <numerusform>und %n weitere in der Liste</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TAddressSpaceForm</name>
+    <message>
+        <source>In the host list</source>
+        <translation>In der Host-Liste</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>Dieser PC</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Not in the list</source>
+        <translation>Nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Legende</translation>
+    </message>
+    <message>
+        <source>not in the host list</source>
+        <translation>nicht in der Host-Liste</translation>
+    </message>
+    <message>
+        <source>in the host list</source>
+        <translation>in der Host-Liste</translation>
+    </message>
+    <message>
+        <source>No address of the network is in the host list.</source>
+        <translation>Keine Adresse des Netzwerks ist in der Host-Liste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n address(es) in the host list: %1</source>
+        <translation>
+            <numerusform>%n Adresse in der Host-Liste: %1</numerusform>
+            <numerusform>%n Adressen in der Host-Liste: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TNetworkScannerForm</name>
+    <message>
+        <source>Quorvane is built with Qt, libcurl and libcap.
+Its icons are drawn for Quorvane.</source>
+        <translation>Quorvane ist mit Qt, libcurl und libcap erstellt.
+Seine Symbole sind für Quorvane gezeichnet.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Speichern unter...</translation>
+    </message>
+    <message>
+        <source>Open Report...</source>
+        <translation>Bericht öffnen...</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>Ports</translation>
+    </message>
+    <message>
+        <source>Scan MAC Address</source>
+        <translation>MAC-Adressen scannen</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Printer Setup...</source>
+        <translation>Druckereinrichtung...</translation>
+    </message>
+    <message>
+        <source>eMail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>WiKi</source>
+        <translation>Wiki</translation>
+    </message>
+    <message>
+        <source>Product Page</source>
+        <translation>Produktseite</translation>
+    </message>
+    <message>
+        <source>Blog</source>
+        <translation>Blog</translation>
+    </message>
+    <message>
+        <source>Check Version</source>
+        <translation>Version prüfen</translation>
+    </message>
+    <message>
+        <source>Will open in the default browser</source>
+        <translation>Wird im Standardbrowser geöffnet</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Web Links</source>
+        <translation>Weblinks</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Application Menu</source>
+        <translation>Anwendungsmenü</translation>
+    </message>
+    <message>
+        <source>What changed...</source>
+        <translation>Was hat sich geändert...</translation>
+    </message>
+    <message>
+        <source>&amp;Network</source>
+        <translation>&amp;Netzwerk</translation>
+    </message>
+    <message>
+        <source>Host list</source>
+        <translation>Host-Liste</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Since the last scan started</source>
+        <translation>Seit dem Start des letzten Scans</translation>
+    </message>
+    <message>
+        <source>Open Report</source>
+        <translation>Bericht öffnen</translation>
+    </message>
+    <message>
+        <source>Reports (*.qrvn)</source>
+        <translation>Berichte (*.qrvn)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Fit columns to contents</source>
+        <translation>Spaltenbreite an Inhalt anpassen</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>%1 kept the defaults of %2</source>
+        <translation>%1 hat die Standardwerte für %2 beibehalten</translation>
+    </message>
+</context>
+<context>
+    <name>TQRVNOptionsForm</name>
+    <message>
+        <source>&amp;Theme</source>
+        <translation>&amp;Design</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Sprache</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Port</source>
+        <translation>&amp;Port</translation>
+    </message>
+    <message>
+        <source>&amp;Description</source>
+        <translation>&amp;Beschreibung</translation>
+    </message>
+    <message>
+        <source>Remove Port</source>
+        <translation>Port entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected ports from the list (Del)</source>
+        <translation>Die ausgewählten Ports aus der Liste entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Cannot load the translation %1</source>
+        <translation>Die Übersetzung %1 kann nicht geladen werden</translation>
+    </message>
+</context>
+<context>
+    <name>TStatisticsForm</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Bring to Front</source>
+        <translation>In den Vordergrund</translation>
+    </message>
+    <message>
+        <source>Brings this window to the front</source>
+        <translation>Holt dieses Fenster in den Vordergrund</translation>
+    </message>
+</context>
+<context>
+    <name>TaskDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>VersionDlg</name>
+    <message>
+        <source>Online Version Check</source>
+        <translation>Online-Versionsprüfung</translation>
+    </message>
+    <message>
+        <source>Validate Signature Online</source>
+        <translation>Signatur online prüfen</translation>
+    </message>
+    <message>
+        <source>Show SHA1 Signature</source>
+        <translation>SHA1-Signatur anzeigen</translation>
+    </message>
+    <message>
+        <source>Self Signature</source>
+        <translation>Eigene Signatur</translation>
+    </message>
+    <message>
+        <source>Found: v</source>
+        <translation>Gefunden: v</translation>
+    </message>
+    <message>
+        <source>Current Version: </source>
+        <translation>Aktuelle Version: </translation>
+    </message>
+</context>
+<context>
+    <name>eMailDialog</name>
+    <message>
+        <source>Send this IP List by email</source>
+        <translation>Diese IP-Liste per E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Type the eMail to send the report</source>
+        <translation>Geben Sie die E-Mail-Adresse ein, an die der Bericht gesendet wird</translation>
+    </message>
+    <message>
+        <source>eMail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>The report will appear in the email body</source>
+        <translation>Der Bericht erscheint im Text der E-Mail</translation>
+    </message>
+    <message>
+        <source>The previous eMail is still being sent</source>
+        <translation>Die vorige E-Mail wird noch gesendet</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation type="vanished">Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Please provide a valid eMail</source>
+        <translation type="vanished">Bitte geben Sie eine gültige E-Mail-Adresse ein</translation>
+    </message>
+    <message>
+        <source>the box is empty.</source>
+        <translation>das Feld ist leer.</translation>
+    </message>
+    <message>
+        <source>an address has a name, &quot;@&quot; and a domain, as in admin@example.org.</source>
+        <translation>eine Adresse besteht aus einem Namen, „@“ und einer Domain, wie in admin@example.org.</translation>
+    </message>
+    <message>
+        <source>the name before &quot;@&quot; cannot hold &quot;%1&quot; there.</source>
+        <translation>der Name vor „@“ darf dort kein „%1“ enthalten.</translation>
+    </message>
+    <message>
+        <source>each part of the domain after &quot;@&quot; begins with a letter, not &quot;%1&quot;.</source>
+        <translation>jeder Teil der Domain nach „@“ beginnt mit einem Buchstaben, nicht mit „%1“.</translation>
+    </message>
+    <message>
+        <source>the domain after &quot;@&quot; holds only letters, digits, dots and inner hyphens, not &quot;%1&quot;.</source>
+        <translation>die Domain nach „@“ enthält nur Buchstaben, Ziffern, Punkte und innere Bindestriche, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>the domain after &quot;@&quot; is missing or ends in &quot;.&quot; or &quot;-&quot;.</source>
+        <translation>die Domain nach „@“ fehlt oder endet auf „.“ oder „-“.</translation>
+    </message>
+    <message>
+        <source>the domain after &quot;@&quot; needs a dot, as in example.org.</source>
+        <translation>die Domain nach „@“ braucht einen Punkt, wie in example.org.</translation>
+    </message>
+    <message>
+        <source>Please provide a valid eMail: %1</source>
+        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein: %1</translation>
+    </message>
+    <message>
+        <source>eMail sent to %1 through %2 (encrypted)</source>
+        <translation>E-Mail an %1 über %2 gesendet (verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>eMail sent to %1 through %2</source>
+        <translation>E-Mail an %1 über %2 gesendet</translation>
     </message>
 </context>
 </TS>

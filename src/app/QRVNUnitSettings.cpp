@@ -14,6 +14,7 @@
 #include "settings/ThemeLooks.h"
 #include "settings/Themes.h"
 
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -224,7 +225,7 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
     }
 
     if (!stored.problems.isEmpty()) {
-        Notify(QStringLiteral("Invalid User Input"), QStringLiteral("%1 kept the defaults of %2")
+        Notify(QCoreApplication::translate("TNetworkScannerForm", "Invalid User Input"), QCoreApplication::translate("TNetworkScannerForm", "%1 kept the defaults of %2")
                                                          .arg(QLatin1String(SettingsFileName),
                                                               stored.problems.join(QStringLiteral("; "))));
     }

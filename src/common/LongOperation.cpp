@@ -1,5 +1,7 @@
 #include "common/LongOperation.h"
 
+#include <QCoreApplication>
+
 bool LongOperationGate::tryBegin(const QString &name)
 {
     if (isBusy() || name.isEmpty())
@@ -24,5 +26,5 @@ QString LongOperationGate::busyMessage() const
 
 QString LongOperationGate::BusyMessage(const QString &name)
 {
-    return name + QStringLiteral(" is running: wait until it has finished");
+    return QCoreApplication::translate("LongOperationGate", "%1 is running: wait until it has finished").arg(name);
 }

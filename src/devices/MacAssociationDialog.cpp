@@ -1,4 +1,5 @@
 #include "devices/MacAssociationDialog.h"
+#include <QCoreApplication>
 
 #include "common/Notify.h"
 #include "common/TaskDialog.h"
@@ -15,9 +16,9 @@ void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current,
                              const QString &deviceType, const QString &subType)
 {
     dialog.setObjectName(QStringLiteral("UpdateMACLibraryDlg"));
-    dialog.setTitle(QStringLiteral("MAC Association already exists"));
-    dialog.setInstruction(QStringLiteral("Would you like to update the entry?"));
-    dialog.setContent(QStringLiteral("You can update the MAC Association or discard the change by selecting cancel."));
+    dialog.setTitle(QCoreApplication::translate("MacAssociationDialog", "MAC Association already exists"));
+    dialog.setInstruction(QCoreApplication::translate("MacAssociationDialog", "Would you like to update the entry?"));
+    dialog.setContent(QCoreApplication::translate("MacAssociationDialog", "You can update the MAC Association or discard the change by selecting cancel."));
     dialog.setIcon(TaskDialog::Question);
     dialog.setFooterIcon(TaskDialog::Information);
     dialog.addButton(QStringLiteral("Update Entry"));
@@ -33,7 +34,7 @@ MacAssociationResult AddToMacLibrary(QWidget *parent, MacLibrary &library, const
     const MacAssociation association = library.associate(mac, deviceType, subType);
     switch (association.outcome) {
     case MacAssociationOutcome::Added:
-        Notify(noticeTitle(), QStringLiteral("MAC Association finished"));
+        Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association finished"));
         return MacAssociationResult::Added;
     case MacAssociationOutcome::SameType:
         return MacAssociationResult::SameType;
@@ -44,9 +45,9 @@ MacAssociationResult AddToMacLibrary(QWidget *parent, MacLibrary &library, const
     FillUpdateMACLibraryDlg(dialog, association.current, mac, deviceType, subType);
     if (dialog.execute() == TaskDialog::FirstCustomResult) {
         library.updateEntry(association.position, deviceType, subType);
-        Notify(noticeTitle(), QStringLiteral("MAC Association Updated"));
+        Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association Updated"));
         return MacAssociationResult::Updated;
     }
-    Notify(noticeTitle(), QStringLiteral("MAC Association unchanged"));
+    Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association unchanged"));
     return MacAssociationResult::Unchanged;
 }

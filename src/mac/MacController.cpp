@@ -68,7 +68,7 @@ void MacController::retrieveMacAddresses()
     const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
     // A warning only: the retrieval goes on.
     if (IsAlienNetwork(request.addresses.first(), local))
-        m_ctx.view.notify(QString::fromLatin1(AlienNetworkTitle), QString::fromLatin1(AlienNetworkText));
+        m_ctx.view.notify(tr(AlienNetworkTitle), tr(AlienNetworkText));
     m_ctx.status.setProgressMaximum(rows - 1);
     m_ctx.status.setProgressPosition(0);
     if (!m_retrieval->start(request)) {

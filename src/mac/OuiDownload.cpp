@@ -7,16 +7,17 @@
 #include "mac/OuiList.h"
 #include "settings/Options.h"
 
+#include <QCoreApplication>
 #include <climits>
 
 QString OuiDownloadedText(qint64 bytes)
 {
-    return QStringLiteral("MAC OUI List Downloaded: ") + QString::number(bytes);
+    return QCoreApplication::translate("OuiDownloadController", "MAC OUI List Downloaded: %1").arg(bytes);
 }
 
 QString OuiHttpErrorText(int status, const QString &reason)
 {
-    return QStringLiteral("Error:") + QString::number(status) + u'=' + reason;
+    return QCoreApplication::translate("OuiDownloadController", "Error:%1=%2").arg(status).arg(reason);
 }
 
 OuiDownloadController::OuiDownloadController(Context context, QObject *parent)
@@ -82,7 +83,7 @@ void OuiDownloadController::finished(const HttpResult &result)
     if (!m_active)
         return;
     m_active = false;
-    m_ctx.status.setStatusText(QStringLiteral("MAC OUI List Finished"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("OuiDownloadController", "MAC OUI List Finished"));
     const QString title = QString::fromLatin1(OuiDownloadErrorTitle);
     if (!result.received()) {
         // Stopped by its owner (the program is closing): nobody is left to tell.

@@ -1,4 +1,5 @@
 #include "ports/PortScanController.h"
+#include <QCoreApplication>
 
 #include "common/LongOperation.h"
 #include "common/QrvnError.h"
@@ -78,8 +79,8 @@ void PortScanController::probeFinished(const PortProbeOutcome &outcome, int fini
 {
     const QString address = m_request.addresses.value(outcome.host);
     m_ctx.status.setProgressPosition(finishedCount);
-    m_ctx.status.setStatusText(QStringLiteral("Scanning IP: ") + address + QStringLiteral(" Port: ") +
-                               m_request.ports.value(outcome.entry).text);
+    m_ctx.status.setStatusText(QCoreApplication::translate("PortScanController", "Scanning IP: %1 Port: %2")
+                                   .arg(address, m_request.ports.value(outcome.entry).text));
     const int entries = int(m_request.ports.size());
     if (outcome.host < 0 || outcome.host >= int(m_remaining.size()) || outcome.entry < 0 || outcome.entry >= entries)
         return;
@@ -104,7 +105,7 @@ void PortScanController::scanDone(const PortScanResult &result)
         fail(QString::fromUtf8(e.what()));
         return;
     }
-    m_ctx.status.setStatusText(QStringLiteral("Port Scanning Finished"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("PortScanController", "Port Scanning Finished"));
     m_ctx.gate.end(PortScanOperation);
     Q_EMIT finished(result);
 }

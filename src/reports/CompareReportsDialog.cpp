@@ -1,5 +1,6 @@
 #include "reports/CompareReportsDialog.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -63,11 +64,11 @@ void CompareReportsDialog::fillLater()
         m_later->addItem(m_comparer->label(choice), choice);
     QString note;
     if (m_comparer->storedCount() == 0)
-        note = QStringLiteral("No report is stored yet: save one first.");
+        note = QCoreApplication::translate("CompareReportsDialog", "No report is stored yet: save one first.");
     else if (m_later->count() == 0)
-        note = QStringLiteral("Nothing else of this network to compare it with.");
+        note = QCoreApplication::translate("CompareReportsDialog", "Nothing else of this network to compare it with.");
     else
-        note = QStringLiteral("Only reports of the same network are offered as the later one.");
+        note = QCoreApplication::translate("CompareReportsDialog", "Only reports of the same network are offered as the later one.");
     m_note->setText(note);
     m_compare->setEnabled(m_later->count() > 0);
 }
@@ -76,7 +77,7 @@ ReportComparison CompareReportsDialog::comparison() const
 {
     if (!m_earlier->currentData().isValid() || !m_later->currentData().isValid()) {
         ReportComparison none;
-        none.error = QStringLiteral("Choose two reports of one network to compare");
+        none.error = QCoreApplication::translate("CompareReportsDialog", "Choose two reports of one network to compare");
         return none;
     }
     return m_comparer->compare(m_earlier->currentData().toInt(), m_later->currentData().toInt());

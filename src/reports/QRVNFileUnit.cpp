@@ -7,6 +7,7 @@
 #include "common/Ribbon.h"
 #include "reports/ReportController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -215,7 +216,7 @@ void TFileSaveAsForm::FileNameButtonClick()
     const QString name = FileNameEdit->text();
     // IsValidName refuses "/" and "\": the file can only go into the folder chosen above.
     if (!IsValidName(name)) {
-        Notify(QStringLiteral("Invalid User Input"), QStringLiteral("Please provide a valid filename"));
+        Notify(QCoreApplication::translate("QRVNFileUnit", "Invalid User Input"), QCoreApplication::translate("QRVNFileUnit", "Please provide a valid filename"));
         return;
     }
     auto outcome = ReportController::SaveOutcome::NotWritten;

@@ -14,6 +14,7 @@
 #include "reports/ReportStorage.h"
 #include "scan/NetworkScan.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,6 @@ const QString ReportController::LoadOperation = QStringLiteral("A report load");
 
 namespace {
 
-const QString InvalidUserInput = QStringLiteral("Invalid User Input");
 const QString CrLf = QStringLiteral("\r\n");
 
 // Holds the long-operation gate for one scope, so a thrown error still gives it back.
@@ -105,8 +105,8 @@ void ReportController::Menu_SaveExecute()
     const QString name = NetworkReportName(m_ctx.session.gatewayMac(), m_ctx.networkText ? m_ctx.networkText() : QString());
     // The name comes from the network box: it must not lead out of the storage directory.
     if (!IsPlainFileName(name)) {
-        m_ctx.questions.notify(InvalidUserInput,
-                               QStringLiteral("The network box holds no network to name the report after"));
+        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
+                               QCoreApplication::translate("ReportController", "The network box holds no network to name the report after"));
         return;
     }
     SaveReport(storageDirectory() + name + ReportExtension);
@@ -160,7 +160,7 @@ ReportController::SaveOutcome ReportController::SaveReport(const QString &path)
     if (!error.isEmpty())
         throw QrvnError(error);
     RefreshReportsMenu();
-    m_ctx.status.setStatusText(QStringLiteral("Report Saved"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Saved"));
     return SaveOutcome::Written;
 }
 
@@ -173,7 +173,7 @@ ReportController::SaveOutcome ReportController::SaveCsv(const QString &path)
     const QString error = WriteCsvFile(path, HostListCsvRecords(m_ctx.list, columns));
     if (!error.isEmpty())
         throw QrvnError(error);
-    m_ctx.status.setStatusText(QStringLiteral("Report Saved as CSV"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Saved as CSV"));
     return SaveOutcome::Written;
 }
 
@@ -188,7 +188,7 @@ ReportController::SaveOutcome ReportController::SaveJson(const QString &path)
     const QString error = WriteFileAtomically(path, HostListJson(m_ctx.list, facts));
     if (!error.isEmpty())
         throw QrvnError(error);
-    m_ctx.status.setStatusText(QStringLiteral("Report Saved as JSON"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Saved as JSON"));
     return SaveOutcome::Written;
 }
 
@@ -237,7 +237,7 @@ void ReportController::LoadReport(const QString &stem)
             list.appendCells(g, list.appendRow(g), row);
     }
     list.setSortColumn(list.ColumnIndex(Column::DeviceIp));
-    m_ctx.status.setStatusText(QStringLiteral("Report Loaded"));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Loaded"));
 }
 
 // --- Storage -----------------------------------------------------------------------------------
@@ -422,8 +422,8 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
         if (copied)
             RefreshReportsMenu();
         if (!alreadyStored.isEmpty()) {
-            m_ctx.questions.notify(QStringLiteral("Already in Storage"),
-                                   QStringLiteral("Kept as it is in the report storage: ") +
+            m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Already in Storage"),
+                                   QCoreApplication::translate("ReportController", "Kept as it is in the report storage: ") +
                                        alreadyStored.join(QStringLiteral(", ")));
         }
         if (!notStored.isEmpty())
@@ -467,7 +467,7 @@ void ReportController::SetReportTitle()
         break;
     }
     if (!IsValidName(candidate)) {
-        m_ctx.questions.notify(InvalidUserInput, QStringLiteral("Error in title name"));
+        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"), QCoreApplication::translate("ReportController", "Error in title name"));
         return;
     }
     m_report.title = candidate;

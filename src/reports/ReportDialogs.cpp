@@ -3,6 +3,7 @@
 #include "common/Notify.h"
 #include "common/TaskDialog.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -40,8 +41,8 @@ ReportDialogs::ReportDialogs(QWidget *window) : QObject(window)
     setObjectName(QStringLiteral("ReportDialogs"));
 
     FileExistsDialog = makeDialog(window, "FileExistsDialog", QStringLiteral("File already exists"), TaskDialog::Question);
-    FileExistsDialog->setInstruction(QStringLiteral("Select what you would like to do"));
-    FileExistsDialog->setContent(QStringLiteral("A Report with the same file name already exists."));
+    FileExistsDialog->setInstruction(QCoreApplication::translate("ReportDialogs", "Select what you would like to do"));
+    FileExistsDialog->setContent(QCoreApplication::translate("ReportDialogs", "A Report with the same file name already exists."));
     FileExistsDialog->addButton(QStringLiteral("Save As..."));
     FileExistsDialog->addButton(QStringLiteral("Save"));
     FileExistsDialog->setCommonButtons(TaskDialog::CancelButton);
@@ -52,7 +53,7 @@ ReportDialogs::ReportDialogs(QWidget *window) : QObject(window)
 
     DragDropDlg = makeDialog(window, "DragDropDlg", QStringLiteral("What would you like to do with this report?"),
                              TaskDialog::Information);
-    DragDropDlg->setContent(QStringLiteral("You can copy it to the predefined storage or just view it."));
+    DragDropDlg->setContent(QCoreApplication::translate("ReportDialogs", "You can copy it to the predefined storage or just view it."));
     DragDropDlg->setFooter(QStringLiteral("Reports:"));
     DragDropDlg->setFooterIcon(TaskDialog::Information);
     DragDropDlg->addButton(QStringLiteral("Copy to Storage"));
@@ -61,8 +62,8 @@ ReportDialogs::ReportDialogs(QWidget *window) : QObject(window)
     setDetailsToggle(DragDropDlg);
 
     ReportTitleDlg = makeDialog(window, "ReportTitleDlg", QStringLiteral("Set Report Title"), TaskDialog::Question);
-    ReportTitleDlg->setInstruction(QStringLiteral("Report Title"));
-    ReportTitleDlg->setContent(QStringLiteral("Type the title of this report"));
+    ReportTitleDlg->setInstruction(QCoreApplication::translate("ReportDialogs", "Report Title"));
+    ReportTitleDlg->setContent(QCoreApplication::translate("ReportDialogs", "Type the title of this report"));
     ReportTitleDlg->setInputEnabled(true);
     if (auto *input = ReportTitleDlg->findChild<QLineEdit *>(QStringLiteral("TaskDialogInput")))
         input->setAccessibleName(QStringLiteral("Report Title"));
@@ -99,7 +100,7 @@ ReportQuestions::DropChoice ReportDialogs::askDrop(const DropPreview &preview)
     setButtonCaption(DragDropDlg, TaskDialog::FirstCustomResult + 1, preview.secondButton);
     DragDropDlg->setInstruction(preview.instruction);
     DragDropDlg->setExpandedText(preview.details);
-    QString content = QStringLiteral("You can copy it to the predefined storage or just view it.");
+    QString content = QCoreApplication::translate("ReportDialogs", "You can copy it to the predefined storage or just view it.");
     // Files dropped with the report that will not be taken, and why, before the user chooses.
     if (!preview.refused.isEmpty())
         content += QStringLiteral("\n\n") + tr("Not taken:") + u'\n' + preview.refused.join(u'\n');

@@ -5,10 +5,20 @@
 #include "net/Interfaces.h"
 #include "scan/IPUtils.h"
 
+#include <QCoreApplication>
+
 namespace {
 
-const QString InvalidUserInput = QStringLiteral("Invalid User Input");
-const QString NetworkExample = QStringLiteral("Enter a network such as 192.168.1.0");
+// Looked up when shown: the windows show them in the chosen language.
+QString InvalidUserInput()
+{
+    return QCoreApplication::translate("NetworkScan", "Invalid User Input");
+}
+
+QString NetworkExample()
+{
+    return QCoreApplication::translate("NetworkScan", "Enter a network such as 192.168.1.0");
+}
 
 } // namespace
 
@@ -29,13 +39,13 @@ NetworkCheck CheckNetworkText(const QString &text)
     const QString trimmed = text.trimmed();
     if (!trimmed.contains(u'.')) {
         r.refusal = ScanRefusal::InvalidInput;
-        r.title = InvalidUserInput;
-        r.message = NetworkExample;
+        r.title = InvalidUserInput();
+        r.message = NetworkExample();
         return r;
     }
     if (trimmed.count(u'.') > 3) {
         r.refusal = ScanRefusal::ConversionError;
-        r.message = u'\'' + trimmed + QStringLiteral("' is not a valid IPv4 address");
+        r.message = QCoreApplication::translate("NetworkScan", "'%1' is not a valid IPv4 address").arg(trimmed);
         return r;
     }
     const QString prefix = NetworkOf(trimmed).chopped(1);
@@ -57,8 +67,8 @@ NetworkCheck CheckNetworkText(const QString &text)
         const int value = StrToInt(parts.value(k));
         if (value < 0 || value > 255) {
             r.refusal = ScanRefusal::InvalidInput;
-            r.title = InvalidUserInput;
-            r.message = u'\'' + parts[k] + QStringLiteral("' is not a number from 0 to 255. ") + NetworkExample;
+            r.title = InvalidUserInput();
+            r.message = QCoreApplication::translate("NetworkScan", "'%1' is not a number from 0 to 255. ").arg(parts[k]) + NetworkExample();
             return r;
         }
         network += QString::number(value) + u'.';

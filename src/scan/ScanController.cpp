@@ -10,6 +10,8 @@
 #include "scan/ArpOnly.h"
 #include "settings/Options.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString ScanOperation = QString::fromLatin1(ScanController::OperationName);
@@ -34,12 +36,12 @@ QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int after
 
 QString ScanFinishedText(int devicesFound)
 {
-    return QStringLiteral("Scan Finished - ") + QString::number(devicesFound) + QStringLiteral(" Devices Found");
+    return QCoreApplication::translate("ScanController", "Scan Finished - %1 Devices Found").arg(devicesFound);
 }
 
 QString ScanFinishedText(int devicesFound, int foundByArpOnly)
 {
-    return ScanFinishedText(devicesFound) + QStringLiteral(", %1 more by ARP only").arg(foundByArpOnly);
+    return ScanFinishedText(devicesFound) + QCoreApplication::translate("ScanController", ", %1 more by ARP only").arg(foundByArpOnly);
 }
 
 ScanController::ScanController(ScanEngines engines, Context context, QObject *parent)
@@ -172,14 +174,14 @@ void ScanController::sweepStarted(int)
     // The position is not reset: it moves on as the new sweep's workers finish.
     m_ctx.status.setProgressMaximum(NetworkScan::HostCount);
     m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, -1);
-    m_ctx.status.setStatusText(QStringLiteral("Scanning..."));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ScanController", "Scanning..."));
 }
 
 void ScanController::sweepProgress(int position)
 {
     // "Scanning..." goes out again only with progress, so a message shown meanwhile (a refused
     // second scan) stays readable while the sweep waits for its time-outs.
-    m_ctx.status.setStatusText(QStringLiteral("Scanning..."));
+    m_ctx.status.setStatusText(QCoreApplication::translate("ScanController", "Scanning..."));
     m_ctx.status.setProgressPosition(position);
     m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, position);
 }

@@ -9,10 +9,20 @@ QString LanguageNameOf(const QString &baseName)
     const QLocale locale(baseName);
     if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
         return baseName;
-    QString name = QLocale::languageToString(locale.language());
+    // Each language is listed by its own name, as a speaker of it looks for it ("Deutsch").
+    QString name = locale.nativeLanguageName();
+    if (name.isEmpty())
+        name = QLocale::languageToString(locale.language());
     // Only a name that spells out a territory ("pt_BR") shows it.
-    if (baseName.contains(QLatin1Char('_')) || baseName.contains(QLatin1Char('-')))
-        name += QStringLiteral(" (%1)").arg(QLocale::territoryToString(locale.territory()));
+    if (baseName.contains(QLatin1Char('_')) || baseName.contains(QLatin1Char('-'))) {
+        QString territory = locale.nativeTerritoryName();
+        if (territory.isEmpty())
+            territory = QLocale::territoryToString(locale.territory());
+        name += QStringLiteral(" (%1)").arg(territory);
+    }
+    // Lists start each entry with a capital, whatever the language's own spelling ("français").
+    if (!name.isEmpty())
+        name[0] = locale.toUpper(name.left(1)).at(0);
     return name;
 }
 

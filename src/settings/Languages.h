@@ -4,7 +4,7 @@
 
 // The language list: entry 0 is the language the windows are designed in; then one entry per
 // translation file "<language>.lng" (a compiled Qt translation) directly in the program's
-// directory, by file name. Each entry shows the full name of its language.
+// directory, by file name. Each entry shows its language's own name.
 struct LanguageEntry
 {
     QString name;
@@ -27,6 +27,6 @@ inline constexpr char InstalledTranslationsPath[] = "../share/quorvane/translati
 // files sit beside it (a build tree or a portable copy), else the installed translation directory.
 QString TranslationDirectory(const QString &executableDir);
 
-// The full name of the language a file's base name identifies: "de" gives "German", "pt_BR"
-// "Portuguese (Brazil)"; a name that identifies no language is shown as it stands.
+// The language a file's base name identifies, by its own name: "de" gives "Deutsch", "pt_BR"
+// "Português (Brasil)"; a name that identifies no language is shown as it stands.
 QString LanguageNameOf(const QString &baseName);

@@ -575,7 +575,7 @@ void TQRVNOptionsForm::LanguageComboBoxChange(int index)
         }
         const QSignalBlocker block(LanguageComboBox);
         LanguageComboBox->setCurrentIndex(inForce);
-        ShowErrorBox(this, QStringLiteral("Cannot load the translation %1").arg(file));
+        ShowErrorBox(this, QCoreApplication::translate("TQRVNOptionsForm", "Cannot load the translation %1").arg(file));
         return;
     }
     m_options.update([&](QrvnOptions &o) { o.language = entry; });

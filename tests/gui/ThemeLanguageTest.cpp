@@ -199,7 +199,7 @@ TEST(Languages, ListedFromTheTranslationFilesBesideTheProgram)
     p.options.fillLanguages(dir.path());
     ASSERT_EQ(p.options.LanguageComboBox->count(), 2);
     EXPECT_EQ(p.options.LanguageComboBox->itemText(0), s("English"));
-    EXPECT_EQ(p.options.LanguageComboBox->itemText(1), s("German"));
+    EXPECT_EQ(p.options.LanguageComboBox->itemText(1), s("Deutsch"));
     EXPECT_EQ(p.options.LanguageComboBox->currentIndex(), 0);
     EXPECT_TRUE(p.options.LanguageComboBox->isEnabled());
     // A screen reader names each list by its label.

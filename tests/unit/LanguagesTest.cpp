@@ -39,8 +39,8 @@ TEST(Languages, DesignLanguageThenEveryTranslationFileBesideTheProgram)
     ASSERT_TRUE(d.mkdir(s("es.lng")));   // a directory is no file
     const QList<LanguageEntry> expected = {
         {s("English"), QString()},
-        {s("German"), d.absoluteFilePath(s("de.lng"))},
-        {s("Portuguese (Brazil)"), d.absoluteFilePath(s("pt_BR.lng"))},
+        {s("Deutsch"), d.absoluteFilePath(s("de.lng"))},
+        {s("Português (Brasil)"), d.absoluteFilePath(s("pt_BR.lng"))},
     };
     EXPECT_EQ(FindLanguages(dir.path()), expected);
 }
@@ -48,7 +48,7 @@ TEST(Languages, DesignLanguageThenEveryTranslationFileBesideTheProgram)
 TEST(Languages, NamesOfLanguageIdentifiers)
 {
     const QList<QPair<const char *, const char *>> cases = {
-        {"de", "German"}, {"fr", "French"}, {"pt_BR", "Portuguese (Brazil)"}, {"en_GB", "English (United Kingdom)"},
+        {"de", "Deutsch"}, {"fr", "Français"}, {"pt_BR", "Português (Brasil)"}, {"en_GB", "British English (United Kingdom)"},
         {"zz", "zz"},     {"Klingon", "Klingon"},
     };
     for (const auto &[id, name] : cases)
@@ -86,7 +86,7 @@ TEST(Languages, TranslationDirectoryBesideTheProgramElseTheInstalledOne)
     // The installed layout lists the installed files.
     const QList<LanguageEntry> installed = {
         {s("English"), QString()},
-        {s("German"), root.absoluteFilePath(s("usr/share/quorvane/translations/de.lng"))},
+        {s("Deutsch"), root.absoluteFilePath(s("usr/share/quorvane/translations/de.lng"))},
     };
     EXPECT_EQ(FindLanguages(TranslationDirectory(root.filePath(s("usr/bin")))), installed);
 }
