@@ -1,6 +1,8 @@
 // The program as installed (cap_net_raw+p) run by an ordinary user, in the loopback-only test
 // namespace, with ping sockets refused so that only the raw socket can serve: it must open it
 // before anything else runs, and hold the capability in no set afterwards.
+#include "../unit/Sysctl.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,33 +45,6 @@ bool InLoopbackOnlyNamespace()
     return onlyLo && count == 1;
 }
 
-// Writes a sysctl for the object's life.
-class Sysctl
-{
-public:
-    Sysctl(const QString &path, const QByteArray &value) : m_path(path)
-    {
-        QFile f(m_path);
-        if (f.open(QIODevice::ReadOnly))
-            m_saved = f.readAll().trimmed();
-        ok = write(value);
-    }
-    ~Sysctl()
-    {
-        if (!m_saved.isEmpty())
-            write(m_saved);
-    }
-    bool ok = false;
-
-private:
-    bool write(const QByteArray &value) const
-    {
-        QFile f(m_path);
-        return f.open(QIODevice::WriteOnly) && f.write(value + '\n') > 0;
-    }
-    QString m_path;
-    QByteArray m_saved;
-};
 
 // The capability lines of every thread of a process: "CapPrm" -> values, one per thread.
 QMultiHash<QString, quint64> Capabilities(qint64 pid)
