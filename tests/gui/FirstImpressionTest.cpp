@@ -324,7 +324,8 @@ TEST(ColumnWidths, FirstScanFitsColumnsNobodySized)
     // The fitted widths are stored, and come back as they were.
     w.close();
     const QStringList stored = settingsLines(dir.path());
-    ASSERT_EQ(stored.size(), 16);
+    // Sixteen lines of the classic layout and the line of the options kept beyond them.
+    ASSERT_EQ(stored.size(), 17);
     const QStringList widths = stored.at(15).split(QLatin1Char(','));
     EXPECT_EQ(widths.at(vendor - 1).toInt(), view->columnWidth(vendor));
     EXPECT_EQ(widths.at(time - 1).toInt(), dragged);
@@ -343,7 +344,8 @@ TEST(ColumnWidths, ClosedBeforeAnyScanStoresDesignWidths)
         w.close();
     }
     const QStringList stored = settingsLines(dir.path());
-    ASSERT_EQ(stored.size(), 16);
+    // Sixteen lines of the classic layout and the line of the options kept beyond them.
+    ASSERT_EQ(stored.size(), 17);
     EXPECT_EQ(stored.at(14), AllTen.join(QLatin1Char(',')) + s(","));
     EXPECT_EQ(stored.at(15), s("50,50,50,50,50,50,50,50,50,50,"));
 
