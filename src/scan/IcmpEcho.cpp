@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <cstring>
 #include <optional>
 
@@ -31,10 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int MaxDataSize = 65507 - 8; // the largest ICMP payload an IPv4 datagram carries
 constexpr int SendAttempts = 3;
 
-QString ErrnoText(int err)
-{
-    return QString::fromLocal8Bit(strerror(err));
-}
 
 // Raw sockets of this process share one identifier; each request has its own sequence number.
 quint16 ProcessEchoId()
@@ -445,4 +442,10 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
             return result;
         }
     }
+}
+
+QString ErrnoText(int err)
+{
+    // strerror() shares one buffer between threads; the category's text comes from strerror_r.
+    return QString::fromLocal8Bit(std::generic_category().message(err).c_str());
 }

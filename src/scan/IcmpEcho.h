@@ -66,6 +66,9 @@ IcmpPermission CheckIcmpPermission(IcmpSocketKind kind = IcmpSocketKind::Auto);
 // The message for a user who may open neither socket kind: names both causes and both fixes.
 QString IcmpNotPermittedMessage();
 
+// The system's text for an errno value; safe to call from many probe threads at once.
+QString ErrnoText(int err);
+
 class IcmpEchoClient
 {
 public:

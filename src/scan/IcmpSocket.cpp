@@ -184,8 +184,7 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
         if (attempt > 1 && (Clock::now() >= (bufferFull ? bufferWaitUntil : retryUntil) || IsLastingSendError(err))) {
             unregister();
             result.error = EchoError::SendError;
-            result.errorText = QStringLiteral("Cannot send to ") + address + QStringLiteral(": ")
-                               + QString::fromLocal8Bit(strerror(err));
+            result.errorText = QStringLiteral("Cannot send to ") + address + QStringLiteral(": ") + ErrnoText(err);
             return result;
         }
         if (bufferFull) {
@@ -310,13 +309,13 @@ QString DropNetRaw()
 {
     cap_t caps = cap_get_proc();
     if (!caps)
-        return QStringLiteral("cannot read the capabilities: ") + QString::fromLocal8Bit(strerror(errno));
+        return QStringLiteral("cannot read the capabilities: ") + ErrnoText(errno);
     const cap_value_t netRaw[] = {CAP_NET_RAW};
     QString error;
     if (cap_set_flag(caps, CAP_EFFECTIVE, 1, netRaw, CAP_CLEAR) != 0
         || cap_set_flag(caps, CAP_PERMITTED, 1, netRaw, CAP_CLEAR) != 0
         || cap_set_flag(caps, CAP_INHERITABLE, 1, netRaw, CAP_CLEAR) != 0 || cap_set_proc(caps) != 0)
-        error = QStringLiteral("cannot give up cap_net_raw: ") + QString::fromLocal8Bit(strerror(errno));
+        error = QStringLiteral("cannot give up cap_net_raw: ") + ErrnoText(errno);
     cap_free(caps);
     return error;
 }
