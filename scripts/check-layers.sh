@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer rule: window code may include core code, never the other way round. Window files sit
-# in a ui/ folder (src/<subsystem>/ui/); src/app is the program's composition root and may
-# include both. Every other file under src/, and the core-only tests (tests/unit, tests/fuzz),
+# in a ui/ folder (src/<subsystem>/ui/); src/app/QRVN.cpp, the program's entry, picks the front end
+# and may include both. Every other file under src/, and the core-only tests (tests/unit, tests/fuzz),
 # must not include a header from a ui/ folder. Exits 1 and lists the offending lines.
 # Usage: check-layers.sh [repository root]
 set -euo pipefail
@@ -10,7 +10,7 @@ cd "$root"
 status=0
 while IFS= read -r -d '' file; do
   case "/$file" in
-    */ui/*|/src/app/*) continue ;;
+    */ui/*|/src/app/QRVN.cpp) continue ;;
   esac
   # An include whose path has a folder named "ui" in it: "scan/ui/X.h", "ui/X.h".
   if hits=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*/)?ui/' "$file"); then

@@ -3,7 +3,7 @@
 #include "mac/MacController.h"
 #include "reports/ReportController.h"
 #include "scan/ScanController.h"
-#include "sharing/SharingController.h"
+#include "sharing/SharingEngines.h"
 #include "settings/SettingsFile.h"
 
 // The real I/O of every subsystem, wired in one place. The program hands in Engines::real() with

@@ -1,13 +1,13 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessScan.h"
-#include "app/QRVNUnit.h"
+#include "app/ui/QRVNUnit.h"
 #include "mac/OuiDownload.h"
 #include "net/Interfaces.h"
-#include "reports/QRVNFileUnit.h"
+#include "reports/ui/QRVNFileUnit.h"
 #include "scan/IcmpSocket.h"
-#include "settings/QRVNSettingsUnit.h"
-#include "summaries/AddressSpace.h"
-#include "summaries/StatisticsUnit.h"
+#include "settings/ui/QRVNSettingsUnit.h"
+#include "summaries/ui/AddressSpace.h"
+#include "summaries/ui/StatisticsUnit.h"
 
 #include <QApplication>
 #include <QCoreApplication>

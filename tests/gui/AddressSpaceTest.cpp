@@ -1,6 +1,6 @@
-#include "summaries/AddressSpace.h"
+#include "summaries/ui/AddressSpace.h"
 
-#include "common/Ribbon.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 

@@ -1,13 +1,13 @@
 // "Compare with…" as a user meets it: the Reports button, the menu, the compare dialog and the
 // "What changed" view, all by keyboard, over reports in a storage directory of the test's own.
 // No packet leaves the process.
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ProgramDirectory.h"
-#include "common/Ribbon.h"
+#include "common/ui/Ribbon.h"
 #include "common/Session.h"
 #include "hostlist/HostList.h"
-#include "reports/CompareReportsDialog.h"
+#include "reports/ui/CompareReportsDialog.h"
 #include "reports/ReportController.h"
 
 #include "Controls.h"

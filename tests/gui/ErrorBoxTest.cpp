@@ -1,4 +1,4 @@
-#include "common/ErrorBox.h"
+#include "common/ui/ErrorBox.h"
 #include "common/QrvnError.h"
 
 #include <QAbstractButton>

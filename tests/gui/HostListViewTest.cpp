@@ -1,6 +1,6 @@
-#include "hostlist/HostListView.h"
+#include "hostlist/ui/HostListView.h"
 
-#include "hostlist/HostListAccessible.h"
+#include "hostlist/ui/HostListAccessible.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>

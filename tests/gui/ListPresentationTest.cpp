@@ -1,12 +1,12 @@
 // The "Views" page: Group By, Column as Note and the visible columns, on the main window.
-#include "app/QRVNUnit.h"
-#include "common/Ribbon.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListGrouping.h"
-#include "hostlist/HostListPresentation.h"
-#include "hostlist/HostListView.h"
+#include "hostlist/ui/HostListPresentation.h"
+#include "hostlist/ui/HostListView.h"
 #include "settings/Options.h"
-#include "settings/QRVNSettingsUnit.h"
+#include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
 #include <QAccessible>

@@ -1,5 +1,5 @@
-#include "common/ErrorBox.h"
-#include "devices/MACLibraryList.h"
+#include "common/ui/ErrorBox.h"
+#include "devices/ui/MACLibraryList.h"
 #include "devices/MacLibrary.h"
 
 #include <QContextMenuEvent>

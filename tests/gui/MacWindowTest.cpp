@@ -1,19 +1,19 @@
 // MAC retrieval and the vendor list download as the windows run them, over fake engines: no
 // packet is sent.
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
 #include "common/HttpClient.h"
 #include "common/LongOperation.h"
-#include "common/Notify.h"
-#include "common/Ribbon.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
-#include "hostlist/HostListView.h"
+#include "hostlist/ui/HostListView.h"
 #include "mac/MacController.h"
 #include "mac/OuiDownload.h"
 #include "scan/NetworkScan.h"
 #include "net/HardwareAddress.h"
 #include "settings/Options.h"
-#include "settings/QRVNSettingsUnit.h"
+#include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "common/Notify.h"
+#include "common/ui/Notify.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The management port scan as the main window runs it, and the options window's port list,
 // over fake engines: no packet.
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
-#include "common/Notify.h"
-#include "common/Ribbon.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
-#include "hostlist/HostListView.h"
+#include "hostlist/ui/HostListView.h"
 #include "hostlist/ScanOps.h"
 #include "settings/Options.h"
-#include "settings/QRVNSettingsUnit.h"
+#include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
 #include "../unit/FakePorts.h"

@@ -1,8 +1,8 @@
-#include "app/QRVNUnit.h"
-#include "common/Ribbon.h"
-#include "devices/MACLibraryList.h"
-#include "hostlist/HostListView.h"
-#include "settings/QRVNSettingsUnit.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/Ribbon.h"
+#include "devices/ui/MACLibraryList.h"
+#include "hostlist/ui/HostListView.h"
+#include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
 #include <QCheckBox>

@@ -1,19 +1,19 @@
 // Reports as a user meets them in the main window: scan a fake LAN, save, find the report in the
 // Reports menu, open it again, title it, look at its details, drop files on the window, and
 // save under another name with the save dialog. No packet leaves the process.
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
 #include "common/Hash.h"
-#include "common/Notify.h"
+#include "common/ui/Notify.h"
 #include "common/ProgramDirectory.h"
-#include "common/Ribbon.h"
+#include "common/ui/Ribbon.h"
 #include "common/Session.h"
-#include "common/TaskDialog.h"
-#include "devices/MainIPListMenu.h"
+#include "common/ui/TaskDialog.h"
+#include "devices/ui/MainIPListMenu.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
-#include "hostlist/HostListView.h"
-#include "reports/QRVNFileUnit.h"
+#include "hostlist/ui/HostListView.h"
+#include "reports/ui/QRVNFileUnit.h"
 #include "reports/ReportController.h"
 
 #include "Controls.h"

@@ -1,5 +1,5 @@
-#include "app/QRVNUnit.h"
-#include "common/Ribbon.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/Ribbon.h"
 
 #include "Controls.h"
 #include <QApplication>

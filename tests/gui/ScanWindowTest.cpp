@@ -1,16 +1,16 @@
 // The scan, gateway discovery and reverse names as the main window runs them, over a fake LAN:
 // no packet, no DNS query.
-#include "app/QRVNUnit.h"
+#include "app/ui/QRVNUnit.h"
 #include "common/Session.h"
-#include "common/Ribbon.h"
-#include "common/ErrorBox.h"
+#include "common/ui/Ribbon.h"
+#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
 #include "settings/Options.h"
-#include "common/Notify.h"
+#include "common/ui/Notify.h"
 #include "common/ServerNames.h"
 #include "hostlist/HostList.h"
 #include "common/TaskbarProgress.h"
-#include "settings/QRVNSettingsUnit.h"
+#include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
 #include <QApplication>

@@ -1,13 +1,13 @@
 // "eMail" and "Check Version" in the main window, with local fakes: no packet leaves.
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
-#include "common/Notify.h"
-#include "common/TaskDialog.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Notify.h"
+#include "common/ui/TaskDialog.h"
 #include "common/Version.h"
 #include "hostlist/HostList.h"
-#include "sharing/SharingController.h"
-#include "sharing/VersionDlg.h"
-#include "sharing/eMailDialog.h"
+#include "sharing/ui/SharingController.h"
+#include "sharing/ui/VersionDlg.h"
+#include "sharing/ui/eMailDialog.h"
 
 #include "Controls.h"
 #include <QAccessible>

@@ -1,11 +1,11 @@
-#include "summaries/StatisticsUnit.h"
+#include "summaries/ui/StatisticsUnit.h"
 
-#include "common/ErrorBox.h"
-#include "common/Ribbon.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "settings/Options.h"
-#include "summaries/StatisticsChart.h"
+#include "summaries/ui/StatisticsChart.h"
 
 #include <QHeaderView>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "common/TaskDialog.h"
+#include "common/ui/TaskDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // Every text the windows show is German once German is chosen, except the fixed captions.
-#include "app/QRVNUnit.h"
-#include "common/Ribbon.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/Ribbon.h"
 #include "settings/Languages.h"
-#include "settings/QRVNSettingsUnit.h"
-#include "settings/Retranslator.h"
-#include "summaries/AddressSpace.h"
-#include "summaries/StatisticsUnit.h"
+#include "settings/ui/QRVNSettingsUnit.h"
+#include "settings/ui/Retranslator.h"
+#include "summaries/ui/AddressSpace.h"
+#include "summaries/ui/StatisticsUnit.h"
 #include "Controls.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "sharing/VersionDlg.h"
+#include "sharing/ui/VersionDlg.h"
 
 #include "common/Hash.h"
-#include "common/Notify.h"
+#include "common/ui/Notify.h"
 #include "common/QrvnError.h"
 #include "common/Version.h"
 

@@ -1,4 +1,4 @@
-#include "summaries/WhatChanged.h"
+#include "summaries/ui/WhatChanged.h"
 
 #include "Controls.h"
 

@@ -1,6 +1,6 @@
 // Window commands that act on the window itself.
-#include "app/QRVNUnit.h"
-#include "common/Ribbon.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/Ribbon.h"
 
 #include "Controls.h"
 #include <QApplication>

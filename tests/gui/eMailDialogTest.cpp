@@ -1,7 +1,7 @@
-#include "sharing/eMailDialog.h"
+#include "sharing/ui/eMailDialog.h"
 
-#include "common/ErrorBox.h"
-#include "common/Notify.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Notify.h"
 #include "common/Version.h"
 #include "hostlist/HostList.h"
 

@@ -2,10 +2,10 @@
 // option asks for them, and "What changed" after a host stops and starts answering echo.
 #include "LabManifest.h"
 
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ProgramDirectory.h"
-#include "common/Ribbon.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "net/NeighbourTable.h"

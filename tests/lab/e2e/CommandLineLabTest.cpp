@@ -2,11 +2,11 @@
 // the same lab and against the lab's manifest.
 #include "LabManifest.h"
 
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
 #include "common/ProgramDirectory.h"
-#include "common/Ribbon.h"
+#include "common/ui/Ribbon.h"
 #include "common/Session.h"
 #include "hostlist/HostList.h"
 #include "net/HardwareAddress.h"

@@ -2,14 +2,14 @@
 // from the lab's update server, compared with the lab's manifest and served files.
 #include "LabManifest.h"
 
-#include "app/QRVNUnit.h"
+#include "app/ui/QRVNUnit.h"
 #include "common/CurlHttp.h"
-#include "common/ErrorBox.h"
+#include "common/ui/ErrorBox.h"
 #include "common/HttpClient.h"
 #include "common/LongOperation.h"
-#include "common/Notify.h"
+#include "common/ui/Notify.h"
 #include "common/ProgramDirectory.h"
-#include "common/Ribbon.h"
+#include "common/ui/Ribbon.h"
 #include "common/StatusSink.h"
 #include "mac/MacController.h"
 #include "mac/MacLookup.h"
@@ -21,7 +21,7 @@
 #include "net/RoutingTable.h"
 #include "scan/IPUtils.h"
 #include "settings/Options.h"
-#include "settings/QRVNSettingsUnit.h"
+#include "settings/ui/QRVNSettingsUnit.h"
 
 #include "../../gui/Controls.h"
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The real main window with the real engines on the lab LAN, compared with the lab's manifest.
 #include "LabManifest.h"
 
-#include "app/QRVNUnit.h"
+#include "app/ui/QRVNUnit.h"
 #include "common/Session.h"
-#include "common/Ribbon.h"
-#include "common/ErrorBox.h"
+#include "common/ui/Ribbon.h"
+#include "common/ui/ErrorBox.h"
 #include "hostlist/HostList.h"
 #include "scan/IPUtils.h"
 #include "scan/NetworkScan.h"

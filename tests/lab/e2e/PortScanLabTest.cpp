@@ -2,10 +2,10 @@
 // manifest; and the real main window staying responsive while probes wait for silent addresses.
 #include "LabManifest.h"
 
-#include "app/QRVNUnit.h"
-#include "common/ErrorBox.h"
+#include "app/ui/QRVNUnit.h"
+#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
-#include "common/Ribbon.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ScanOps.h"
 #include "ports/ManagementPorts.h"

@@ -1,13 +1,13 @@
 // The MX resolver and the e-mail of the host list against the lab's DNS and SMTP servers.
 #include "LabManifest.h"
 
-#include "common/ErrorBox.h"
+#include "common/ui/ErrorBox.h"
 #include "common/Version.h"
 #include "hostlist/HostList.h"
 #include "sharing/Email.h"
 #include "sharing/MXResolver.h"
 #include "sharing/MailDelivery.h"
-#include "sharing/eMailDialog.h"
+#include "sharing/ui/eMailDialog.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,18 +2,18 @@
 // DNS, SMTP and update servers.
 #include "LabManifest.h"
 
-#include "app/QRVNUnit.h"
+#include "app/ui/QRVNUnit.h"
 #include "common/LongOperation.h"
 #include "common/CommaText.h"
-#include "common/ErrorBox.h"
-#include "common/Notify.h"
-#include "common/Ribbon.h"
-#include "common/TaskDialog.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
+#include "common/ui/TaskDialog.h"
 #include "common/Version.h"
 #include "hostlist/HostList.h"
-#include "sharing/SharingController.h"
+#include "sharing/ui/SharingController.h"
 #include "sharing/VersionHelper.h"
-#include "sharing/eMailDialog.h"
+#include "sharing/ui/eMailDialog.h"
 
 #include "../../gui/Controls.h"
 #include <QDir>

@@ -1,0 +1,1213 @@
+#include "app/ui/QRVNUnit.h"
+
+#include "common/ui/ErrorBox.h"
+#include "common/ui/FramelessWindow.h"
+#include "common/LongOperation.h"
+#include "common/ui/Notify.h"
+#include "common/ProgramDirectory.h"
+#include "common/QrvnError.h"
+#include "common/ui/Ribbon.h"
+#include "common/ServerNames.h"
+#include "common/Session.h"
+#include "common/ui/StatusLabel.h"
+#include "common/ui/TaskDialog.h"
+#include "common/HttpClient.h"
+#include "devices/MacLibrary.h"
+#include "hostlist/Columns.h"
+#include "mac/OuiDownload.h"
+#include "common/Version.h"
+#include "devices/ui/MainIPListMenu.h"
+#include "common/ui/ThemedStyle.h"
+#include "hostlist/Columns.h"
+#include "hostlist/HostList.h"
+#include "hostlist/ui/HostListPresentation.h"
+#include "hostlist/ui/HostListView.h"
+#include "summaries/ui/WhatChanged.h"
+#include "reports/ui/CompareReportsDialog.h"
+#include "reports/ui/FileDropTarget.h"
+#include "reports/ReportController.h"
+#include "reports/ui/ReportDialogs.h"
+#include "scan/IPUtils.h"
+#include "common/TaskbarProgress.h"
+#include "settings/OptionTable.h"
+#include "settings/Options.h"
+#include "sharing/ui/SharingController.h"
+#include "settings/ui/ThemeLooks.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+constexpr int StatusCaptionWidth = 80;
+constexpr int StatusTextMargin = 208; // status text panel = status bar width - this
+constexpr int ProgressPanelWidth = 384;
+constexpr int IndicatorRightGap = 26;
+// Gateway discovery takes one echo of up to 4 s and a neighbour lookup; the stored report of the
+// network waits that long for the MAC that names it, no longer.
+constexpr std::chrono::milliseconds GatewayWaitForReopen{6000};
+
+// The three status panels side by side, at the widths the window gives them.
+class StatusPanels : public QWidget
+{
+public:
+    StatusPanels(QWidget *caption, QWidget *text, QWidget *progress, QWidget *parent)
+        : QWidget(parent), m_caption(caption), m_text(text), m_progress(progress)
+    {
+        caption->setParent(this);
+        text->setParent(this);
+        progress->setParent(this);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    void setTextWidth(int width)
+    {
+        m_textWidth = qMax(0, width);
+        place();
+    }
+
+    QSize sizeHint() const override { return QSize(StatusCaptionWidth, TNetworkScannerForm::StatusBarHeight); }
+    QSize minimumSizeHint() const override { return QSize(0, TNetworkScannerForm::StatusBarHeight); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int h = height();
+        m_caption->setGeometry(0, 0, StatusCaptionWidth, h);
+        m_text->setGeometry(StatusCaptionWidth, 0, m_textWidth, h);
+        const int left = StatusCaptionWidth + m_textWidth;
+        m_progress->setGeometry(left, 0, qBound(0, width() - left, ProgressPanelWidth), h);
+    }
+
+    QWidget *m_caption;
+    QWidget *m_text;
+    QWidget *m_progress;
+    int m_textWidth = 300;
+};
+
+QIcon resourceIcon(const char *name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+}
+
+QAction *makeAction(QObject *list, const char *name, const QString &caption, const QIcon &icon = {},
+                    const QKeySequence &shortcut = {})
+{
+    auto *action = new QAction(icon, caption, list);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QLabel *switchLabel(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget *row(QWidget *parent, const QList<QWidget *> &widgets)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (auto *w : widgets)
+        layout->addWidget(w);
+    layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::FramelessWindowHint), m_engines(std::move(engines))
+{
+    InitQuorvaneResources();
+    // Hint timing lives in the application style; it goes in before any control is built, since a
+    // style change re-polishes every widget.
+    ApplyHintDelays();
+    setObjectName(QStringLiteral("NetworkScannerForm"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+    setWindowIcon(resourceIcon("app"));
+    SetThemedStyleSheet(this, QStringLiteral("TNetworkScannerForm { background: @frame; }"));
+    m_hostList = new HostListModel(this);
+    m_options = new OptionsStore(this);
+    m_session = new Session(this);
+    m_macLibrary = new MacLibrary(this);
+    m_resizer = new FramelessResizer(this, [this] { return FormCanResize(); });
+    m_gate = new LongOperationGate(this);
+    m_taskbar = new TaskbarProgress(this);
+    loadSmallIcons();
+
+    buildApplicationMenu();
+    buildRibbon();
+    buildHostList();
+    buildStatusBar();
+
+    AboutDialog = new TaskDialog(this);
+    AboutDialog->setObjectName(QStringLiteral("AboutDialog"));
+    AboutDialog->setTitle(QStringLiteral("Quorvane"));
+    AboutDialog->setIcon(TaskDialog::Information);
+    AboutDialog->setInstruction(QStringLiteral("Quorvane"));
+    AboutDialog->setContent(
+        QStringLiteral("Quorvane, does a fast ping scan of the network and shows all the equipment that responds.\n"
+                       "Supports Windows 2000, XP, VISTA and Windows 7(RC1)"));
+    AboutDialog->setFooterIcon(TaskDialog::Information);
+    AboutDialog->setExpandedText(tr("Quorvane is built with Qt, libcurl and libcap.\n"
+                                    "Its icons are drawn for Quorvane."));
+    AboutDialog->setExpandControlText(QStringLiteral("Show More information"));
+    AboutDialog->setCollapseControlText(QStringLiteral("Hide information"));
+    AboutDialog->setCommonButtons(TaskDialog::OkButton);
+
+    m_scanController = new ScanController(
+        m_engines.scan, ScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_session, *this}, this);
+
+    m_reportDialogs = new ReportDialogs(this);
+    m_reportController = new ReportController(
+        m_engines.reports,
+        ReportController::Context{*m_hostList, *m_gate, *this, *m_session, *m_reportDialogs,
+                                  [this] { return IPEdit->text(); },
+                                  [this] {
+                                      QList<int> shown;
+                                      for (int c = 0; c < m_hostList->columnTotal(); ++c)
+                                          if (!IPList->isColumnHidden(c))
+                                              shown.append(c);
+                                      return shown;
+                                  },
+                                  [this] { return m_programDirectory; }},
+        this);
+    FileDragnDrop = new FileDropTarget(this);
+
+    connectCommands();
+    connectOptions();
+    connectDeviceClassification();
+    connectSharing();
+    connectPortScan();
+    connectMac();
+    connectReports();
+    connectCompareReports();
+    connectPresentation();
+
+    resize(DesignWidth, DesignHeight);
+    FormCreate();
+}
+
+TNetworkScannerForm::~TNetworkScannerForm() = default;
+
+void TNetworkScannerForm::setOptionsWindow(QWidget *options)
+{
+    m_optionsWindow = options;
+}
+
+void TNetworkScannerForm::setSummaryWindows(QWidget *statistics, QWidget *addressMap)
+{
+    m_statisticsWindow = statistics;
+    m_addressMapWindow = addressMap;
+    StatisticsButton->setEnabled(statistics != nullptr);
+    AdvGlowButton1->setEnabled(addressMap != nullptr);
+}
+
+// --- Construction ---------------------------------------------------------------------------
+
+void TNetworkScannerForm::loadSmallIcons()
+{
+    m_smallIcons.clear();
+    for (int i = 0; i < SmallIconCount; ++i) {
+        const QString path = QStringLiteral(":/icons/small/%1.svg").arg(i, 2, 10, QLatin1Char('0'));
+        m_smallIcons.append(QFile::exists(path) ? QIcon(path) : QIcon());
+    }
+}
+
+QIcon TNetworkScannerForm::smallIcon(int index) const
+{
+    return m_smallIcons.value(index);
+}
+
+void TNetworkScannerForm::buildApplicationMenu()
+{
+    ActionList1 = new QObject(this);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    Menu_Save = makeAction(ActionList1, "Menu_Save", tr("Save"), resourceIcon("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Menu_SaveAs = makeAction(ActionList1, "Menu_SaveAs", tr("Save As..."), resourceIcon("saveas"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // Ctrl+O opens a report file, as desktop programs do; "Options" moves to Ctrl+, for it.
+    Menu_Open = makeAction(ActionList1, "Menu_Open", tr("Open Report..."), resourceIcon("reports"),
+                           QKeySequence(Qt::CTRL | Qt::Key_O));
+    Scan_Network = makeAction(ActionList1, "Scan_Network", tr("Network"), resourceIcon("scan"), QKeySequence(Qt::Key_F5));
+    Scan_Ports = makeAction(ActionList1, "Scan_Ports", tr("Ports"), smallIcon(30));
+    Scan_MAC = makeAction(ActionList1, "Scan_MAC", tr("Scan MAC Address"), smallIcon(32));
+    Menu_Print = makeAction(ActionList1, "Menu_Print", tr("Print"), resourceIcon("print"));
+    Menu_PrinterSetup = makeAction(ActionList1, "Menu_PrinterSetup", tr("Printer Setup..."));
+    Send_eMail = makeAction(ActionList1, "Send_eMail", tr("eMail"), resourceIcon("email"),
+                            QKeySequence(Qt::CTRL | Qt::Key_E));
+    Option_Options = makeAction(ActionList1, "Option_Options", tr("Options"), resourceIcon("options"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    Help_Help = makeAction(ActionList1, "Help_Help", tr("Help"), resourceIcon("help"));
+    Help_About = makeAction(ActionList1, "Help_About", tr("About..."), resourceIcon("about"));
+    Link_WIKI = makeAction(ActionList1, "Link_WIKI", tr("WiKi"), resourceIcon("web"));
+    Link_Product = makeAction(ActionList1, "Link_Product", tr("Product Page"), resourceIcon("web"));
+    Link_Blog = makeAction(ActionList1, "Link_Blog", tr("Blog"), resourceIcon("web"));
+    CheckVersion = makeAction(ActionList1, "CheckVersion", tr("Check Version"), resourceIcon("version"));
+    for (auto *link : {Link_WIKI, Link_Product, Link_Blog})
+        link->setToolTip(tr("Will open in the default browser"));
+
+    // Commands whose work is not in the program yet stay visible but cannot be chosen.
+    for (auto *pending : {Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup,
+                          Send_eMail, CheckVersion})
+        pending->setEnabled(false);
+
+    AdvPreviewMenu1 = new QMenu(this);
+    AdvPreviewMenu1->setObjectName(QStringLiteral("AdvPreviewMenu1"));
+    SetMenuHints(AdvPreviewMenu1);
+    AdvPreviewMenu1->setSeparatorsCollapsible(false);
+    AdvPreviewMenu1->addSection(tr("File"));
+    AdvPreviewMenu1->addActions({Menu_Open, Menu_Save, Menu_SaveAs});
+    AdvPreviewMenu1->addSection(tr("Scan"));
+    AdvPreviewMenu1->addActions({Scan_Network, Scan_Ports, Scan_MAC});
+    AdvPreviewMenu1->addSection(tr("Print"));
+    AdvPreviewMenu1->addActions({Menu_Print, Menu_PrinterSetup});
+    AdvPreviewMenu1->addSection(tr("Send"));
+    AdvPreviewMenu1->addAction(Send_eMail);
+    // "Options" and "Check Version" are entries by themselves: a rule sets them apart, no heading.
+    AdvPreviewMenu1->addSeparator();
+    AdvPreviewMenu1->addAction(Option_Options);
+    AdvPreviewMenu1->addSection(tr("Help"));
+    AdvPreviewMenu1->addActions({Help_Help, Help_About});
+    AdvPreviewMenu1->addSection(tr("Web Links"));
+    AdvPreviewMenu1->addActions({Link_WIKI, Link_Product, Link_Blog});
+    AdvPreviewMenu1->addSeparator();
+    AdvPreviewMenu1->addAction(CheckVersion);
+    AdvPreviewMenu1->addSeparator();
+    ExitButton = AdvPreviewMenu1->addAction(resourceIcon("exit"), tr("Exit"));
+    ExitButton->setObjectName(QStringLiteral("ExitButton"));
+
+    // Shortcuts work while the menu is closed.
+    for (auto *action : ActionList1->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        addAction(action);
+}
+
+void TNetworkScannerForm::buildRibbon()
+{
+    ToolBarPager = new Ribbon(this);
+    ToolBarPager->titleBar()->setTitle(windowTitle());
+    setMenuWidget(ToolBarPager);
+
+    MainMenuButton = new QToolButton(ToolBarPager->titleBar());
+    MainMenuButton->setObjectName(QStringLiteral("MainMenuButton"));
+    MainMenuButton->setIcon(resourceIcon("app"));
+    MainMenuButton->setIconSize(QSize(20, 20));
+    MainMenuButton->setFixedSize(34, 28);
+    MainMenuButton->setText(tr("Application Menu"));
+    MainMenuButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    MainMenuButton->setAccessibleName(tr("Application Menu"));
+    MainMenuButton->setFocusPolicy(Qt::StrongFocus);
+    MainMenuButton->setMenu(AdvPreviewMenu1);
+    MainMenuButton->setPopupMode(QToolButton::InstantPopup);
+    SetTitleNotesHint(MainMenuButton, QStringLiteral("Quorvane"), QString());
+    ToolBarPager->titleBar()->leftArea()->addWidget(MainMenuButton);
+    ToolBarPager->titleBar()->leftArea()->addSpacing(6);
+
+    auto quickToggle = [this](const char *name, const char *icon, const QString &title, const QString &notes) {
+        auto *b = new QToolButton(ToolBarPager->titleBar());
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(resourceIcon(icon));
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(28, 28);
+        b->setCheckable(true);
+        b->setText(title);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setFocusPolicy(Qt::StrongFocus);
+        SetTitleNotesHint(b, title, notes);
+        ToolBarPager->titleBar()->leftArea()->addWidget(b);
+        return b;
+    };
+    StayOnTopButton = quickToggle("StayOnTopButton", "pin", QStringLiteral("Stay On Top"),
+                                  QStringLiteral("Keep the main windows on top of all other windows"));
+    LockButton = quickToggle("LockButton", "lock", QStringLiteral("Lock Position"), QStringLiteral("Lock window possition"));
+    ShadowButton = quickToggle("ShadowButton", "shade", QStringLiteral("Shadow"),
+                               QStringLiteral("You can select shadow style from options."));
+
+    MainPage = ToolBarPager->addPage(QStringLiteral("MainPage"), QStringLiteral("QRVN"));
+    ViewsPage = ToolBarPager->addPage(QStringLiteral("ViewsPage"), QStringLiteral("Views"));
+    buildMainPage();
+    buildViewsPage();
+
+    StatusIndicator = new ChangeIndicator(QStringLiteral("StatusIndicator"), QStringLiteral("IP List has changed"),
+                                          ToolBarPager);
+    StatusIndicator->setText(QStringLiteral("0"));
+    StatusIndicator->setFixedHeight(17);
+    StatusIndicator->setMinimumWidth(28);
+    StatusIndicator->raise();
+    // The indicator says how much changed; its menu (right click, or the menu key) says what.
+    auto *whatChanged = new QAction(tr("What changed..."), StatusIndicator);
+    whatChanged->setObjectName(QStringLiteral("WhatChangedAction"));
+    StatusIndicator->addAction(whatChanged);
+    StatusIndicator->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(whatChanged, &QAction::triggered, this, [this] { runCommand([this] { WhatChangedExecute(); }); });
+    connect(ToolBarPager, &Ribbon::resized, this, [this] { FormResize(); });
+    connect(StatusIndicator, &ChangeIndicator::textChanged, this, [this] { FormResize(); });
+
+    auto *titleBar = ToolBarPager->titleBar();
+    connect(titleBar->minimizeButton(), &QToolButton::clicked, this, [this] { showMinimized(); });
+    connect(titleBar->maximizeButton(), &QToolButton::clicked, this, [this] { toggleMaximized(); });
+    connect(titleBar, &RibbonTitleBar::maximizeRequested, this, [this] { toggleMaximized(); });
+    connect(titleBar->closeButton(), &QToolButton::clicked, this, [this] { close(); });
+}
+
+void TNetworkScannerForm::buildMainPage()
+{
+    // Network
+    RibbonGroup *network = ToolBarPager->addGroup(MainPage, QStringLiteral("Network"));
+    IPEdit = new QLineEdit(network);
+    IPEdit->setObjectName(QStringLiteral("IPEdit"));
+    IPEdit->setPlaceholderText(QStringLiteral("Enter network to scan"));
+    IPEdit->setAlignment(Qt::AlignCenter);
+    IPEdit->setFixedWidth(132);
+    IPEdit->setAccessibleName(QStringLiteral("Network"));
+    auto *ipLabel = new QLabel(tr("&Network"), network);
+    ipLabel->setObjectName(QStringLiteral("IPEditLabel"));
+    ipLabel->setBuddy(IPEdit);
+    HistoryPopup = new QMenu(this);
+    HistoryPopup->setObjectName(QStringLiteral("HistoryPopup"));
+    AdvGlowMenuButton3 = new RibbonButton(QStringLiteral("AdvGlowMenuButton3"), QStringLiteral("History"),
+                                          resourceIcon("history"), RibbonButton::Small, network);
+    AdvGlowMenuButton3->setDropDownMenu(HistoryPopup);
+    network->addColumn({ipLabel, IPEdit, AdvGlowMenuButton3});
+
+    // Actions
+    RibbonGroup *actions = ToolBarPager->addGroup(MainPage, QStringLiteral("Actions"));
+    NetworkScannerButton = new RibbonButton(QStringLiteral("NetworkScannerButton"), QStringLiteral("Scan Network"),
+                                            resourceIcon("scan"), RibbonButton::Large, actions);
+    SetTitleNotesHint(NetworkScannerButton, QStringLiteral("Scan Network"), QStringLiteral("Start the network scan"),
+                      QKeySequence(Qt::Key_F5));
+    actions->addWidget(NetworkScannerButton);
+
+    DiscoverPopupMenu = new QMenu(this);
+    DiscoverPopupMenu->setObjectName(QStringLiteral("DiscoverPopupMenu"));
+    ManagementPortScanner = DiscoverPopupMenu->addAction(smallIcon(30), QStringLiteral("Management Port Scanner"));
+    ManagementPortScanner->setObjectName(QStringLiteral("ManagementPortScanner"));
+    ManagementPortScanner->setEnabled(false);
+    RetrieveMACAddresses = DiscoverPopupMenu->addAction(smallIcon(32), QStringLiteral("Retrieve MAC Addresses"));
+    RetrieveMACAddresses->setObjectName(QStringLiteral("RetrieveMACAddresses"));
+    RetrieveMACAddresses->setEnabled(false);
+    AdvGlowMenuButton2 = new RibbonButton(QStringLiteral("AdvGlowMenuButton2"), QStringLiteral("Discover"),
+                                          resourceIcon("discover"), RibbonButton::Large, actions);
+    AdvGlowMenuButton2->setDropDownMenu(DiscoverPopupMenu);
+    SetTitleNotesHint(AdvGlowMenuButton2, QStringLiteral("Discover"), QStringLiteral("Discover Network Information"));
+    actions->addWidget(AdvGlowMenuButton2);
+
+    MACSlider = new RibbonSwitch(QStringLiteral("MACSlider"), QStringLiteral("Resolve MAC Addresses"), true, actions);
+    PortSlider = new RibbonSwitch(QStringLiteral("PortSlider"), QStringLiteral("Port Scan"), false, actions);
+    ReverseLookupSlider =
+        new RibbonSwitch(QStringLiteral("ReverseLookupSlider"), QStringLiteral("Reverse DNS Lookup"), false, actions);
+    QList<QWidget *> switchRows;
+    for (auto *s : {MACSlider, PortSlider, ReverseLookupSlider})
+        switchRows.append(row(actions, {s, switchLabel(HintTitle(s), s, actions)}));
+    actions->addColumn(switchRows);
+
+    // Report Management
+    RibbonGroup *reports = ToolBarPager->addGroup(MainPage, QStringLiteral("Report Management"));
+    ReportsPopUp = new QMenu(this);
+    ReportsPopUp->setObjectName(QStringLiteral("ReportsPopUp"));
+    ReportsPopUpButton = new RibbonButton(QStringLiteral("ReportsPopUpButton"), QStringLiteral("Reports"),
+                                          resourceIcon("reports"), RibbonButton::Small, reports);
+    ReportsPopUpButton->setDropDownMenu(ReportsPopUp);
+    StatisticsButton = new RibbonButton(QStringLiteral("StatisticsButton"), QStringLiteral("Statistics"),
+                                        resourceIcon("statistics"), RibbonButton::Small, reports);
+    AdvGlowButton1 = new RibbonButton(QStringLiteral("AdvGlowButton1"), QStringLiteral("Address Map"),
+                                      resourceIcon("map"), RibbonButton::Small, reports);
+    reports->addColumn({ReportsPopUpButton, StatisticsButton, AdvGlowButton1});
+    ReportDetailsButton = new RibbonButton(QStringLiteral("ReportDetailsButton"), QStringLiteral("Report Details"),
+                                           resourceIcon("details"), RibbonButton::Small, reports);
+    SetReportTitleButton = new RibbonButton(QStringLiteral("SetReportTitleButton"), QStringLiteral("Set Report Title"),
+                                            smallIcon(25), RibbonButton::Small, reports);
+    reports->addColumn({ReportDetailsButton, SetReportTitleButton});
+    for (auto *pending : {StatisticsButton, AdvGlowButton1})
+        pending->setEnabled(false);
+}
+
+void TNetworkScannerForm::buildViewsPage()
+{
+    RibbonGroup *view = ToolBarPager->addGroup(ViewsPage, QStringLiteral("View Options"));
+    GroupByPopUp = new QMenu(this);
+    GroupByPopUp->setObjectName(QStringLiteral("GroupByPopUp"));
+    GroupByDefault = GroupByPopUp->addAction(QStringLiteral("Default"));
+    GroupByDefault->setObjectName(QStringLiteral("GroupByDefault"));
+    GroupByType = GroupByPopUp->addAction(smallIcon(10), QStringLiteral("Device Type"));
+    GroupByType->setObjectName(QStringLiteral("GroupByType"));
+    GroupByVendor = GroupByPopUp->addAction(smallIcon(32), QStringLiteral("MAC OUI"));
+    GroupByVendor->setObjectName(QStringLiteral("GroupByVendor"));
+    GroupButton = new RibbonButton(QStringLiteral("GroupButton"), QStringLiteral("Group By"), resourceIcon("groupby"),
+                                   RibbonButton::Large, view);
+    GroupButton->setDropDownMenu(GroupByPopUp);
+    view->addWidget(GroupButton);
+
+    SecondLinePopUp = new QMenu(this);
+    SecondLinePopUp->setObjectName(QStringLiteral("SecondLinePopUp"));
+    DeviceType1 = SecondLinePopUp->addAction(smallIcon(10), QStringLiteral("Device Type"));
+    DeviceType1->setObjectName(QStringLiteral("DeviceType1"));
+    MACAddress1 = SecondLinePopUp->addAction(smallIcon(32), QStringLiteral("MAC Address"));
+    MACAddress1->setObjectName(QStringLiteral("MACAddress1"));
+    MACOUI1 = SecondLinePopUp->addAction(smallIcon(32), QStringLiteral("MAC OUI"));
+    MACOUI1->setObjectName(QStringLiteral("MACOUI1"));
+    None1 = SecondLinePopUp->addAction(QStringLiteral("None"));
+    None1->setObjectName(QStringLiteral("None1"));
+    SecondLineButton = new RibbonButton(QStringLiteral("SecondLineButton"), QStringLiteral("Column as Note"),
+                                        resourceIcon("note"), RibbonButton::Large, view);
+    SecondLineButton->setDropDownMenu(SecondLinePopUp);
+    view->addWidget(SecondLineButton);
+    for (auto *pending : {GroupByDefault, GroupByType, GroupByVendor, DeviceType1, MACAddress1, MACOUI1, None1})
+        pending->setEnabled(false);
+
+    RibbonGroup *columns = ToolBarPager->addGroup(ViewsPage, QStringLiteral("Visible Columns"));
+    VisibleColumnsCheckGroup = new CheckGroup(QStringLiteral("VisibleColumnsCheckGroup"),
+                                              QStringLiteral("Visible Columns"), 3, columns);
+    VisibleColumnsCheckGroup->setEnabled(false);
+    columns->addWidget(VisibleColumnsCheckGroup);
+}
+
+void TNetworkScannerForm::buildHostList()
+{
+    IPList = new HostListView(this);
+    IPList->setObjectName(QStringLiteral("IPList"));
+    IPList->setAccessibleName(tr("Host list"));
+    IPList->setFrameShape(QFrame::NoFrame);
+    IPList->setHostModel(m_hostList);
+    SetViewHints(IPList);
+    setCentralWidget(IPList);
+}
+
+void TNetworkScannerForm::buildStatusBar()
+{
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setFixedHeight(StatusBarHeight);
+    StatusBar->setContentsMargins(0, 0, 0, 0);
+    SetThemedStyleSheet(
+        StatusBar,
+        QStringLiteral("QStatusBar { background: @statusBar; } QStatusBar::item { border: none; }"
+                       "#StatusPanel0 { background: @frame; color: @onFrameText; padding-left: 6px; }"
+                       "#StatusPanel1 { background: @statusText; color: @pageText; padding-left: 6px; }"
+                       "#StatusPanel2 { background: @progressTrack; color: @onFrameText; border: none; text-align: center; }"
+                       "#StatusPanel2::chunk { background: @progressChunk; }"));
+
+    m_statusCaption = new QLabel(QStringLiteral("Status"));
+    m_statusCaption->setObjectName(QStringLiteral("StatusPanel0"));
+    // The caption panel is named by its text "Status"; the text panel by the message it shows.
+    m_statusText = new StatusLabel;
+    m_statusText->setObjectName(QStringLiteral("StatusPanel1"));
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("StatusPanel2"));
+    m_progress->setAccessibleName(tr("Progress"));
+    m_progress->setMinimum(0);
+    m_progress->setMaximum(m_progressMaximum);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(true);
+    m_progress->setFormat(QStringLiteral("%p%"));
+    auto *panels = new StatusPanels(m_statusCaption, m_statusText, m_progress, StatusBar);
+    m_statusPanels = panels;
+    StatusBar->addWidget(panels, 1);
+    setStatusBar(StatusBar);
+}
+
+void TNetworkScannerForm::connectCommands()
+{
+    connect(Option_Options, &QAction::triggered, this, [this] { runCommand([this] { Option_OptionsExecute(); }); });
+    connect(StatisticsButton, &QToolButton::clicked, this,
+            [this] { runCommand([this] { showSecondaryWindow(m_statisticsWindow); }); });
+    connect(AdvGlowButton1, &QToolButton::clicked, this,
+            [this] { runCommand([this] { showSecondaryWindow(m_addressMapWindow); }); });
+    connect(Help_Help, &QAction::triggered, this, [this] { runCommand([this] { Help_HelpExecute(); }); });
+    connect(Help_About, &QAction::triggered, this, [this] { runCommand([this] { Help_AboutExecute(); }); });
+    connect(Link_WIKI, &QAction::triggered, this, [this] { runCommand([this] { OpenWebPage(ServerNames::WikiUrl); }); });
+    connect(Link_Product, &QAction::triggered, this,
+            [this] { runCommand([this] { OpenWebPage(ServerNames::ProductUrl); }); });
+    connect(Link_Blog, &QAction::triggered, this, [this] { runCommand([this] { OpenWebPage(ServerNames::BlogUrl); }); });
+    connect(ExitButton, &QAction::triggered, this, [this] { runCommand([this] { ExitButtonClick(); }); });
+    connect(StayOnTopButton, &QToolButton::clicked, this, [this] { runCommand([this] { StayOnTopButtonClick(); }); });
+    connect(LockButton, &QToolButton::clicked, this, [this] { runCommand([this] { LockButtonClick(); }); });
+    connect(ShadowButton, &QToolButton::clicked, this, [this] { runCommand([this] { ShadowButtonClick(); }); });
+    connect(HistoryPopup, &QMenu::triggered, this,
+            [this](QAction *entry) { runCommand([this, entry] { HistoryEntryClick(entry); }); });
+    connect(NetworkScannerButton, &QToolButton::clicked, this,
+            [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    // Enter in the network box scans the network typed there.
+    connect(IPEdit, &QLineEdit::returnPressed, this, [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    connect(Menu_Open, &QAction::triggered, this, [this] { runCommand([this] { Menu_OpenExecute(); }); });
+    connect(StatusIndicator, &ChangeIndicator::doubleClicked, this,
+            [this] { runCommand([this] { StatusIndicatorDblClick(); }); });
+
+    // Keyboard: F1 opens the help the hints point to; Alt+F the application menu; Alt+Q / Alt+V the pages.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, Help_Help, &QAction::trigger);
+    auto *appMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+    connect(appMenu, &QShortcut::activated, MainMenuButton, &QToolButton::showMenu);
+    auto *mainPage = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
+    connect(mainPage, &QShortcut::activated, this, [this] {
+        ToolBarPager->pager()->setCurrentWidget(MainPage);
+        ToolBarPager->pager()->tabBar()->setFocus(Qt::ShortcutFocusReason);
+    });
+    auto *viewsPage = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
+    connect(viewsPage, &QShortcut::activated, this, [this] {
+        ToolBarPager->pager()->setCurrentWidget(ViewsPage);
+        ToolBarPager->pager()->tabBar()->setFocus(Qt::ShortcutFocusReason);
+    });
+}
+
+// Reports: saving, the Reports menu, title, details and files dropped on the window.
+void TNetworkScannerForm::connectReports()
+{
+    ReportController *reports = m_reportController;
+    connect(Menu_Save, &QAction::triggered, this, [this, reports] { runCommand([reports] { reports->Menu_SaveExecute(); }); });
+    connect(Menu_SaveAs, &QAction::triggered, this,
+            [this, reports] { runCommand([reports] { reports->Menu_SaveAsExecute(); }); });
+    connect(ReportsPopUp, &QMenu::triggered, this, [this, reports](QAction *item) {
+        if (item == CompareReportsAction)
+            return;
+        const QString name = item->data().toString();
+        runCommand([reports, name] { reports->ReportsMenuItemClick(name); });
+    });
+    connect(ReportDetailsButton, &QToolButton::clicked, this,
+            [this, reports] { runCommand([reports] { reports->ReportDetailsButtonClick(); }); });
+    connect(SetReportTitleButton, &QToolButton::clicked, this, [this] { SetReportTitle(); });
+    connect(FileDragnDrop, &FileDropTarget::filesDropped, this, [this, reports](const QStringList &paths) {
+        runCommand([reports, paths] { reports->FileDragnDropDrop(paths); });
+    });
+    connect(reports, &ReportController::reportsMenuChanged, this, &TNetworkScannerForm::setReportsMenu);
+    connect(reports, &ReportController::reopenDue, this,
+            [this, reports] { runCommand([reports] { reports->reopenNetworkReport(); }); });
+    connect(reports, &ReportController::titleShown, this, &TNetworkScannerForm::showReportTitle);
+    // The host menu's "Report Title" button asks as "Set Report Title" does.
+    connect(m_hostMenu->ReportTitle, &QAction::triggered, this, [this] { SetReportTitle(); });
+    m_hostMenu->ReportTitle->setEnabled(true);
+    // The e-mail's title line is the current report's title.
+    m_sharingController->setReportTitleSource([reports] { return reports->current().title; });
+}
+
+void TNetworkScannerForm::SetReportTitle()
+{
+    runCommand([this] { m_reportController->SetReportTitle(); });
+}
+
+void TNetworkScannerForm::setReportsMenu(const QStringList &names)
+{
+    ReportsPopUp->clear();
+    for (const QString &name : names) {
+        // Captions are shown exactly: a "&" is not a keyboard accelerator.
+        QString caption = name;
+        auto *item = ReportsPopUp->addAction(smallIcon(2), caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(name);
+    }
+}
+
+void TNetworkScannerForm::showReportTitle(const QString &title)
+{
+    // A report without a title keeps the page's design caption: a tab needs a name to be reached.
+    QString caption = title.isEmpty() ? QStringLiteral("QRVN") : title;
+    ToolBarPager->pager()->setTabText(ToolBarPager->pager()->indexOf(MainPage),
+                                      caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+// The ribbon's switches of the option table.
+QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> TNetworkScannerForm::optionSwitches() const
+{
+    QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> switches;
+    for (const OptionRow &row : OptionTable) {
+        if (!row.flag)
+            continue;
+        if (auto *sw = findChild<RibbonSwitch *>(QLatin1String(row.objectName)))
+            switches.append({sw, row.flag});
+    }
+    return switches;
+}
+
+// The ribbon's switches are options: they write the store, and show what it holds.
+void TNetworkScannerForm::connectOptions()
+{
+    for (const auto &[sw, field] : optionSwitches()) {
+        sw->setChecked(m_options->options().*field);
+        connect(sw, &QAbstractButton::toggled, this,
+                [this, field = field](bool on) { m_options->update([&](QrvnOptions &o) { o.*field = on; }); });
+    }
+    connect(m_options, &OptionsStore::changed, this, &TNetworkScannerForm::optionsChanged);
+}
+
+// A right click on a host row opens the host menu on that row: the view reports host-list
+// positions whatever proxy orders the display, so the clicked row is the row acted on.
+void TNetworkScannerForm::connectDeviceClassification()
+{
+    m_hostMenu = new MainIPListMenu(
+        *m_hostList, *m_macLibrary, [this](int index) { return smallIcon(index); },
+        [this](const QString &text) { setStatusText(text); }, this);
+    connect(IPList, &HostListView::hostRowRightClicked, m_hostMenu, &MainIPListMenu::IPListRowRightClick);
+}
+
+void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
+{
+    for (const auto &[sw, field] : optionSwitches()) {
+        const QSignalBlocker block(sw);
+        sw->setChecked(now.*field);
+    }
+    // "Show Ports" shows or hides the column at position 4 ("Time") when it changes; at start-up
+    // every column is shown whatever it holds.
+    if (now.showPorts != before.showPorts)
+        m_presentation->setColumnWanted(4, now.showPorts);
+    // "Show Subtypes" shows or hides the "Sub Type" column the same way.
+    if (now.showSubtypes != before.showSubtypes)
+        m_presentation->setColumnWanted(m_hostList->ColumnIndex(Column::SubType), now.showSubtypes);
+    if (now.theme != before.theme)
+        ApplyTheme(now.theme);
+}
+
+// "eMail" and "Check Version": the sharing controller owns both commands and their dialogs. Each
+// is available when its engine was handed in.
+void TNetworkScannerForm::connectSharing()
+{
+    m_sharingController = new SharingController(m_engines.sharing, *m_hostList, *this, this);
+    // The e-mail's title line: the current report's title, read when the command runs. No report
+    // title is kept yet, so the line stays empty until reports set one here.
+    m_sharingController->setReportTitleSource([] { return QString(); });
+    Send_eMail->setEnabled(m_sharingController->canSendEmail());
+    CheckVersion->setEnabled(m_sharingController->canCheckVersion());
+    connect(Send_eMail, &QAction::triggered, this,
+            [this] { runCommand([this] { m_sharingController->Send_eMailExecute(); }); });
+    connect(CheckVersion, &QAction::triggered, this,
+            [this] { runCommand([this] { m_sharingController->CheckVersionExecute(); }); });
+}
+
+// --- MAC addresses and vendors ----------------------------------------------------------------
+
+namespace {
+
+// The window as the MAC subsystem sees it.
+class WindowMacView final : public MacView
+{
+public:
+    WindowMacView(std::function<void(const QString &)> showColumn, QWidget *window)
+        : m_showColumn(std::move(showColumn)), m_window(window)
+    {
+    }
+    void showColumn(const QString &caption) override { m_showColumn(caption); }
+    void notify(const QString &title, const QString &text) override { Notify(title, text); }
+    void showError(const QString &message) override { ShowErrorBox(m_window, message); }
+
+private:
+    std::function<void(const QString &)> m_showColumn;
+    QWidget *m_window;
+};
+
+} // namespace
+
+void TNetworkScannerForm::connectMac()
+{
+    m_macView = std::make_unique<WindowMacView>(
+        [this](const QString &caption) {
+            const int column = m_hostList->ColumnIndex(caption);
+            if (column < 0)
+                return;
+            m_presentation->setColumnWanted(column, true);
+        },
+        this);
+    const auto directory = [this] { return m_programDirectory; };
+    m_macController = new MacController(
+        m_engines.mac,
+        MacController::Context{*m_hostList, *m_gate, *this, *m_options, *m_macLibrary, *m_macView, directory}, this);
+    m_httpClient = new HttpClient(m_engines.mac.download, this);
+    m_ouiDownload = new OuiDownloadController(
+        OuiDownloadController::Context{*m_httpClient, *this, *m_options, *m_macView, directory}, this);
+
+    for (QAction *retrieve : {RetrieveMACAddresses, Scan_MAC}) {
+        retrieve->setEnabled(true);
+        connect(retrieve, &QAction::triggered, this,
+                [this] { runCommand([this] { m_macController->retrieveMacAddresses(); }); });
+    }
+    // Connected at once, so the MAC step takes the gate before the steps that wait for it.
+    connect(m_scanController, &ScanController::scanFinished, m_macController, &MacController::scanFinished);
+}
+
+// Tab moves through the window in reading order: application button, quick-access bar, pages and
+// their controls, change indicator, host list, caption buttons.
+void TNetworkScannerForm::setTabOrderOfControls()
+{
+    QList<QWidget *> order = {MainMenuButton, StayOnTopButton, LockButton, ShadowButton,
+                              ToolBarPager->pager()->tabBar(), IPEdit, AdvGlowMenuButton3, NetworkScannerButton,
+                              AdvGlowMenuButton2, MACSlider, PortSlider, ReverseLookupSlider, ReportsPopUpButton,
+                              StatisticsButton, AdvGlowButton1, ReportDetailsButton, SetReportTitleButton, GroupButton,
+                              SecondLineButton};
+    for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i)
+        order.append(VisibleColumnsCheckGroup->item(i));
+    order += {StatusIndicator, IPList, ToolBarPager->titleBar()->minimizeButton(),
+              ToolBarPager->titleBar()->maximizeButton(), ToolBarPager->titleBar()->closeButton()};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void TNetworkScannerForm::runCommand(const std::function<void()> &fn)
+{
+    RunCommand(this, fn);
+}
+
+// --- Start-up, activation, resize, close ----------------------------------------------------
+
+void TNetworkScannerForm::FormCreate()
+{
+    // The settings list comes first; it is applied once the columns it names exist.
+    const SettingsFileRead settingsFile = ReadSettingsFile(m_engines.settings.directory);
+    m_programVersion = GetProgramVersion();
+    ToolBarPager->pager()->setCurrentIndex(0);
+    m_programDirectory = ProgramDirectory();
+    m_firstActivation = true;
+
+    // Host list columns, and one visible-columns entry per column except the grouping column.
+    m_hostList->setColumns(StandardColumns());
+    while (VisibleColumnsCheckGroup->count() > 0)
+        VisibleColumnsCheckGroup->removeItem(0);
+    for (int i = 0; i < m_hostList->columnTotal(); ++i)
+        VisibleColumnsCheckGroup->addItem(m_hostList->ColumnCaption(i));
+    VisibleColumnsCheckGroup->removeItem(0);
+    showVisibleColumns();
+    setTabOrderOfControls();
+
+    applySettings(settingsFile);
+
+    IPList->setHeaderIcons(m_smallIcons);
+
+    IPEdit->setText(NetworkOf(m_engines.scan.localAddress ? m_engines.scan.localAddress() : QString()));
+    m_session->setStartupNetwork(IPEdit->text());
+    m_session->setReportLoaded(false);
+    // Start-up does not wait for the gateway: it arrives through the event loop.
+    m_scanController->startGatewayDiscovery();
+    m_reportController->RefreshReportsMenu();
+
+    FormResize();
+}
+
+bool TNetworkScannerForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+void TNetworkScannerForm::FormActivate()
+{
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    // The stored report of this network opens after the activation has been handled (its load
+    // may ask the user), and once the gateway's MAC that names it is known.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reportController->awaitGatewayForReopen([this] { return m_scanController->isDiscoveringGateway(); },
+                                                      GatewayWaitForReopen);
+        },
+        Qt::QueuedConnection);
+}
+
+void TNetworkScannerForm::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TNetworkScannerForm::FormResize()
+{
+    if (auto *panels = static_cast<StatusPanels *>(m_statusPanels))
+        panels->setTextWidth(StatusBar->width() - StatusTextMargin);
+    if (StatusIndicator) {
+        StatusIndicator->adjustSize();
+        const int top = ToolBarPager->tabRowTop() + (ToolBarPager->tabRowHeight() - StatusIndicator->height()) / 2;
+        StatusIndicator->move(ToolBarPager->width() - StatusIndicator->width() - IndicatorRightGap, top);
+    }
+}
+
+bool TNetworkScannerForm::isShaded() const
+{
+    return m_session->isShaded();
+}
+
+bool TNetworkScannerForm::FormCanResize() const
+{
+    return !m_session->isShaded();
+}
+
+void TNetworkScannerForm::closeEvent(QCloseEvent *e)
+{
+    FormClose();
+    e->accept();
+}
+
+void TNetworkScannerForm::FormClose()
+{
+    // The settings file first, then the MAC library. A write that fails is shown and the close
+    // goes on: neither failure stops the other write.
+    runCommand([this] { saveSettingsFile(); });
+    SaveMacLibrary();
+}
+
+// Written at every close, changed or not. A failure is shown and the close goes on; the old
+// file stays as it was.
+void TNetworkScannerForm::SaveMacLibrary()
+{
+    const QString error = m_macLibrary->save(MacLibrary::filePath(m_programDirectory));
+    if (!error.isEmpty())
+        ShowErrorBox(this, error);
+}
+
+void TNetworkScannerForm::toggleMaximized()
+{
+    if (!FormCanResize())
+        return;
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+// --- Status bar -----------------------------------------------------------------------------
+
+void TNetworkScannerForm::setStatusText(const QString &text)
+{
+    m_statusText->showMessage(text);
+}
+
+QString TNetworkScannerForm::statusText() const
+{
+    return m_statusText->text();
+}
+
+void TNetworkScannerForm::setProgressMaximum(int maximum)
+{
+    // QProgressBar clears itself when its value falls outside a new range; the bar keeps showing
+    // where the last operation ended instead.
+    // A maximum of 0 would turn the bar into a busy indicator; it shows an empty bar instead.
+    m_progressMaximum = qMax(0, maximum);
+    const int position = m_progress->value();
+    m_progress->setRange(0, qMax(1, m_progressMaximum));
+    m_progress->setValue(qBound(0, position, m_progressMaximum));
+}
+
+void TNetworkScannerForm::setProgressPosition(int position)
+{
+    m_progress->setValue(qBound(0, position, m_progressMaximum));
+}
+
+int TNetworkScannerForm::progressMaximum() const
+{
+    return m_progressMaximum;
+}
+
+int TNetworkScannerForm::progressPosition() const
+{
+    return m_progress->value();
+}
+
+void TNetworkScannerForm::setTaskbarProgress(int maximum, int position)
+{
+    m_taskbar->setMaximum(maximum);
+    if (position >= 0)
+        m_taskbar->setPosition(position);
+}
+
+// --- Window commands ------------------------------------------------------------------------
+
+void TNetworkScannerForm::addHistoryEntry(const QString &caption)
+{
+    QString shown = caption;
+    auto *entry = HistoryPopup->addAction(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    entry->setData(caption);
+}
+
+QStringList TNetworkScannerForm::historyEntries() const
+{
+    QStringList captions;
+    for (auto *entry : HistoryPopup->actions())
+        captions.append(entry->data().toString());
+    return captions;
+}
+
+void TNetworkScannerForm::selectHost(const QString &address)
+{
+    const int column = m_hostList->ColumnIndex(Column::DeviceIp);
+    if (column < 1)
+        return;
+    for (int g = 0; g < m_hostList->groupCount(); ++g) {
+        for (int i = 0; i < m_hostList->groupRowCount(g); ++i) {
+            const HostRow &cells = m_hostList->row(g, i);
+            if (cells.value(column - 1) != address)
+                continue;
+            const QModelIndex shown = IPList->fromHostIndex(m_hostList->index(i, column, m_hostList->index(g, 0)));
+            if (!shown.isValid())
+                return;
+            IPList->setCurrentIndex(shown);
+            IPList->scrollTo(shown);
+            raise();
+            activateWindow();
+            IPList->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void TNetworkScannerForm::HistoryEntryClick(QAction *entry)
+{
+    IPEdit->setText(entry->data().toString());
+}
+
+// --- What the scan shows ---------------------------------------------------------------------
+
+QString TNetworkScannerForm::networkText() const
+{
+    return IPEdit->text();
+}
+
+void TNetworkScannerForm::setNetworkText(const QString &text)
+{
+    IPEdit->setText(text);
+}
+
+void TNetworkScannerForm::setChangeIndicator(const QString &text)
+{
+    StatusIndicator->setVisible(true);
+    StatusIndicator->setText(text);
+}
+
+void TNetworkScannerForm::setGatewayHint(const QString &address, const QString &mac)
+{
+    SetTitleNotesHint(MainMenuButton, HintTitle(MainMenuButton), GatewayHintText(address, mac));
+}
+
+void TNetworkScannerForm::notify(const QString &title, const QString &text)
+{
+    Notify(title, text);
+}
+
+void TNetworkScannerForm::showError(const QString &message)
+{
+    ShowErrorBox(this, message);
+}
+
+bool TNetworkScannerForm::isWaitingForUser() const
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+void TNetworkScannerForm::WhatChangedExecute()
+{
+    // Until the scan has ended (the hosts that ignore ping are decided after the sweep) the list
+    // holds only part of its changes.
+    if (m_scanController->isRunning()) {
+        setStatusText(m_gate->busyMessage());
+        return;
+    }
+    showWhatChanged(tr("Since the last scan started"),
+                    CompareHosts(m_scanController->hostsBeforeLastScan(), SnapshotOf(*m_hostList)));
+}
+
+void TNetworkScannerForm::showWhatChanged(const QString &heading, const QList<HostChange> &changes)
+{
+    if (!WhatChanged)
+        WhatChanged = new WhatChangedDialog(this);
+    WhatChanged->showChanges(heading, changes);
+    WhatChanged->show();
+    WhatChanged->raise();
+    WhatChanged->activateWindow();
+}
+
+// "Compare with…" follows the stored reports in the Reports menu, which is rebuilt after every
+// save: it is put back each time the report items are.
+void TNetworkScannerForm::connectCompareReports()
+{
+    CompareReportsAction = new QAction(QStringLiteral("Compare with\u2026"), this);
+    CompareReportsAction->setObjectName(QStringLiteral("CompareReportsAction"));
+    CompareReportsAction->setEnabled(false);
+    connect(m_reportController, &ReportController::reportsMenuChanged, this, [this](const QStringList &names) {
+        ReportsPopUp->addSeparator();
+        ReportsPopUp->addAction(CompareReportsAction);
+        CompareReportsAction->setEnabled(!names.isEmpty());
+    });
+    connect(CompareReportsAction, &QAction::triggered, this,
+            [this] { runCommand([this] { CompareReportsExecute(); }); });
+}
+
+void TNetworkScannerForm::CompareReportsExecute()
+{
+    auto comparer = std::make_unique<ReportComparer>(m_reportController->storageDirectory(), [this] {
+        return ListOnShowForComparison(*m_hostList, IPEdit->text());
+    });
+    auto *dialog = new CompareReportsDialog(std::move(comparer), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A report that cannot be read, or a pair of two networks, shows the error box and leaves
+    // the list and the files as they were.
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        runCommand([this, dialog] {
+            const ReportComparison result = dialog->comparison();
+            if (!result.error.isEmpty())
+                throw QrvnError(result.error);
+            showWhatChanged(result.heading, result.changes);
+        });
+    });
+    dialog->open();
+}
+
+void TNetworkScannerForm::StatusIndicatorDblClick()
+{
+    m_scanController->startGatewayDiscovery();
+}
+
+void TNetworkScannerForm::Option_OptionsExecute()
+{
+    showSecondaryWindow(m_optionsWindow);
+}
+
+void TNetworkScannerForm::showSecondaryWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (!window->isVisible())
+        window->move(frameGeometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// A report chosen here is taken as a report dropped on the window is.
+void TNetworkScannerForm::Menu_OpenExecute()
+{
+    if (!OpenReportDialog) {
+        OpenReportDialog = new QFileDialog(this, tr("Open Report"));
+        OpenReportDialog->setObjectName(QStringLiteral("OpenReportDialog"));
+        OpenReportDialog->setFileMode(QFileDialog::ExistingFile);
+        OpenReportDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenReportDialog->setNameFilters({tr("Reports (*.qrvn)"), tr("All files (*)")});
+        connect(OpenReportDialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+            runCommand([this, path] { m_reportController->FileDragnDropDrop({path}); });
+        });
+    }
+    OpenReportDialog->setDirectory(m_reportController->storageDirectory());
+    OpenReportDialog->open();
+}
+
+void TNetworkScannerForm::Help_HelpExecute()
+{
+    OpenWebPage(ServerNames::HelpUrl);
+}
+
+void TNetworkScannerForm::OpenWebPage(const char *url)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(url)));
+}
+
+void TNetworkScannerForm::Help_AboutExecute()
+{
+    AboutDialog->setFooter(QStringLiteral("Version: ") + GetProgramVersion());
+    AboutDialog->execute();
+}
+
+void TNetworkScannerForm::ExitButtonClick()
+{
+    // Ends the program at once: nothing is written on this path.
+    QCoreApplication::exit(0);
+}
+
+void TNetworkScannerForm::StayOnTopButtonClick()
+{
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTopButton->isChecked());
+    if (wasVisible)
+        show();
+}
+
+void TNetworkScannerForm::LockButtonClick()
+{
+    ToolBarPager->titleBar()->setMoveLocked(LockButton->isChecked());
+}
+
+void TNetworkScannerForm::ShadowButtonClick()
+{
+    if (ShadowButton->isChecked() && !m_session->isShaded()) {
+        // A maximised window is shaded at its normal size and maximised again when unshaded. The
+        // window system reports the normal size only after it has restored it, so it is taken from
+        // the normal geometry Qt keeps.
+        m_shadedFromMaximized = isMaximized();
+        const QSize size = m_shadedFromMaximized ? normalGeometry().size() : this->size();
+        if (m_shadedFromMaximized)
+            showNormal();
+        m_rememberedHeight = size.height() + (frameGeometry().height() - height());
+        setFixedSize(size.width(), m_options->options().fullShadow ? FullShadedHeight : ShadedHeight);
+        m_session->setShaded(true);
+    } else if (!ShadowButton->isChecked() && m_session->isShaded()) {
+        m_session->setShaded(false);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(width(), m_rememberedHeight - (frameGeometry().height() - height()));
+        if (m_shadedFromMaximized)
+            showMaximized();
+        m_shadedFromMaximized = false;
+    }
+}
+
+// --- Management port scan ---------------------------------------------------------------------
+
+namespace {
+
+// What the port scan shows in this window, handed over as functions so the scan needs no part
+// of the window's own interface.
+class WindowPortScanView : public PortScanView
+{
+public:
+    WindowPortScanView(std::function<void()> showColumn, std::function<void(const QString &)> error)
+        : m_showColumn(std::move(showColumn)), m_error(std::move(error))
+    {
+    }
+    void showPortsColumn() override { m_showColumn(); }
+    void showError(const QString &message) override { m_error(message); }
+
+private:
+    std::function<void()> m_showColumn;
+    std::function<void(const QString &)> m_error;
+};
+
+} // namespace
+
+void TNetworkScannerForm::connectPortScan()
+{
+    m_portScanView = std::make_unique<WindowPortScanView>(
+        [this] { m_presentation->setColumnWanted(m_hostList->ColumnIndex(Column::Ports), true); },
+        [this](const QString &message) { showError(message); });
+    m_portScanController = new PortScanController(
+        m_engines.ports, PortScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_portScanView}, this);
+    for (QAction *command : {ManagementPortScanner, Scan_Ports}) {
+        command->setEnabled(true);
+        connect(command, &QAction::triggered, this,
+                [this] { runCommand([this] { m_portScanController->ManagementPortScannerClick(); }); });
+    }
+    // The scan's port step, when "Port Scan" is on.
+    connect(m_scanController, &ScanController::scanFinished, m_portScanController,
+            &PortScanController::networkScanFinished);
+}

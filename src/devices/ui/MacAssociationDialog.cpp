@@ -1,0 +1,53 @@
+#include "devices/ui/MacAssociationDialog.h"
+#include <QCoreApplication>
+
+#include "common/ui/Notify.h"
+#include "common/ui/TaskDialog.h"
+
+namespace {
+const QString &noticeTitle()
+{
+    static const QString title = QStringLiteral("MAC Library");
+    return title;
+}
+} // namespace
+
+void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current, const QString &mac,
+                             const QString &deviceType, const QString &subType)
+{
+    dialog.setObjectName(QStringLiteral("UpdateMACLibraryDlg"));
+    dialog.setTitle(QCoreApplication::translate("MacAssociationDialog", "MAC Association already exists"));
+    dialog.setInstruction(QCoreApplication::translate("MacAssociationDialog", "Would you like to update the entry?"));
+    dialog.setContent(QCoreApplication::translate("MacAssociationDialog", "You can update the MAC Association or discard the change by selecting cancel."));
+    dialog.setIcon(TaskDialog::Question);
+    dialog.setFooterIcon(TaskDialog::Information);
+    dialog.addButton(QStringLiteral("Update Entry"));
+    dialog.setCommonButtons(TaskDialog::CancelButton);
+    dialog.setExpandControlText(QStringLiteral("Show More information"));
+    dialog.setCollapseControlText(QStringLiteral("Hide information"));
+    dialog.setExpandedText(MacAssociationDetails(current, mac, deviceType, subType));
+}
+
+MacAssociationResult AddToMacLibrary(QWidget *parent, MacLibrary &library, const QString &mac,
+                                     const QString &deviceType, const QString &subType)
+{
+    const MacAssociation association = library.associate(mac, deviceType, subType);
+    switch (association.outcome) {
+    case MacAssociationOutcome::Added:
+        Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association finished"));
+        return MacAssociationResult::Added;
+    case MacAssociationOutcome::SameType:
+        return MacAssociationResult::SameType;
+    case MacAssociationOutcome::Conflict:
+        break;
+    }
+    TaskDialog dialog(parent);
+    FillUpdateMACLibraryDlg(dialog, association.current, mac, deviceType, subType);
+    if (dialog.execute() == TaskDialog::FirstCustomResult) {
+        library.updateEntry(association.position, deviceType, subType);
+        Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association Updated"));
+        return MacAssociationResult::Updated;
+    }
+    Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association unchanged"));
+    return MacAssociationResult::Unchanged;
+}

@@ -1,0 +1,78 @@
+#include "devices/ui/MainIPListMenu.h"
+
+#include "common/ui/ErrorBox.h"
+#include "devices/ui/MacAssociationDialog.h"
+#include "hostlist/HostList.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+MainIPListMenu::MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons,
+                               StatusTextSink status, QWidget *parent)
+    : StickyMenu(parent), m_model(model), m_library(library), m_status(std::move(status))
+{
+    if (!m_status)
+        m_status = [](const QString &) {};
+    setObjectName(QStringLiteral("MainIPListMenu"));
+    setAccessibleName(QStringLiteral("Host"));
+    const auto icon = [&icons](int index) { return icons ? icons(index) : QIcon(); };
+    const auto item = [this, &icon](const char *name, int image, const char *caption) {
+        QAction *action = addAction(icon(image), QString::fromUtf8(caption));
+        action->setObjectName(QString::fromUtf8(name));
+        connect(action, &QAction::triggered, this, [this, action] { MainIPListMenuItemClick(action); });
+        return action;
+    };
+    DeviceTypeItem = item("DeviceType", 1, "Device Type");
+    CleanType = item("CleanType", 31, "Clean Type");
+    addSeparator();
+    AddToMACLibrary = item("AddToMACLibrary", 33, "Add to MAC Library");
+    addSeparator();
+    CopyToClipboard = item("CopyToClipboard", 34, "Copy to Clipboard");
+
+    ReportTitle = new QAction(icon(25), QStringLiteral("Report Title"), this);
+    ReportTitle->setObjectName(QStringLiteral("ReportTitle"));
+    ReportTitle->setEnabled(false); // until reports can be titled
+    RemoveIP = new QAction(icon(31), QStringLiteral("Remove IP"), this);
+    RemoveIP->setObjectName(QStringLiteral("RemoveIP"));
+    connect(RemoveIP, &QAction::triggered, this, &MainIPListMenu::RemoveIPClick);
+    addButtonBar({ReportTitle, RemoveIP});
+
+    m_typeMenu = new DeviceTypeMenu(model, icons, parent ? parent : this);
+}
+
+void MainIPListMenu::IPListRowRightClick(int group, int row, int column, const QPoint &globalPos)
+{
+    m_selected = {group, row, column};
+    m_typeMenu->setTarget(group, row);
+    if (m_model.groupCount() > 0)
+        popup(globalPos - QPoint(0, 40));
+}
+
+void MainIPListMenu::MainIPListMenuItemClick(QAction *item)
+{
+    RunCommand(parentWidget(), [this, item] {
+        const SelectedHostRow at = m_selected;
+        if (!IsClassifiableRow(m_model, at.group, at.row))
+            return;
+        if (item == CleanType) {
+            CleanDeviceType(m_model, at.group, at.row);
+        } else if (item == DeviceTypeItem) {
+            m_typeMenu->showAtCursor();
+        } else if (item == AddToMACLibrary) {
+            const HostClassification host = ReadHostClassification(m_model, at.group, at.row);
+            if (host.deviceType.isEmpty()) {
+                m_status(QStringLiteral("Add to Library Failed, Device Type is empty"));
+                return;
+            }
+            AddToMacLibrary(parentWidget(), m_library, host.mac, host.deviceType, host.subType);
+            m_status(QStringLiteral("Add to Library Finished"));
+        } else if (item == CopyToClipboard) {
+            QGuiApplication::clipboard()->setText(HostCellText(m_model, at.group, at.row, at.column));
+        }
+    });
+}
+
+void MainIPListMenu::RemoveIPClick()
+{
+    RunCommand(parentWidget(), [this] { RemoveHostRow(m_model, m_selected.group, m_selected.row); });
+}

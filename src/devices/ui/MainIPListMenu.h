@@ -1,0 +1,54 @@
+#pragma once
+#include "devices/ui/DeviceTypeMenu.h"
+#include "hostlist/HostListOps.h"
+
+#include <QString>
+
+#include <functional>
+
+class MacLibrary;
+
+// Sets the status bar's status text.
+using StatusTextSink = std::function<void(const QString &)>;
+
+// The host menu `MainIPListMenu`, opened by a right click on a host row. Items "Device Type",
+// "Clean Type", "Add to MAC Library", "Copy to Clipboard"; a button bar "Report Title" and
+// "Remove IP". Every item and button closes the menu. The row acted on is remembered at the
+// right click as source positions of the host list and found again at each action; a row that
+// no longer exists gives "Index out of bounds" in the error box and changes nothing.
+//
+// "Report Title" starts disabled: the main window connects ReportTitle's triggered() to its
+// report title command and enables it.
+class MainIPListMenu : public StickyMenu
+{
+    Q_OBJECT
+
+public:
+    MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons, StatusTextSink status,
+                   QWidget *parent = nullptr);
+
+    // A right click on a host row: remembers the row (source group and row) and the clicked
+    // model column, then shows the menu at `globalPos` moved 40 pixels up when the list holds
+    // a group.
+    void IPListRowRightClick(int group, int row, int column, const QPoint &globalPos);
+    SelectedHostRow selectedRow() const { return m_selected; }
+
+    DeviceTypeMenu *typeMenu() const { return m_typeMenu; }
+
+    QAction *ReportTitle = nullptr;
+    QAction *RemoveIP = nullptr;
+    QAction *DeviceTypeItem = nullptr;
+    QAction *CleanType = nullptr;
+    QAction *AddToMACLibrary = nullptr;
+    QAction *CopyToClipboard = nullptr;
+
+    void MainIPListMenuItemClick(QAction *item);
+    void RemoveIPClick();
+
+private:
+    HostListModel &m_model;
+    MacLibrary &m_library;
+    StatusTextSink m_status;
+    DeviceTypeMenu *m_typeMenu = nullptr;
+    SelectedHostRow m_selected;
+};
