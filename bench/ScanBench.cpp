@@ -105,10 +105,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     if (listHosts && list.groupCount() > 0) {
         for (int i = 0; i < list.groupRowCount(0); ++i)
             std::printf("host %s\n", qPrintable(list.cell(0, i, QStringLiteral("Device IP"))));

@@ -7,19 +7,30 @@
 namespace {
 
 const QSet<QString> ValueOptions = {QStringLiteral("--scan"), QStringLiteral("--format"), QStringLiteral("--output")};
-const QSet<QString> FlagOptions = {QStringLiteral("--mac"), QStringLiteral("--ports"), QStringLiteral("--dns"),
-                                   QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
+const QSet<QString> FlagOptions = {QStringLiteral("--mac"),  QStringLiteral("--ports"), QStringLiteral("--dns"),
+                                   QStringLiteral("--help"), QStringLiteral("-h"),      QStringLiteral("--version"),
                                    QStringLiteral("-V")};
 
 // Options that Qt takes for the window, with one dash or two: those that take a value (as the
 // next argument or after "="), and those that stand alone.
-const QSet<QString> WindowValueOptions = {
-    QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-    QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-    QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("style"),
-    QStringLiteral("stylesheet"), QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"),
-    QStringLiteral("title"), QStringLiteral("visual"), QStringLiteral("ncols"), QStringLiteral("cmap"),
-    QStringLiteral("qmljsdebugger")};
+const QSet<QString> WindowValueOptions = {QStringLiteral("platform"),
+                                          QStringLiteral("platformpluginpath"),
+                                          QStringLiteral("platformtheme"),
+                                          QStringLiteral("plugin"),
+                                          QStringLiteral("qwindowgeometry"),
+                                          QStringLiteral("qwindowicon"),
+                                          QStringLiteral("qwindowtitle"),
+                                          QStringLiteral("session"),
+                                          QStringLiteral("style"),
+                                          QStringLiteral("stylesheet"),
+                                          QStringLiteral("display"),
+                                          QStringLiteral("geometry"),
+                                          QStringLiteral("name"),
+                                          QStringLiteral("title"),
+                                          QStringLiteral("visual"),
+                                          QStringLiteral("ncols"),
+                                          QStringLiteral("cmap"),
+                                          QStringLiteral("qmljsdebugger")};
 const QSet<QString> WindowFlagOptions = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
                                          QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
 
@@ -165,22 +176,23 @@ QString CommandLineUsage()
 
 QString CommandLineHelp()
 {
-    return CommandLineUsage() + QStringLiteral(
-        "\n"
-        "Without options Quorvane opens its window. With --scan it sweeps a /24 network with ICMP echo\n"
-        "and writes the hosts that answered, without a window.\n"
-        "\n"
-        "  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n"
-        "  --mac            add MAC addresses and vendors (and the device types of the MAC library)\n"
-        "  --ports          scan the management ports of the hosts found\n"
-        "  --dns            look up the host names\n"
-        "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n"
-        "  --output FILE    write the result to FILE (replaced whole) instead of standard output\n"
-        "  -h, --help       show this help\n"
-        "  -V, --version    show the program version\n"
-        "\n"
-        "The options of the window's settings file apply (e.g. \"Thorough Scan\", \"List hosts that\n"
-        "ignore ping\", the management ports). Progress goes to standard error when it is a terminal.\n"
-        "\n"
-        "Exit status: 0 done; 1 the scan could not run or a step of it failed; 2 bad arguments.\n");
+    return CommandLineUsage() +
+           QStringLiteral(
+               "\n"
+               "Without options Quorvane opens its window. With --scan it sweeps a /24 network with ICMP echo\n"
+               "and writes the hosts that answered, without a window.\n"
+               "\n"
+               "  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n"
+               "  --mac            add MAC addresses and vendors (and the device types of the MAC library)\n"
+               "  --ports          scan the management ports of the hosts found\n"
+               "  --dns            look up the host names\n"
+               "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n"
+               "  --output FILE    write the result to FILE (replaced whole) instead of standard output\n"
+               "  -h, --help       show this help\n"
+               "  -V, --version    show the program version\n"
+               "\n"
+               "The options of the window's settings file apply (e.g. \"Thorough Scan\", \"List hosts that\n"
+               "ignore ping\", the management ports). Progress goes to standard error when it is a terminal.\n"
+               "\n"
+               "Exit status: 0 done; 1 the scan could not run or a step of it failed; 2 bad arguments.\n");
 }

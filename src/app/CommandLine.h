@@ -16,14 +16,14 @@ struct CommandLine
     bool ports = false;
     bool dns = false;
     Format format = Format::Text;
-    QString output;  // empty: standard output
-    QString error;   // why the arguments were refused (Mode::Invalid)
+    QString output; // empty: standard output
+    QString error;  // why the arguments were refused (Mode::Invalid)
 };
 
 // Exit statuses of a scan without a window.
 namespace ExitStatus {
 inline constexpr int Success = 0;
-inline constexpr int ScanFailed = 1;   // the scan could not run, or a step of it failed
+inline constexpr int ScanFailed = 1; // the scan could not run, or a step of it failed
 inline constexpr int BadArguments = 2;
 } // namespace ExitStatus
 

@@ -1,7 +1,9 @@
 #include "app/Engines.h"
 
 #include "common/CurlHttp.h"
+#include "common/ProgramDirectory.h"
 #include "mac/MacLookup.h"
+#include "mac/OuiList.h"
 #include "net/Interfaces.h"
 #include "net/NeighbourTable.h"
 #include "net/RoutingTable.h"
@@ -9,11 +11,9 @@
 #include "reports/Workgroup.h"
 #include "scan/IPUtils.h"
 #include "scan/IcmpSocket.h"
+#include "settings/RemoteSession.h"
 #include "sharing/MailDelivery.h"
 #include "sharing/VersionHelper.h"
-#include "common/ProgramDirectory.h"
-#include "mac/OuiList.h"
-#include "settings/RemoteSession.h"
 
 #include <QFile>
 
@@ -28,8 +28,9 @@ Engines Engines::real(std::shared_ptr<SharedIcmpSocket> icmp)
     Engines engines;
     engines.scan.localAddress = [system] { return LocalAddress(*system.interfaces, *system.routes); };
     engines.scan.probe = IcmpScanProbe(icmp);
-    engines.scan.gatewayOps = SystemGatewayOps(icmp, system.routes,
-                                               [system](const QString &address) { return ResolveMac(address, system); });
+    engines.scan.gatewayOps = SystemGatewayOps(icmp, system.routes, [system](const QString &address) {
+        return ResolveMac(address, system);
+    });
     engines.scan.reverseLookup = SystemReverseLookup();
     engines.scan.reverseAbort = SystemReverseAbort();
     engines.scan.neighbours = [system] { return system.neighbours->dump(); };

@@ -1,10 +1,10 @@
 #pragma once
-#include "ports/PortScanController.h"
 #include "mac/MacController.h"
+#include "ports/PortScanController.h"
 #include "reports/ReportController.h"
 #include "scan/ScanController.h"
-#include "sharing/SharingEngines.h"
 #include "settings/SettingsFile.h"
+#include "sharing/SharingEngines.h"
 
 // The real I/O of every subsystem, wired in one place. The program hands in Engines::real() with
 // the ICMP socket main() opened; window tests hand in local fakes, so they send no packet. A

@@ -18,8 +18,8 @@
 
 #include <QDateTime>
 #include <QEventLoop>
-#include <QLockFile>
 #include <QLocale>
+#include <QLockFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -82,10 +82,10 @@ HeadlessScan::HeadlessScan(Engines engines, CommandLine command, Output output, 
     m_scan = new ScanController(m_engines.scan,
                                 ScanController::Context{*m_list, *m_gate, *this, *m_options, *m_session, *this}, this);
     const QString directory = m_engines.settings.directory;
-    m_mac = new MacController(
-        m_engines.mac,
-        MacController::Context{*m_list, *m_gate, *this, *m_options, *m_library, *this, [directory] { return directory; }},
-        this);
+    m_mac = new MacController(m_engines.mac,
+                              MacController::Context{*m_list, *m_gate, *this, *m_options, *m_library, *this,
+                                                     [directory] { return directory; }},
+                              this);
     m_ports = new PortScanController(m_engines.ports,
                                      PortScanController::Context{*m_list, *m_gate, *this, *m_options, *this}, this);
     // The MAC step is connected first, so it takes the gate before the port step waits for it.
@@ -205,7 +205,7 @@ QByteArray HeadlessScan::result() const
     case CommandLine::Format::Qrvn: {
         ReportContent content = ListReportContent(*m_list);
         content.createdOn = FormatReportDate(m_session->lastScanTime().isValid() ? m_session->lastScanTime().date()
-                                                                                   : QDate::currentDate(),
+                                                                                 : QDate::currentDate(),
                                              QLocale::system());
         content.lastUpdated = content.createdOn;
         return BytesFromLines(ReportLines(content));
@@ -306,10 +306,11 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
     QLockFile lock(directory + LockFileName);
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        WriteTo(stderr, lock.error() == QLockFile::LockFailedError
-                            ? QStringLiteral("quorvane: %1\n").arg(LongOperationGate::BusyMessage(
-                                  QString::fromLatin1(ScanController::OperationName)))
-                            : QStringLiteral("quorvane: cannot take the scan lock %1\n").arg(directory + LockFileName));
+        WriteTo(stderr,
+                lock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral("quorvane: %1\n")
+                          .arg(LongOperationGate::BusyMessage(QString::fromLatin1(ScanController::OperationName)))
+                    : QStringLiteral("quorvane: cannot take the scan lock %1\n").arg(directory + LockFileName));
         return ExitStatus::ScanFailed;
     }
 

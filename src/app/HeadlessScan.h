@@ -23,11 +23,7 @@ class Session;
 // settings file of the program directory is read, never written; the command line's switches
 // replace the window's. Messages and progress go to the two callbacks; the result is the host
 // list in the format asked for.
-class HeadlessScan : public QObject,
-                     private StatusSink,
-                     private ScanView,
-                     private MacView,
-                     private PortScanView
+class HeadlessScan : public QObject, private StatusSink, private ScanView, private MacView, private PortScanView
 {
     Q_OBJECT
 

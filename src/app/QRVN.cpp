@@ -72,8 +72,7 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     // libcurl's global state is set up once, before any thread exists.
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const int result =
-        WantsCommandLine(arguments) ? RunCommandLineScan(argc, argv, icmp) : RunWindow(argc, argv, icmp);
+    const int result = WantsCommandLine(arguments) ? RunCommandLineScan(argc, argv, icmp) : RunWindow(argc, argv, icmp);
     curl_global_cleanup();
     return result;
 }

@@ -9,11 +9,11 @@ namespace {
 
 std::string ShortReadText(size_t position, size_t wanted, size_t available)
 {
-    return "Truncated data: " + std::to_string(wanted) + " bytes wanted at byte " + std::to_string(position) + ", "
-           + std::to_string(available) + " left";
+    return "Truncated data: " + std::to_string(wanted) + " bytes wanted at byte " + std::to_string(position) + ", " +
+           std::to_string(available) + " left";
 }
 
-template<typename T>
+template <typename T>
 T Native(const char *at)
 {
     T value;

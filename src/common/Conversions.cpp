@@ -6,9 +6,7 @@
 
 int StrToInt(const QString &text)
 {
-    auto fail = [&text]() -> int {
-        throw QrvnError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
-    };
+    auto fail = [&text]() -> int { throw QrvnError(u'\'' + text + QStringLiteral("' is not a valid integer value")); };
 
     const qsizetype n = text.size();
     qsizetype i = 0;

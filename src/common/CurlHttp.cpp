@@ -254,8 +254,9 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
     set(CURLOPT_WRITEFUNCTION, &OnBodyData);
     set(CURLOPT_WRITEDATA, static_cast<void *>(&t));
     if (setup != CURLE_OK)
-        return Failure(HttpError::Failed, QStringLiteral("Cannot set up the HTTP transfer: %1")
-                                              .arg(QString::fromUtf8(curl_easy_strerror(setup))));
+        return Failure(
+            HttpError::Failed,
+            QStringLiteral("Cannot set up the HTTP transfer: %1").arg(QString::fromUtf8(curl_easy_strerror(setup))));
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
         return Failure(HttpError::Failed, QStringLiteral("Cannot set up the HTTP transfer."));
 
@@ -321,7 +322,8 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
         result.errorText = QStringLiteral("The transfer was stopped.");
     } else if (t.tooLarge) {
         result.error = HttpError::TooLarge;
-        result.errorText = QStringLiteral("The server's answer is larger than %1 bytes, more than this transfer accepts.")
+        result.errorText = QStringLiteral(
+                               "The server's answer is larger than %1 bytes, more than this transfer accepts.")
                                .arg(request.maxBodyBytes);
     } else if (!t.callbackError.isEmpty()) {
         result.error = HttpError::Failed;
@@ -330,8 +332,8 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
         result.error = HttpError::Failed;
         result.errorText = multiError.isEmpty() ? QStringLiteral("The HTTP transfer ended without a result.")
                                                 : QStringLiteral("The HTTP transfer failed: %1").arg(multiError);
-    } else if (*done == CURLE_OPERATION_TIMEDOUT && request.timeLimitMs > 0
-               && clock.elapsed() + TimeLimitSlackMs >= request.timeLimitMs) {
+    } else if (*done == CURLE_OPERATION_TIMEDOUT && request.timeLimitMs > 0 &&
+               clock.elapsed() + TimeLimitSlackMs >= request.timeLimitMs) {
         // libcurl says "timed out" for the connection, a stall and the whole request alike:
         // only the clock tells that the request's own limit ended it.
         result.error = HttpError::Failed;

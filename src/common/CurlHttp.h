@@ -15,8 +15,7 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
 class HttpHeadParser
 {
 public:
-    enum class Step
-    {
+    enum class Step {
         None,      // nothing that changes the head (an ordinary header, a trailer, noise)
         HeadStart, // a status line: a new head begins
         HeadEnd,   // the empty line after a head's headers

@@ -24,7 +24,8 @@ QString HttpTimeLimitText(int timeLimitMs)
     }
     if (timeLimitMs == 1000)
         return QCoreApplication::translate("HttpClient", "1 second");
-    return QCoreApplication::translate("HttpClient", "%1 seconds").arg(QLocale().toString(timeLimitMs / 1000.0, 'g', 6));
+    return QCoreApplication::translate("HttpClient", "%1 seconds")
+        .arg(QLocale().toString(timeLimitMs / 1000.0, 'g', 6));
 }
 
 void HttpCancel::cancel()

@@ -39,8 +39,7 @@ struct HttpRequest
 // The limit of a request in words: "10 minutes", "30 seconds", "1.5 seconds".
 QString HttpTimeLimitText(int timeLimitMs);
 
-enum class HttpError
-{
+enum class HttpError {
     None,     // a whole answer arrived, whatever its status
     Failed,   // below HTTP: no name, no connection, a broken answer, too many redirections,
               // stalled, over its time limit

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <QStringDecoder>
 #include <cstdio>
 #include <unistd.h>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -58,8 +58,9 @@ QString TemporaryTemplate(const QFileInfo &target)
 
 void RemoveLeftoverTemporaries(const QFileInfo &target)
 {
-    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\.") + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.qrvn-[A-Za-z0-9]{6}")));
+    const QRegularExpression leftover(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.") + QRegularExpression::escape(target.fileName()) +
+                                            QStringLiteral("\\.qrvn-[A-Za-z0-9]{6}")));
     QDir dir = target.dir();
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QFileInfo file(dir.filePath(name));
@@ -171,7 +172,8 @@ QString WriteFileAtomically(const QString &path, const QByteArray &bytes)
     // A file that exists keeps its mode; a new one gets what the user's umask (and a default ACL
     // of the folder) leaves of 0666, as any program's new file does.
     const QByteArray targetName = QFile::encodeName(target.filePath());
-    struct stat existing {};
+    struct stat existing
+    {};
     const bool replacing = ::stat(targetName.constData(), &existing) == 0;
     TemporaryFile file;
     if (!file.create(TemporaryTemplate(target), replacing ? 0600 : 0666))

@@ -42,8 +42,8 @@ QString ProgramDirectory()
 {
     if (!overrideSlot().isEmpty())
         return overrideSlot();
-    return ProgramDirectory(
-        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return ProgramDirectory(QCoreApplication::applicationDirPath(),
+                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 ProgramDirectoryOverride::ProgramDirectoryOverride(const QString &directory) : m_previous(overrideSlot())

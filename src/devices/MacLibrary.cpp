@@ -20,7 +20,9 @@ QString MacLibrary::filePath(const QString &programDirectory)
     return programDirectory + QLatin1String(FileName);
 }
 
-MacLibrary::MacLibrary(QObject *parent) : QObject(parent) {}
+MacLibrary::MacLibrary(QObject *parent) : QObject(parent)
+{
+}
 
 const MacLibraryEntry &MacLibrary::entry(int position) const
 {
@@ -60,8 +62,8 @@ QString MacLibrary::load(const QString &path)
 QString MacLibrary::save(const QString &path) const
 {
     if (!m_unreadPath.isEmpty() && m_unreadPath == path)
-        return QStringLiteral("Cannot write ") + path
-            + QStringLiteral(": it could not be read at start and is left as it was");
+        return QStringLiteral("Cannot write ") + path +
+               QStringLiteral(": it could not be read at start and is left as it was");
     return WriteLineFile(path, linesFromEntries(m_entries));
 }
 
@@ -111,8 +113,8 @@ MacAssociation MacLibrary::associate(const QString &mac, const QString &deviceTy
         return {MacAssociationOutcome::Added, 0, m_entries.first()};
     }
     const MacLibraryEntry &current = m_entries.at(found);
-    const auto outcome =
-        field(current, TypeField) == deviceType ? MacAssociationOutcome::SameType : MacAssociationOutcome::Conflict;
+    const auto outcome = field(current, TypeField) == deviceType ? MacAssociationOutcome::SameType
+                                                                 : MacAssociationOutcome::Conflict;
     return {outcome, found, current};
 }
 

@@ -24,9 +24,9 @@ struct MacClassification
 };
 
 enum class MacAssociationOutcome {
-    Added,     // no entry had the MAC: a new one was inserted at the top
-    SameType,  // the last entry with the MAC has this type: nothing changed, even the subtype
-    Conflict,  // the last entry with the MAC has another type: ask, then updateEntry() or not
+    Added,    // no entry had the MAC: a new one was inserted at the top
+    SameType, // the last entry with the MAC has this type: nothing changed, even the subtype
+    Conflict, // the last entry with the MAC has another type: ask, then updateEntry() or not
 };
 
 struct MacAssociation

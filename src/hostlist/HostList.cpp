@@ -58,12 +58,10 @@ std::optional<int> lastOctetNumber(const QString &text)
 const QList<ColumnDef> &StandardColumns()
 {
     static const QList<ColumnDef> columns = {
-        {QStringLiteral("Default"), -1},    {QStringLiteral("Status"), 24},
-        {QStringLiteral("Device IP"), 28},  {QStringLiteral("DNS"), -1},
-        {QStringLiteral("Time"), 23},       {QStringLiteral("TTL"), 23},
-        {QStringLiteral("Device Type"), 10}, {QStringLiteral("Sub Type"), 10},
-        {QStringLiteral("Ports"), 30},      {QStringLiteral("MAC"), 32},
-        {QStringLiteral("MAC OUI"), 32},
+        {QStringLiteral("Default"), -1},     {QStringLiteral("Status"), 24},   {QStringLiteral("Device IP"), 28},
+        {QStringLiteral("DNS"), -1},         {QStringLiteral("Time"), 23},     {QStringLiteral("TTL"), 23},
+        {QStringLiteral("Device Type"), 10}, {QStringLiteral("Sub Type"), 10}, {QStringLiteral("Ports"), 30},
+        {QStringLiteral("MAC"), 32},         {QStringLiteral("MAC OUI"), 32},
     };
     return columns;
 }
@@ -82,7 +80,9 @@ int IPListCustomCompare(const QString &v1, const QString &v2)
     return first ? -1 : 1;
 }
 
-HostListModel::HostListModel(QObject *parent) : QAbstractItemModel(parent), m_columns(StandardColumns()) {}
+HostListModel::HostListModel(QObject *parent) : QAbstractItemModel(parent), m_columns(StandardColumns())
+{
+}
 
 // --- columns ---------------------------------------------------------------------------------
 

@@ -51,31 +51,31 @@ public:
     // Columns: removes every column, then adds one per entry, in order.
     void setColumns(const QList<ColumnDef> &columns);
     int columnTotal() const;
-    int ColumnIndex(const QString &caption) const;   // last match, -1 for none; case-sensitive
+    int ColumnIndex(const QString &caption) const; // last match, -1 for none; case-sensitive
     bool ColumnExists(const QString &caption) const;
-    QString ColumnCaption(int position) const;      // empty outside 0..count-1
-    int headerImage(int position) const;            // -1 outside the range
+    QString ColumnCaption(int position) const; // empty outside 0..count-1
+    int headerImage(int position) const;       // -1 outside the range
 
     // List operations. Group and row positions outside their range throw
     // QrvnError("Index out of bounds"); cell positions beyond a row's last cell throw
     // QrvnError("List index out of bounds (<position>)").
     void clear();
-    int addGroup(const QString &caption);           // returns the new group's position
+    int addGroup(const QString &caption); // returns the new group's position
     int groupCount() const;
     const HostGroup &group(int g) const;
     int groupRowCount(int g) const;
-    int appendRow(int g);                           // new row with no cells; returns its position
-    int insertRowAtTop(int g);                      // new row with no cells at position 0
-    int insertRow(int g, int i);                    // new row with no cells at position i (0..count)
+    int appendRow(int g);        // new row with no cells; returns its position
+    int insertRowAtTop(int g);   // new row with no cells at position 0
+    int insertRow(int g, int i); // new row with no cells at position i (0..count)
     const HostRow &row(int g, int i) const;
     void deleteRow(int g, int i);
     void appendCells(int g, int i, const QStringList &cells);
     // Cell of a row by column caption: cell ColumnIndex(caption) - 1.
     QString cell(int g, int i, const QString &caption) const;
     void setCell(int g, int i, const QString &caption, const QString &value);
-    void PadHostRows();                             // rows of group 0 with <= 12 cells get 13
-    void beginUpdate();                             // batch changes: views refresh once at endUpdate
-    void endUpdate();                               // (nests; each beginUpdate needs one endUpdate)
+    void PadHostRows(); // rows of group 0 with <= 12 cells get 13
+    void beginUpdate(); // batch changes: views refresh once at endUpdate
+    void endUpdate();   // (nests; each beginUpdate needs one endUpdate)
     bool isUpdating() const;
     // Sorts the rows of each group by the column at that position, now (rows added later are not
     // placed by it). -1, or any position outside the columns, means unsorted: nothing moves.
@@ -116,14 +116,14 @@ private:
     void checkGroup(int g) const;
     void checkRow(int g, int i) const;
     int checkedCellPosition(int g, int i, const QString &caption) const;
-    bool beginChange();                             // true when fine-grained signals are due
+    bool beginChange(); // true when fine-grained signals are due
     void emitGroupChanged(int g);
     void emitRowChanged(int g, int firstRow, int lastRow);
     void sortRows();
     bool sortsBefore(const QString &a, const QString &b) const;
     QString sortKey(const HostRow &row) const;
     bool groupInOrder(int g, int first, int last) const;
-    void keepSortTrue(int g, int row);              // after a change; -1 for every group or row
+    void keepSortTrue(int g, int row); // after a change; -1 for every group or row
 
     QList<ColumnDef> m_columns;
     QList<HostGroup> m_groups;

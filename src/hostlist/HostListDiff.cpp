@@ -25,7 +25,8 @@ QString CellOf(const QStringList &row, int position)
 HostSnapshot Snapshot(const QStringList &row, const int cells[6])
 {
     return HostSnapshot{CellOf(row, cells[0]).trimmed(), CellOf(row, cells[1]).trimmed().toUpper(),
-                        CellOf(row, cells[2]), CellOf(row, cells[3]), CellOf(row, cells[4]), CellOf(row, cells[5])};
+                        CellOf(row, cells[2]),           CellOf(row, cells[3]),
+                        CellOf(row, cells[4]),           CellOf(row, cells[5])};
 }
 
 QStringList Differences(const HostSnapshot &a, const HostSnapshot &b)

@@ -7,7 +7,9 @@ constexpr quintptr kGroupId = 0;
 
 } // namespace
 
-HostListGrouping::HostListGrouping(QObject *parent) : QAbstractProxyModel(parent) {}
+HostListGrouping::HostListGrouping(QObject *parent) : QAbstractProxyModel(parent)
+{
+}
 
 void HostListGrouping::setSourceModel(QAbstractItemModel *source)
 {

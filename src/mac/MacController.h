@@ -35,10 +35,10 @@ struct MacEngines
     HttpTransport download; // performs the vendor list's GET
 };
 
-inline constexpr char AlienNetworkTitle[] =
-    QT_TRANSLATE_NOOP("MacController", "The MAC Address reported will not be correct or even valid");
-inline constexpr char AlienNetworkText[] =
-    QT_TRANSLATE_NOOP("MacController", "You are trying to retrieve the MAC of an alien network");
+inline constexpr char AlienNetworkTitle[] = QT_TRANSLATE_NOOP(
+    "MacController", "The MAC Address reported will not be correct or even valid");
+inline constexpr char AlienNetworkText[] = QT_TRANSLATE_NOOP("MacController",
+                                                             "You are trying to retrieve the MAC of an alien network");
 
 // Whether the retrieval warns: the network of the first row's address is not this computer's
 // (exact comparison of the network texts).

@@ -26,7 +26,7 @@ struct MacRetrievalRequest
 
 struct MacRetrievalResult
 {
-    QStringList addresses;       // as requested
+    QStringList addresses;        // as requested
     QHash<QString, QString> macs; // address -> MAC text, one for every requested address
     OuiIndex vendors;             // the vendor list as it was read for this retrieval
 };

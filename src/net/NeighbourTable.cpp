@@ -123,8 +123,8 @@ NeighbourDump KernelNeighbourTable::dump() const
     request.body.ndm_family = AF_INET;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(s.get(), &request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel)
-        < 0) {
+    if (::sendto(s.get(), &request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) <
+        0) {
         table.error = QStringLiteral("Cannot ask for the neighbour table: ") + qt_error_string(errno);
         return table;
     }

@@ -59,7 +59,7 @@ std::optional<DefaultRoute> ParseDefaultRoute(const QString &routeTable)
             continue;
         if (best && metric >= bestMetric)
             continue;
-        best = DefaultRoute {columns.at(0), gateway == 0 ? QString() : DottedText(gateway)};
+        best = DefaultRoute{columns.at(0), gateway == 0 ? QString() : DottedText(gateway)};
         bestMetric = metric;
     }
     return best;

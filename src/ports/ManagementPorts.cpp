@@ -110,11 +110,12 @@ AddPortOutcome AddPort(const QList<PortEntry> &ports, const QString &portText, c
         if (PortNumberOf(entry.value(0)) == quint16(*port)) {
             outcome.title = QStringLiteral("Invalid User Input");
             const QString description = entry.value(1);
-            outcome.message = description.isEmpty()
-                ? QCoreApplication::translate("ManagementPorts", "Port %1 is already in the list").arg(*port)
-                : QCoreApplication::translate("ManagementPorts", "Port %1 is already in the list as \"%2\"")
-                      .arg(*port)
-                      .arg(description);
+            outcome.message =
+                description.isEmpty()
+                    ? QCoreApplication::translate("ManagementPorts", "Port %1 is already in the list").arg(*port)
+                    : QCoreApplication::translate("ManagementPorts", "Port %1 is already in the list as \"%2\"")
+                          .arg(*port)
+                          .arg(description);
             return outcome;
         }
     }

@@ -118,9 +118,9 @@ private:
     {
         quint32 address = 0;
         quint16 port = 0;
-        int first = 0;   // first probe number
-        int count = 0;   // probes in the chain
-        int next = 0;    // the member the next attempt decides
+        int first = 0; // first probe number
+        int count = 0; // probes in the chain
+        int next = 0;  // the member the next attempt decides
         bool inFlight = false;
     };
     void decide(int probe, bool open);

@@ -81,7 +81,7 @@ ReportReading ReadReportLinesForComparison(const QStringList &lines, const QStri
     }
     if (parsed.status == ParsedReport::Rejected) {
         result.error = QStringLiteral("Cannot compare ") + path + QStringLiteral(": ") +
-            ReportRejectionText(lines.first());
+                       ReportRejectionText(lines.first());
         return result;
     }
     ComparedReport &r = result.report;
@@ -124,15 +124,15 @@ QString PairingProblem(const ComparedReport &earlier, const ComparedReport &late
 {
     const QString only = QStringLiteral(": only reports of one network can be compared");
     if (!earlier.network.isEmpty() && !later.network.isEmpty() && earlier.network != later.network) {
-        return QStringLiteral("%1 is of the network %2 and %3 of %4").arg(earlier.name, earlier.network, later.name,
-                                                                          later.network) +
-            only;
+        return QStringLiteral("%1 is of the network %2 and %3 of %4")
+                   .arg(earlier.name, earlier.network, later.name, later.network) +
+               only;
     }
     // One address range can be two networks: the same private range at home and at the office.
     if (!earlier.gatewayMac.isEmpty() && !later.gatewayMac.isEmpty() && earlier.gatewayMac != later.gatewayMac) {
         return QStringLiteral("%1 and %2 were saved behind other gateways (%3 and %4)")
                    .arg(earlier.name, later.name, earlier.gatewayMac, later.gatewayMac) +
-            only;
+               only;
     }
     return QString();
 }

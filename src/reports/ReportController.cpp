@@ -102,11 +102,13 @@ QDate ReportController::today() const
 
 void ReportController::Menu_SaveExecute()
 {
-    const QString name = NetworkReportName(m_ctx.session.gatewayMac(), m_ctx.networkText ? m_ctx.networkText() : QString());
+    const QString name = NetworkReportName(m_ctx.session.gatewayMac(),
+                                           m_ctx.networkText ? m_ctx.networkText() : QString());
     // The name comes from the network box: it must not lead out of the storage directory.
     if (!IsPlainFileName(name)) {
         m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
-                               QCoreApplication::translate("ReportController", "The network box holds no network to name the report after"));
+                               QCoreApplication::translate(
+                                   "ReportController", "The network box holds no network to name the report after"));
         return;
     }
     SaveReport(storageDirectory() + name + ReportExtension);
@@ -400,8 +402,9 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
     preview.secondButton = single ? QStringLiteral("View") : QStringLiteral("Cancel");
     preview.instruction = QStringLiteral("Report Title: ") + fields.title;
     preview.details = QStringLiteral("Created on: ") + fields.createdOn + CrLf + QStringLiteral("Last Updated: ") +
-        fields.lastUpdated + CrLf + QStringLiteral("Report Header Version: ") + QString::number(header.version) +
-        CrLf + QStringLiteral("Report Version: ") + header.reportVersion;
+                      fields.lastUpdated + CrLf + QStringLiteral("Report Header Version: ") +
+                      QString::number(header.version) + CrLf + QStringLiteral("Report Version: ") +
+                      header.reportVersion;
     preview.refused = refused;
 
     switch (m_ctx.questions.askDrop(preview)) {
@@ -423,7 +426,8 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
             RefreshReportsMenu();
         if (!alreadyStored.isEmpty()) {
             m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Already in Storage"),
-                                   QCoreApplication::translate("ReportController", "Kept as it is in the report storage: ") +
+                                   QCoreApplication::translate("ReportController",
+                                                               "Kept as it is in the report storage: ") +
                                        alreadyStored.join(QStringLiteral(", ")));
         }
         if (!notStored.isEmpty())
@@ -467,7 +471,8 @@ void ReportController::SetReportTitle()
         break;
     }
     if (!IsValidName(candidate)) {
-        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"), QCoreApplication::translate("ReportController", "Error in title name"));
+        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
+                               QCoreApplication::translate("ReportController", "Error in title name"));
         return;
     }
     m_report.title = candidate;
@@ -479,15 +484,16 @@ ReportQuestions::Details ReportController::details() const
     ReportQuestions::Details d;
     d.instruction = QStringLiteral("Report Title: ") + m_report.title;
     d.content = QStringLiteral("Created on: ") + m_report.createdOn + CrLf + QStringLiteral("Last Updated: ") +
-        m_report.lastUpdated;
+                m_report.lastUpdated;
     // What the list on show holds, beside what the report file says.
     const QDateTime scanned = m_ctx.session.lastScanTime();
     d.content += CrLf + tr("Network: %1").arg(listNetworks().join(QStringLiteral(", "))) + CrLf +
-        tr("Hosts: %1").arg(HostCount(m_ctx.list)) + CrLf +
-        tr("Scan Time: %1")
-            .arg(scanned.isValid() ? m_locale.toString(scanned, QLocale::ShortFormat) : tr("no scan of this list"));
+                 tr("Hosts: %1").arg(HostCount(m_ctx.list)) + CrLf +
+                 tr("Scan Time: %1")
+                     .arg(scanned.isValid() ? m_locale.toString(scanned, QLocale::ShortFormat)
+                                            : tr("no scan of this list"));
     d.details = QStringLiteral("Report Header Version: ") + QString::number(m_report.headerVersion) + CrLf +
-        QStringLiteral("SHA1 Signature: ") + m_report.signature;
+                QStringLiteral("SHA1 Signature: ") + m_report.signature;
     d.footer = QStringLiteral("Report Version: ") + m_report.reportVersion;
     return d;
 }

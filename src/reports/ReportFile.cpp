@@ -54,14 +54,15 @@ QString ReportStructureError(const QStringList &lines, const QString &path)
 {
     if (lines.size() < 4) {
         return QStringLiteral("Cannot load ") + path +
-            QStringLiteral(": a report has at least four lines (version, title and dates, columns, notes); this file "
-                           "has ") +
-            QString::number(lines.size());
+               QStringLiteral(
+                   ": a report has at least four lines (version, title and dates, columns, notes); this file "
+                   "has ") +
+               QString::number(lines.size());
     }
     if (!ReadReportHeader(lines.at(1))) {
         return QStringLiteral("Cannot load ") + path +
-            QStringLiteral(": its second line must hold the title, the created-on date and the last-updated date, "
-                           "each followed by \";\"");
+               QStringLiteral(": its second line must hold the title, the created-on date and the last-updated date, "
+                              "each followed by \";\"");
     }
     return QString();
 }

@@ -81,10 +81,10 @@ QByteArray HostListJson(const HostListModel &list, const ScanFacts &facts)
     }
     QJsonObject top;
     top.insert(QStringLiteral("network"), facts.network);
-    top.insert(QStringLiteral("scan_time"), facts.scanTime.isValid()
-                                                ? QJsonValue(facts.scanTime.toOffsetFromUtc(facts.scanTime.offsetFromUtc())
-                                                                 .toString(Qt::ISODate))
-                                                : QJsonValue(QJsonValue::Null));
+    top.insert(QStringLiteral("scan_time"),
+               facts.scanTime.isValid()
+                   ? QJsonValue(facts.scanTime.toOffsetFromUtc(facts.scanTime.offsetFromUtc()).toString(Qt::ISODate))
+                   : QJsonValue(QJsonValue::Null));
     top.insert(QStringLiteral("version"), facts.version);
     top.insert(QStringLiteral("hosts"), hosts);
     return QJsonDocument(top).toJson(QJsonDocument::Indented);

@@ -99,8 +99,8 @@ void ArpOnlyCheck::poll()
     const NeighbourDump table = m_neighbours();
     // A table that could not be read whole decides nothing: a missing entry must mean FAILED.
     if (table.error.isEmpty()) {
-        const ArpOnlyCandidates now =
-            ArpOnlyCandidatesOf(m_result, table.entries, m_localAddress, m_scanAgeMs + m_elapsed.elapsed());
+        const ArpOnlyCandidates now = ArpOnlyCandidatesOf(m_result, table.entries, m_localAddress,
+                                                          m_scanAgeMs + m_elapsed.elapsed());
         QList<ArpOnlyHost> still;
         for (const ArpOnlyHost &h : std::as_const(m_pending)) {
             if (const ArpOnlyHost *confirmed = Find(now.confirmed, h.address))

@@ -30,8 +30,7 @@ QString GatewayHintText(const QString &address, const QString &mac)
     return QStringLiteral("Gateway IP : ") + address + QStringLiteral("\r\n") + QStringLiteral("Gateway MAC: ") + mac;
 }
 
-GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp,
-                                     std::shared_ptr<const RoutingTable> routes,
+GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp, std::shared_ptr<const RoutingTable> routes,
                                      std::function<QString(const QString &address)> resolveMac)
 {
     GatewayDiscoveryOps ops;
@@ -105,8 +104,8 @@ void GatewayDiscovery::start()
     m_lookupId = -1;
     const QString host = QString::fromLatin1(ServerNames::ProbeHost);
     m_lookupInFlight = true;
-    const int id =
-        m_ops.lookupHost(host, this, [this, generation](const QString &address) { lookupDone(generation, address); });
+    const int id = m_ops.lookupHost(host, this,
+                                    [this, generation](const QString &address) { lookupDone(generation, address); });
     if (m_lookupInFlight && generation == m_generation)
         m_lookupId = id; // a lookup that completed at once has nothing left to abort
 }

@@ -33,8 +33,7 @@ class RoutingTable;
 class SharedIcmpSocket;
 
 // QHostInfo, the program's shared ICMP socket and the routing table; the MAC lookup is handed in.
-GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp,
-                                     std::shared_ptr<const RoutingTable> routes,
+GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp, std::shared_ptr<const RoutingTable> routes,
                                      std::function<QString(const QString &address)> resolveMac);
 
 // Finds the default gateway: one echo with TTL 1 towards the probe host, whose answer's sender
@@ -46,8 +45,7 @@ class GatewayDiscovery : public QObject
     Q_OBJECT
 
 public:
-    enum class Source
-    {
+    enum class Source {
         EchoAnswer,
         RoutingTable,
     };

@@ -22,8 +22,8 @@ QString AddressToText(quint32 networkOrder)
 {
     unsigned char bytes[4];
     std::memcpy(bytes, &networkOrder, sizeof bytes);
-    return QString::number(bytes[0]) + u'.' + QString::number(bytes[1]) + u'.' + QString::number(bytes[2]) + u'.'
-        + QString::number(bytes[3]);
+    return QString::number(bytes[0]) + u'.' + QString::number(bytes[1]) + u'.' + QString::number(bytes[2]) + u'.' +
+           QString::number(bytes[3]);
 }
 
 quint32 TextToAddress(const QString &text)

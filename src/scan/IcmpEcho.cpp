@@ -21,9 +21,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -126,15 +126,15 @@ OpenedIcmpSocket OpenIcmpSocketImpl(IcmpSocketKind kind)
     }
     // A kernel without ping sockets answers EPROTONOSUPPORT/EAFNOSUPPORT: the raw socket's
     // verdict alone decides then.
-    const bool datagramRefused = IsPermissionError(datagramErr) || datagramErr == EPROTONOSUPPORT
-                                 || datagramErr == EAFNOSUPPORT || datagramErr == ESOCKTNOSUPPORT;
+    const bool datagramRefused = IsPermissionError(datagramErr) || datagramErr == EPROTONOSUPPORT ||
+                                 datagramErr == EAFNOSUPPORT || datagramErr == ESOCKTNOSUPPORT;
     if (datagramRefused && IsPermissionError(rawErr)) {
         r.error = EchoError::NotPermitted;
         r.errorText = IcmpNotPermittedMessage();
     } else {
         r.error = EchoError::SocketError;
-        r.errorText = QStringLiteral("Cannot open an ICMP socket: ")
-                      + ErrnoText(IsPermissionError(rawErr) ? datagramErr : rawErr);
+        r.errorText = QStringLiteral("Cannot open an ICMP socket: ") +
+                      ErrnoText(IsPermissionError(rawErr) ? datagramErr : rawErr);
     }
     return r;
 }
@@ -265,8 +265,8 @@ bool EchoJudge::take(const IcmpMatch &match, EchoResult &result)
         if (IsOwnStackError(match, m_probe.destination, *m_own)) {
             result.replied = false;
             result.error = EchoError::LocalFailure;
-            result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination)
-                               + QStringLiteral(": this computer could not reach it");
+            result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination) +
+                               QStringLiteral(": this computer could not reach it");
             result.fromAddress = AddressToText(match.sender);
             result.icmpType = match.type;
             result.icmpCode = match.code;
@@ -304,7 +304,8 @@ EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dat
     probe.id = probe.checkId ? ProcessEchoId() : 0;
     const quint64 cookie = QRandomGenerator::global()->generate64();
     const size_t size = static_cast<size_t>(std::clamp(dataSize, 0, MaxDataSize));
-    probe.cookie = QByteArray(reinterpret_cast<const char *>(&cookie), qsizetype(std::min<size_t>(EchoCookieSize, size)));
+    probe.cookie = QByteArray(reinterpret_cast<const char *>(&cookie),
+                              qsizetype(std::min<size_t>(EchoCookieSize, size)));
     return probe;
 }
 
@@ -332,8 +333,8 @@ QString IcmpNotPermittedMessage()
     return QStringLiteral("ICMP is not permitted for this user: neither a ping socket "
                           "(net.ipv4.ping_group_range does not include your group) nor a raw socket (the "
                           "program lacks cap_net_raw) could be opened. Allow it with: sudo sysctl -w "
-                          "net.ipv4.ping_group_range=\"0 2147483647\", or: sudo setcap cap_net_raw+p ")
-           + ProgramPath();
+                          "net.ipv4.ping_group_range=\"0 2147483647\", or: sudo setcap cap_net_raw+p ") +
+           ProgramPath();
 }
 
 IcmpPermission CheckIcmpPermission(IcmpSocketKind kind)
@@ -394,8 +395,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     for (int attempt = 1;; ++attempt) {
         sent = Clock::now();
         if (::sendto(fd, packet.constData(), static_cast<size_t>(packet.size()), 0,
-                     reinterpret_cast<const sockaddr *>(&to), sizeof to)
-            == packet.size())
+                     reinterpret_cast<const sockaddr *>(&to), sizeof to) == packet.size())
             break;
         const int err = errno;
         if (attempt >= SendAttempts || err == EPERM || err == EACCES || err == EINVAL || err == EMSGSIZE) {
@@ -434,11 +434,12 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
             if (result.error == EchoError::LocalFailure)
                 return result;
             result.error = EchoError::Timeout;
-            result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ")
-                               + QString::number(m_timeoutMs) + QStringLiteral(" ms");
+            result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ") +
+                               QString::number(m_timeoutMs) + QStringLiteral(" ms");
             if (result.icmpType >= 0)
-                result.errorText += QStringLiteral(" (") + result.fromAddress
-                                    + QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
+                result.errorText +=
+                    QStringLiteral(" (") + result.fromAddress +
+                    QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
             return result;
         }
     }

@@ -11,16 +11,14 @@ class Interfaces;
 // ICMP echo (RFC 792) over an unprivileged ICMP datagram ("ping") socket, or over a raw socket
 // when the program holds CAP_NET_RAW. Synchronous and unaware of threads: one client per thread.
 
-enum class IcmpSocketKind
-{
+enum class IcmpSocketKind {
     Auto,     // a ping socket when allowed, else a raw socket
     Datagram, // SOCK_DGRAM, IPPROTO_ICMP (net.ipv4.ping_group_range)
     Raw,      // SOCK_RAW, IPPROTO_ICMP (CAP_NET_RAW)
 };
 
 // What ends a request as answered.
-enum class EchoAnswers
-{
+enum class EchoAnswers {
     // Only the echo reply to this request, from the probed address: a sweep must never list a
     // host because a router said it cannot reach it.
     ReplyOnly,
@@ -29,8 +27,7 @@ enum class EchoAnswers
     ReplyOrError,
 };
 
-enum class EchoError
-{
+enum class EchoError {
     None,         // an answer arrived (see EchoAnswers)
     Timeout,      // nothing answering this request arrived within the time-out
     BadAddress,   // the destination is not a dotted IPv4 address

@@ -88,8 +88,8 @@ IcmpMatch FromRawSocket(ByteReader packet, const EchoSignature &probe)
     header.skip(6); // checksum and the unused word
     quint32 quotedSource = 0;
     quint32 quotedDestination = 0;
-    if (ReadIpv4Header(header, quotedSource, quotedDestination) && quotedDestination == probe.destination
-        && IsOurRequest(header, probe))
+    if (ReadIpv4Header(header, quotedSource, quotedDestination) && quotedDestination == probe.destination &&
+        IsOurRequest(header, probe))
         match = {Kind::Error, source, type, code};
     return match;
 }
@@ -163,8 +163,8 @@ IcmpMatch MatchIcmpReply(const ReceivedIcmp &received, const EchoSignature &prob
 
 bool IsOwnStackError(const IcmpMatch &match, quint32 destination, const InterfaceList &own)
 {
-    return match.kind == IcmpMatch::Kind::Error && match.sender != destination
-           && own.ownsAddress(AddressToText(match.sender));
+    return match.kind == IcmpMatch::Kind::Error && match.sender != destination &&
+           own.ownsAddress(AddressToText(match.sender));
 }
 
 quint16 InternetChecksum(const unsigned char *data, size_t length)

@@ -23,8 +23,7 @@ struct EchoSignature
 };
 
 // Where received bytes come from, and so what they hold.
-enum class IcmpInput
-{
+enum class IcmpInput {
     RawSocket,  // an IPv4 header and then the ICMP message
     PingSocket, // the ICMP message alone, as recvfrom() gives it on a ping socket
     ErrorQueue, // recvmsg(MSG_ERRQUEUE) on a ping socket: our request as the error quoted it,
@@ -41,8 +40,7 @@ struct ReceivedIcmp
 
 struct IcmpMatch
 {
-    enum class Kind
-    {
+    enum class Kind {
         NotOurs,   // another probe's, another program's, or malformed
         EchoReply, // the echo reply to our request
         Error,     // an ICMP error (unreachable, time exceeded, ...) about our request

@@ -205,20 +205,20 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
     result = waiter.result;
     result.ttl = request.ttl;
     if (waiter.over && result.replied) {
-        result.timeMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::max(waiter.answeredAt, sent) - sent)
-                                .count());
+        result.timeMs = int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::max(waiter.answeredAt, sent) - sent).count());
         return result;
     }
     result.replied = false;
     result.timeMs = -1;
     if (result.error != EchoError::LocalFailure) {
         result.error = EchoError::Timeout;
-        result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ")
-                           + QString::number(request.timeoutMs) + QStringLiteral(" ms");
+        result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ") +
+                           QString::number(request.timeoutMs) + QStringLiteral(" ms");
         if (result.icmpType >= 0)
-            result.errorText += QStringLiteral(" (") + result.fromAddress
-                                + QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
+            result.errorText +=
+                QStringLiteral(" (") + result.fromAddress +
+                QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
     }
     return result;
 }
@@ -312,9 +312,9 @@ QString DropNetRaw()
         return QStringLiteral("cannot read the capabilities: ") + ErrnoText(errno);
     const cap_value_t netRaw[] = {CAP_NET_RAW};
     QString error;
-    if (cap_set_flag(caps, CAP_EFFECTIVE, 1, netRaw, CAP_CLEAR) != 0
-        || cap_set_flag(caps, CAP_PERMITTED, 1, netRaw, CAP_CLEAR) != 0
-        || cap_set_flag(caps, CAP_INHERITABLE, 1, netRaw, CAP_CLEAR) != 0 || cap_set_proc(caps) != 0)
+    if (cap_set_flag(caps, CAP_EFFECTIVE, 1, netRaw, CAP_CLEAR) != 0 ||
+        cap_set_flag(caps, CAP_PERMITTED, 1, netRaw, CAP_CLEAR) != 0 ||
+        cap_set_flag(caps, CAP_INHERITABLE, 1, netRaw, CAP_CLEAR) != 0 || cap_set_proc(caps) != 0)
         error = QStringLiteral("cannot give up cap_net_raw: ") + ErrnoText(errno);
     cap_free(caps);
     return error;

@@ -68,7 +68,9 @@ NetworkCheck CheckNetworkText(const QString &text)
         if (value < 0 || value > 255) {
             r.refusal = ScanRefusal::InvalidInput;
             r.title = InvalidUserInput();
-            r.message = QCoreApplication::translate("NetworkScan", "'%1' is not a number from 0 to 255. ").arg(parts[k]) + NetworkExample();
+            r.message =
+                QCoreApplication::translate("NetworkScan", "'%1' is not a number from 0 to 255. ").arg(parts[k]) +
+                NetworkExample();
             return r;
         }
         network += QString::number(value) + u'.';

@@ -13,8 +13,7 @@
 
 // Why a scan request was refused. Nothing has changed when it is: not the network box, not the
 // History menu, not the host list.
-enum class ScanRefusal
-{
+enum class ScanRefusal {
     None,
     Busy,            // a long operation is running already: show as the status text
     InvalidInput,    // show through Notify with `title`
@@ -27,9 +26,9 @@ struct NetworkCheck
 {
     bool ok = false;
     ScanRefusal refusal = ScanRefusal::None;
-    QString title;   // "Invalid User Input" for InvalidInput
-    QString message; // the text to show when refused
-    QString network; // the normalised network text: 192.168.1.77 -> 192.168.1.0
+    QString title;    // "Invalid User Input" for InvalidInput
+    QString message;  // the text to show when refused
+    QString network;  // the normalised network text: 192.168.1.77 -> 192.168.1.0
     quint32 base = 0; // the network's .0 address, host byte order
 };
 
@@ -51,8 +50,8 @@ struct SweepAnswer
 // What one sweep found, in address order.
 struct SweepResult
 {
-    QString network;    // e.g. 192.168.1.0
-    int sweep = 1;      // 1 for the first sweep, 2 for the second of a thorough scan
+    QString network; // e.g. 192.168.1.0
+    int sweep = 1;   // 1 for the first sweep, 2 for the second of a thorough scan
     int sweeps = 1;
     std::vector<SweepAnswer> answers;
     // Hosts of an on-link network that answered ARP but not the echo, when they are listed.

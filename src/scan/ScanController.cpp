@@ -41,7 +41,8 @@ QString ScanFinishedText(int devicesFound)
 
 QString ScanFinishedText(int devicesFound, int foundByArpOnly)
 {
-    return ScanFinishedText(devicesFound) + QCoreApplication::translate("ScanController", ", %1 more by ARP only").arg(foundByArpOnly);
+    return ScanFinishedText(devicesFound) +
+           QCoreApplication::translate("ScanController", ", %1 more by ARP only").arg(foundByArpOnly);
 }
 
 ScanController::ScanController(ScanEngines engines, Context context, QObject *parent)
@@ -195,8 +196,8 @@ void ScanController::sweepFinished(const SweepResult &result)
         hosts.append({a.addressText(), QString::number(a.timeMs), QString::number(a.ttl)});
     const QrvnOptions &o = m_ctx.options.options();
     try {
-        if (ShouldRebuild(o.alwaysRefresh, m_ctx.session.reportLoaded(), o.keepPrevious,
-                          m_ctx.session.startupNetwork(), result.network)) {
+        if (ShouldRebuild(o.alwaysRefresh, m_ctx.session.reportLoaded(), o.keepPrevious, m_ctx.session.startupNetwork(),
+                          result.network)) {
             // The gateway is read now: discovery may have finished while the sweep ran.
             const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
             RebuildFromSweep(m_ctx.list, hosts, HostMarks{local, m_ctx.session.gatewayAddress()});

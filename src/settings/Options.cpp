@@ -1,8 +1,12 @@
 #include "settings/Options.h"
 
-OptionsStore::OptionsStore(QObject *parent) : QObject(parent) {}
+OptionsStore::OptionsStore(QObject *parent) : QObject(parent)
+{
+}
 
-OptionsStore::OptionsStore(const QrvnOptions &initial, QObject *parent) : QObject(parent), m_options(initial) {}
+OptionsStore::OptionsStore(const QrvnOptions &initial, QObject *parent) : QObject(parent), m_options(initial)
+{
+}
 
 void OptionsStore::set(const QrvnOptions &options)
 {

@@ -11,30 +11,30 @@
 struct QrvnOptions
 {
     // Options window, "General" page.
-    bool alwaysRefresh = false;       // "Always Refresh List": every sweep rebuilds the list
-    bool scanEveryMinute = false;     // "Scan Every 1 Minute" (not stored)
-    bool thorough = false;            // "Thorough Scan": two sweeps
-    bool alternatePortScan = false;   // "Alternate Port Scan Method" (not stored)
-    bool alwaysScanPorts = false;     // "Always Scan Ports"
+    bool alwaysRefresh = false;        // "Always Refresh List": every sweep rebuilds the list
+    bool scanEveryMinute = false;      // "Scan Every 1 Minute" (not stored)
+    bool thorough = false;             // "Thorough Scan": two sweeps
+    bool alternatePortScan = false;    // "Alternate Port Scan Method" (not stored)
+    bool alwaysScanPorts = false;      // "Always Scan Ports"
     bool exitButtonTerminates = false; // "Exit Button Terminates Application" (not stored)
     bool resolveManufacturers = false; // "Resolve Manufacturer's" (on when the vendor list exists)
-    bool vendorListPresent = false;   // "OUI List Present": the vendor list file exists (not stored)
-    int theme = 0;                    // index into Themes(); -1 for none selected
-    bool showSubtypes = false;        // "Show Subtypes" (not stored)
-    bool fullShadow = false;          // "Full Shadow"
-    bool keepPrevious = true;         // "Do not remove results of a previous scan"
-    bool showPorts = false;           // "Show Ports": shows the column at position 4
-    bool vendorGrouping = false;      // "Activate Grouping" of the statistics (not stored)
-    int vendorGroupingLevel = 3;      // its level, 0..10 (not stored)
-    int language = 0;                 // entry of the language list (not stored)
-    bool listArpOnlyHosts = false;    // "List hosts that ignore ping": hosts that answer ARP only
+    bool vendorListPresent = false;    // "OUI List Present": the vendor list file exists (not stored)
+    int theme = 0;                     // index into Themes(); -1 for none selected
+    bool showSubtypes = false;         // "Show Subtypes" (not stored)
+    bool fullShadow = false;           // "Full Shadow"
+    bool keepPrevious = true;          // "Do not remove results of a previous scan"
+    bool showPorts = false;            // "Show Ports": shows the column at position 4
+    bool vendorGrouping = false;       // "Activate Grouping" of the statistics (not stored)
+    int vendorGroupingLevel = 3;       // its level, 0..10 (not stored)
+    int language = 0;                  // entry of the language list (not stored)
+    bool listArpOnlyHosts = false;     // "List hosts that ignore ping": hosts that answer ARP only
     // "Port Scanner" page: the management ports, top to bottom.
     QList<PortEntry> managementPorts = DefaultManagementPorts();
 
     // The main window's switches, read at the end of a scan.
-    bool resolveMacAddresses = true;  // "Resolve MAC Addresses"
-    bool portScan = false;            // "Port Scan"
-    bool reverseDns = false;          // "Reverse DNS Lookup"
+    bool resolveMacAddresses = true; // "Resolve MAC Addresses"
+    bool portScan = false;           // "Port Scan"
+    bool reverseDns = false;         // "Reverse DNS Lookup"
 
     bool operator==(const QrvnOptions &) const = default;
 };

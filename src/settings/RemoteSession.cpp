@@ -23,11 +23,10 @@ void Call(const QDBusConnection &bus, const QDBusMessage &call, int timeoutMs, Q
           std::function<void(const QDBusMessage &reply)> next)
 {
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [watcher, next = std::move(next)] {
-                         watcher->deleteLater();
-                         next(watcher->reply());
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, next = std::move(next)] {
+        watcher->deleteLater();
+        next(watcher->reply());
+    });
 }
 
 QString SessionPathOf(const QDBusMessage &reply)
@@ -39,12 +38,12 @@ QString SessionPathOf(const QDBusMessage &reply)
 
 void AskRemoteProperty(const QDBusConnection &bus, const QString &path, int timeoutMs, QObject *context, Answer answer)
 {
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(Service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(Service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
     get << SessionInterface << QStringLiteral("Remote");
     Call(bus, get, timeoutMs, context, [answer = std::move(answer)](const QDBusMessage &reply) {
-        answer(reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
-               && qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toBool());
+        answer(reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+               qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toBool());
     });
 }
 
@@ -56,10 +55,12 @@ void AskIsRemoteSession(const QDBusConnection &bus, uint pid, QObject *context, 
         return;
     if (!bus.isConnected()) {
         // Still later, never inside the call: the caller sees one behaviour.
-        QMetaObject::invokeMethod(context, [answer = std::move(answer)] { answer(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [answer = std::move(answer)] { answer(false); }, Qt::QueuedConnection);
         return;
     }
-    QDBusMessage byPid = QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface, QStringLiteral("GetSessionByPID"));
+    QDBusMessage byPid = QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface,
+                                                        QStringLiteral("GetSessionByPID"));
     byPid << pid;
     Call(bus, byPid, timeoutMs, context,
          [bus, context, timeoutMs, answer = std::move(answer)](const QDBusMessage &reply) mutable {
@@ -69,8 +70,8 @@ void AskIsRemoteSession(const QDBusConnection &bus, uint pid, QObject *context, 
                  return;
              }
              // No session for this process (a terminal, a service): logind's "auto" session.
-             QDBusMessage automatic =
-                 QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface, QStringLiteral("GetSession"));
+             QDBusMessage automatic = QDBusMessage::createMethodCall(Service, ManagerPath, ManagerInterface,
+                                                                     QStringLiteral("GetSession"));
              automatic << QStringLiteral("auto");
              Call(bus, automatic, timeoutMs, context,
                   [bus, context, timeoutMs, answer = std::move(answer)](const QDBusMessage &autoReply) mutable {

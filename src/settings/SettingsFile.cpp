@@ -231,12 +231,11 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
         if (onDesk(left) && onDesk(top))
             s.position = QPoint(*left, *top);
         else if (left && top)
-            s.problems.append(problem(onDesk(left) ? TopLine : LeftLine,
-                                      QStringLiteral("'%1' is not a window position")
-                                          .arg(lines.at(onDesk(left) ? TopLine : LeftLine))));
+            s.problems.append(problem(
+                onDesk(left) ? TopLine : LeftLine,
+                QStringLiteral("'%1' is not a window position").arg(lines.at(onDesk(left) ? TopLine : LeftLine))));
         else
-            s.problems.append(problem(left ? TopLine : LeftLine,
-                                      notANumber(lines.at(left ? TopLine : LeftLine))));
+            s.problems.append(problem(left ? TopLine : LeftLine, notANumber(lines.at(left ? TopLine : LeftLine))));
     }
 
     if (count > HeightLine) {
@@ -245,8 +244,9 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
         if (width && height && *width > 0 && *height > 0 && *width <= MaxPixels && *height <= MaxPixels)
             s.clientSize = QSize(*width, *height);
         else
-            s.problems.append(problem(WidthLine, QStringLiteral("'%1' by '%2' is not a window size")
-                                                     .arg(lines.at(WidthLine), lines.at(HeightLine))));
+            s.problems.append(problem(
+                WidthLine,
+                QStringLiteral("'%1' by '%2' is not a window size").arg(lines.at(WidthLine), lines.at(HeightLine))));
     }
 
     if (count > WidthsLine && lines.at(CaptionsLine).contains(QLatin1Char(','))) {
@@ -260,7 +260,8 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
                 if (width && *width > 0 && *width <= MaxPixels)
                     column.width = width;
                 else
-                    s.problems.append(problem(WidthsLine, QStringLiteral("'%1' is not a column width").arg(widths.at(j))));
+                    s.problems.append(
+                        problem(WidthsLine, QStringLiteral("'%1' is not a column width").arg(widths.at(j))));
             }
             columns.append(column);
         }

@@ -46,8 +46,8 @@ struct StoredSettings
     QStringList history;
     // Lines 1 to 9 land in their fields; every other field keeps the value it came in with.
     QrvnOptions options;
-    std::optional<QPoint> position;      // lines 10, 11
-    std::optional<QSize> clientSize;     // lines 12, 13
+    std::optional<QPoint> position;              // lines 10, 11
+    std::optional<QSize> clientSize;             // lines 12, 13
     std::optional<QList<ColumnSetting>> columns; // lines 14, 15
     // "line N: why" for every value that was left at its default.
     QStringList problems;
@@ -89,7 +89,7 @@ QString WriteSettingsFile(const QString &directory, const QStringList &lines);
 // written, the session is not remote, no vendor list is present.
 struct SettingsEngines
 {
-    QString directory;                       // where QRVNSettings.txt lives; empty: nowhere
+    QString directory; // where QRVNSettings.txt lives; empty: nowhere
     // Asks whether the desktop session is a remote one; the answer comes later, on the
     // context's thread (never before the call returns).
     std::function<void(QObject *context, std::function<void(bool remote)> answer)> remoteSession;

@@ -14,8 +14,20 @@ bool isAtomChar(quint8 b)
     if (b < 0x21 || b == 0x7F)
         return false;
     switch (b) {
-    case '"': case '(': case ')': case ',': case '.': case '/': case ':': case ';':
-    case '<': case '>': case '@': case '[': case '\\': case ']':
+    case '"':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '>':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
         return false;
     default:
         return true;

@@ -18,9 +18,8 @@ inline constexpr char ReportSenderName[] = "QRVN Report";
 bool ValidateEmailAddress(const QString &address);
 
 // Where the validator stopped, so that the user can be told what to mend.
-enum class EmailAddressProblem
-{
-    None,             // valid
+enum class EmailAddressProblem {
+    None, // valid
     Empty,
     NoAt,             // the text ends before an "@" and a domain
     LocalPart,        // a character the part before "@" cannot hold there

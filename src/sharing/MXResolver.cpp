@@ -107,7 +107,8 @@ TMXResolver::TMXResolver(const QString &domain, const MxResolverConfig &config) 
     if (!config.systemServer || !config.exchange)
         return;
     try {
-        m_server = ChooseDnsServer(config.systemServer(), int(QRandomGenerator::global()->bounded(int(FallbackDnsServers.size()))));
+        m_server = ChooseDnsServer(config.systemServer(),
+                                   int(QRandomGenerator::global()->bounded(int(FallbackDnsServers.size()))));
         const quint16 id = NewMxQueryId();
         const QByteArray query = EncodeMxQuery(domain, id);
         if (query.isEmpty())
@@ -121,7 +122,8 @@ TMXResolver::TMXResolver(const QString &domain, const MxResolverConfig &config) 
 }
 
 MxLookup::MxLookup(MxResolverConfig config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_worker(std::make_unique<WorkerThread>(QStringLiteral("MX lookup")))
+    : QObject(parent), m_config(std::move(config)),
+      m_worker(std::make_unique<WorkerThread>(QStringLiteral("MX lookup")))
 {
 }
 
@@ -134,6 +136,7 @@ void MxLookup::start(const MxRequest &request)
         const MxResult result{request.domain, resolver.server(), resolver.Hosts().toStringList()};
         // Posted to this object's thread; dropped if the object is gone by then (its
         // destructor joins this thread first).
-        QMetaObject::invokeMethod(this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
     });
 }

@@ -28,7 +28,8 @@ void MailDelivery::start(const MailRequest &request)
         MailResult refused;
         refused.recipient = request.recipient;
         refused.error = QStringLiteral("The previous eMail is still being sent");
-        QMetaObject::invokeMethod(this, [this, refused] { Q_EMIT finished(refused); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, refused] { Q_EMIT finished(refused); }, Qt::QueuedConnection);
         return;
     }
     m_busy = true;

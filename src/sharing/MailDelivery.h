@@ -18,8 +18,8 @@ struct MailResult
 {
     bool ok = false;
     QString recipient;
-    QString mailHost; // the MX host the message went to (empty when none was found)
-    QString error;    // the message for the error box when delivery failed
+    QString mailHost;       // the MX host the message went to (empty when none was found)
+    QString error;          // the message for the error box when delivery failed
     bool encrypted = false; // the message went over TLS
 };
 

@@ -12,8 +12,7 @@ constexpr int MaxNameWire = 255; // RFC 1035 section 2.3.4: length octets and la
 
 // Thrown by the reader when the answer ends early or a name is malformed: it ends the decoding.
 struct EndOfDecoding
-{
-};
+{};
 
 // Reads the answer strictly inside its bounds.
 class AnswerReader
@@ -83,7 +82,7 @@ QByteArray decodeName(AnswerReader &r)
     qsizetype pos = r.pos();
     qsizetype runStart = pos; // where the labels being read now begin
     qsizetype storedEnd = -1;
-    int wireLength = 1;       // the final zero byte
+    int wireLength = 1; // the final zero byte
     for (;;) {
         const quint8 b = r.at(pos);
         if (b == 0) {

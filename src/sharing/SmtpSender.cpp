@@ -113,14 +113,18 @@ SmtpResult failure(const QString &text)
 SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *cancel)
 {
     if (!isHostName(request.mailHost))
-        return failure(QStringLiteral("Cannot send the eMail: \"%1\" is not a valid mail server name").arg(request.mailHost));
+        return failure(
+            QStringLiteral("Cannot send the eMail: \"%1\" is not a valid mail server name").arg(request.mailHost));
     if (!isHostName(request.heloDomain))
-        return failure(QStringLiteral("Cannot send the eMail: \"%1\" is not a valid host name to greet the mail server with")
-                           .arg(request.heloDomain));
+        return failure(
+            QStringLiteral("Cannot send the eMail: \"%1\" is not a valid host name to greet the mail server with")
+                .arg(request.heloDomain));
     if (request.envelopeSender.isEmpty() || hasControl(request.envelopeSender))
-        return failure(QStringLiteral("Cannot send the eMail: the sender address is empty or holds a control character"));
+        return failure(
+            QStringLiteral("Cannot send the eMail: the sender address is empty or holds a control character"));
     if (request.recipient.isEmpty() || hasControl(request.recipient))
-        return failure(QStringLiteral("Cannot send the eMail: the recipient address is empty or holds a control character"));
+        return failure(
+            QStringLiteral("Cannot send the eMail: the recipient address is empty or holds a control character"));
 
     CURL *curl = curl_easy_init();
     if (!curl)
@@ -180,9 +184,10 @@ SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *c
     }
     const QString why = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     if (replies.startTlsAccepted && !replies.secured) {
-        result.error = QStringLiteral("Cannot send the eMail through %1: the mail server offered an encrypted connection "
-                                      "(STARTTLS), but it could not be set up (%2). The report was not sent "
-                                      "unencrypted instead.")
+        result.error = QStringLiteral(
+                           "Cannot send the eMail through %1: the mail server offered an encrypted connection "
+                           "(STARTTLS), but it could not be set up (%2). The report was not sent "
+                           "unencrypted instead.")
                            .arg(request.mailHost, why);
         return result;
     }
@@ -208,6 +213,7 @@ void SmtpSender::send(const SmtpRequest &request)
 {
     m_worker->post([this, cancel = m_cancel, request] {
         const SmtpResult result = SendSmtpMessage(request, cancel.get());
-        QMetaObject::invokeMethod(this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
     });
 }

@@ -10,7 +10,7 @@ class WorkerThread;
 
 struct SmtpRequest
 {
-    QString mailHost;       // host name or IPv4 address of the receiving server
+    QString mailHost; // host name or IPv4 address of the receiving server
     quint16 port = 25;
     QString heloDomain;     // the name this host gives in EHLO
     QString envelopeSender; // a bare address, sent in MAIL FROM
@@ -21,9 +21,9 @@ struct SmtpRequest
 struct SmtpResult
 {
     bool ok = false;
-    QString error;       // why it failed, with the server's words when it answered
-    int replyCode = 0;   // the server's last reply code, 0 when it gave none
-    QString serverReply; // the server's last 4xx/5xx reply (else its last reply), lines joined by " "
+    QString error;          // why it failed, with the server's words when it answered
+    int replyCode = 0;      // the server's last reply code, 0 when it gave none
+    QString serverReply;    // the server's last 4xx/5xx reply (else its last reply), lines joined by " "
     bool encrypted = false; // the message went over TLS (STARTTLS)
 };
 

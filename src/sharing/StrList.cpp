@@ -2,7 +2,9 @@
 
 #include "common/QrvnError.h"
 
-TStrList::TStrList() : m_slots(1) {}
+TStrList::TStrList() : m_slots(1)
+{
+}
 
 void TStrList::Add(const QString &text)
 {

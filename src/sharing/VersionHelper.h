@@ -28,26 +28,26 @@ inline constexpr char VersionListProduct[] = "Quorvane";
 // What the HTTP client reports for the version list.
 struct VersionAnswer
 {
-    int status = 0;     // the final HTTP status; 0 when no HTTP answer came
-    QString reason;     // the status line's reason phrase
+    int status = 0; // the final HTTP status; 0 when no HTTP answer came
+    QString reason; // the status line's reason phrase
     QByteArray body;
-    QString error;      // the client's description of a failure below HTTP; empty when none
+    QString error; // the client's description of a failure below HTTP; empty when none
 };
 
 // What the check shows.
 struct VersionCheckOutcome
 {
     enum Kind {
-        ShowNothing,  // not the product's version list, or it has no version line
-        ShowFailure,  // the notification: title and text
-        ShowVerdict,  // the version dialog
+        ShowNothing, // not the product's version list, or it has no version line
+        ShowFailure, // the notification: title and text
+        ShowVerdict, // the version dialog
     };
     Kind kind = ShowNothing;
-    QString title;    // ShowFailure: "Error retrieving Version List"
-    QString text;     // ShowFailure: "Error:<status>=<reason>"
-    QString found;    // ShowVerdict: line 1 of the list
+    QString title; // ShowFailure: "Error retrieving Version List"
+    QString text;  // ShowFailure: "Error:<status>=<reason>"
+    QString found; // ShowVerdict: line 1 of the list
     int comparison = 0;
-    QString verdict;  // ShowVerdict: the content text for `comparison`
+    QString verdict; // ShowVerdict: the content text for `comparison`
 };
 
 // The verdict text for a CompareVersions result.

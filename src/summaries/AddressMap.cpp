@@ -78,9 +78,9 @@ QList<AddressCell> AddressMapCells(const HostListModel &hosts)
             cell.mac = cellOf(Column::Mac);
             cell.vendor = cellOf(Column::MacOui);
             const QString status = cellOf(Column::Status);
-            cell.mark = status == QLatin1String("This PC") ? AddressCell::ThisPc
-                : status == QLatin1String("Gateway")       ? AddressCell::Gateway
-                                                           : AddressCell::NoMark;
+            cell.mark = status == QLatin1String("This PC")   ? AddressCell::ThisPc
+                        : status == QLatin1String("Gateway") ? AddressCell::Gateway
+                                                             : AddressCell::NoMark;
         }
         cells.append(cell);
     }

@@ -13,9 +13,9 @@ inline constexpr int AddressMapHosts = 254;
 struct AddressCell
 {
     enum Mark { NoMark, ThisPc, Gateway }; // from the row's "Status"
-    int host = 0;      // 1..254
-    int column = 0;    // (host - 1) div 22
-    int row = 0;       // (host - 1) mod 22
+    int host = 0;                          // 1..254
+    int column = 0;                        // (host - 1) div 22
+    int row = 0;                           // (host - 1) mod 22
     bool listed = false;
     // Of the first listed row with this number: what the map's hint names.
     QString address;

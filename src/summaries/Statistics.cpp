@@ -84,8 +84,9 @@ QList<StatisticsRow> ValueRows(const QList<ItemCount> &counts, int hostCount)
     QList<StatisticsRow> rows;
     rows.reserve(counts.size());
     for (const ItemCount &entry : counts) {
-        const QString percent =
-            hostCount > 0 ? QString::number(qRound(100.0 * entry.count / hostCount)) + QLatin1Char('%') : QString();
+        const QString percent = hostCount > 0
+                                    ? QString::number(qRound(100.0 * entry.count / hostCount)) + QLatin1Char('%')
+                                    : QString();
         rows.append({entry.item, QString::number(entry.count), percent});
     }
     return rows;

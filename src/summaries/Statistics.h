@@ -37,10 +37,10 @@ QList<ItemCount> LargestCounts(const QList<ItemCount> &counts, int limit);
 // The statistics of the host list's first group.
 struct HostStatistics
 {
-    int hostCount = 0;             // rows counted ("Number of IP's Found")
-    QList<ItemCount> deviceTypes;  // "Device Type" column, never merged
-    QList<ItemCount> vendors;      // "MAC OUI" column, merged when vendor grouping is on
-    QList<ItemCount> ports;        // "Ports" column, never merged
+    int hostCount = 0;            // rows counted ("Number of IP's Found")
+    QList<ItemCount> deviceTypes; // "Device Type" column, never merged
+    QList<ItemCount> vendors;     // "MAC OUI" column, merged when vendor grouping is on
+    QList<ItemCount> ports;       // "Ports" column, never merged
     bool operator==(const HostStatistics &) const = default;
 };
 

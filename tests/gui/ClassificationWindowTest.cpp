@@ -2,14 +2,14 @@
 // click on a host, the type menus, the MAC library written at close and read again by the next
 // run; and the summary windows behind "Statistics" and "Address Map".
 #include "app/ui/QRVNUnit.h"
+#include "common/ProgramDirectory.h"
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
-#include "common/ProgramDirectory.h"
 #include "common/ui/Ribbon.h"
-#include "devices/ui/DeviceTypeMenu.h"
 #include "devices/DeviceTypes.h"
-#include "devices/ui/MACLibraryList.h"
 #include "devices/MacLibrary.h"
+#include "devices/ui/DeviceTypeMenu.h"
+#include "devices/ui/MACLibraryList.h"
 #include "devices/ui/MainIPListMenu.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
@@ -194,8 +194,7 @@ struct ProgramRun
                 row = i;
         }
         ASSERT_GE(row, 0) << host;
-        const QModelIndex hostIndex =
-            hosts().index(row, hosts().ColumnIndex(Column::Dns), hosts().index(0, 0));
+        const QModelIndex hostIndex = hosts().index(row, hosts().ColumnIndex(Column::Dns), hosts().index(0, 0));
         const QPoint at = list()->visualRect(list()->fromHostIndex(hostIndex)).center();
         const QPoint global = list()->viewport()->mapToGlobal(at);
         QCursor::setPos(global);
@@ -239,10 +238,7 @@ struct ProgramRun
     }
 
     // The title bar's close button.
-    void close()
-    {
-        QTest::mouseClick(Ctl<Ribbon>(*main, "ToolBarPager")->titleBar()->closeButton(), Qt::LeftButton);
-    }
+    void close() { QTest::mouseClick(Ctl<Ribbon>(*main, "ToolBarPager")->titleBar()->closeButton(), Qt::LeftButton); }
 
     QString cell(int host, const QString &column) const
     {
@@ -307,8 +303,7 @@ TEST_F(ClassificationWindow, ClassifiedHostsAreWrittenAtCloseAndKnownToTheNextRu
         run.close();
         EXPECT_FALSE(run.w().isVisible());
     }
-    EXPECT_EQ(fileBytes(libraryPath()),
-              s("00-1A-2B-3C-4D-0A,Router,\r\n00-1A-2B-3C-4D-14,Server,\"Web Server\"\r\n"));
+    EXPECT_EQ(fileBytes(libraryPath()), s("00-1A-2B-3C-4D-0A,Router,\r\n00-1A-2B-3C-4D-14,Server,\"Web Server\"\r\n"));
 
     ProgramRun next(lan);
     EXPECT_EQ(shownEntries(*next.library()),
@@ -337,7 +332,8 @@ TEST_F(ClassificationWindow, LibraryFileAtStartAndAtClose)
         {"missing", nullptr, {}, {}},
         {"empty", "", {}, {}},
         // Hand-edited: LF line ends, no end after the last line, an unquoted subtype.
-        {"hand-edited", "00-01,Server,Web Server\n00-02,Router,",
+        {"hand-edited",
+         "00-01,Server,Web Server\n00-02,Router,",
          {s("00-01|Server|Web"), s("00-02|Router|")},
          s("00-01,Server,Web,Server\r\n00-02,Router,\r\n")},
     };
@@ -531,8 +527,8 @@ TEST_F(ClassificationWindow, StatisticsAndAddressMapShowTheScannedList)
     ASSERT_TRUE(statistics.isVisible());
     EXPECT_EQ(shownGroup("IP"), QStringList{s("Number of IP's Found|3")});
     EXPECT_EQ(shownGroup("Device Type"), (QStringList{s("Router|2"), s("Printer|1")}));
-    EXPECT_EQ(shownGroup("MAC"), (QStringList{s("Hon Hai Precision Ind. Co. Ltd|1"),
-                                              s("Hon Hai Precision Ind. Co., Ltd.|1"), s("|1")}));
+    EXPECT_EQ(shownGroup("MAC"),
+              (QStringList{s("Hon Hai Precision Ind. Co. Ltd|1"), s("Hon Hai Precision Ind. Co., Ltd.|1"), s("|1")}));
 
     // "Activate Grouping" at level 3 merges the two names (two characters apart) ...
     statistics.hide();
@@ -547,8 +543,8 @@ TEST_F(ClassificationWindow, StatisticsAndAddressMapShowTheScannedList)
     QTest::keyClick(level, Qt::Key_Left);
     ASSERT_EQ(run.w().options().options().vendorGroupingLevel, 1);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(shownGroup("MAC"), (QStringList{s("Hon Hai Precision Ind. Co. Ltd|1"),
-                                              s("Hon Hai Precision Ind. Co., Ltd.|1"), s("|1")}));
+    EXPECT_EQ(shownGroup("MAC"),
+              (QStringList{s("Hon Hai Precision Ind. Co. Ltd|1"), s("Hon Hai Precision Ind. Co., Ltd.|1"), s("|1")}));
 
     auto *mapButton = Ctl<RibbonButton>(run.w(), "AdvGlowButton1");
     ASSERT_TRUE(mapButton->isEnabled());

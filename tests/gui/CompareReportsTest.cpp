@@ -2,13 +2,13 @@
 // "What changed" view, all by keyboard, over reports in a storage directory of the test's own.
 // No packet leaves the process.
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/ProgramDirectory.h"
-#include "common/ui/Ribbon.h"
 #include "common/Session.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
-#include "reports/ui/CompareReportsDialog.h"
 #include "reports/ReportController.h"
+#include "reports/ui/CompareReportsDialog.h"
 
 #include "Controls.h"
 #include "FakeEcho.h"
@@ -54,7 +54,8 @@ Engines fakeEngines(const std::shared_ptr<QStringList> &alive)
 
 QByteArray Report(const char *header, const QList<const char *> &addresses)
 {
-    QByteArray bytes = QByteArray("qRVN;1.4.0.0\r\n") + header +
+    QByteArray bytes =
+        QByteArray("qRVN;1.4.0.0\r\n") + header +
         "\r\nDefault;Status;Device IP;DNS;Time;TTL;Device Type;Sub Type;Ports;MAC;MAC OUI;\r\nNotes\r\n\r\n\r\n\r\n";
     for (const char *a : addresses)
         bytes += QByteArray(",") + a + ",,1,128,,,,,,,,\r\n";

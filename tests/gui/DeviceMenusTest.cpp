@@ -1,9 +1,9 @@
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/TaskDialog.h"
+#include "devices/MacLibrary.h"
 #include "devices/ui/DeviceTypeMenu.h"
 #include "devices/ui/MainIPListMenu.h"
-#include "devices/MacLibrary.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 
@@ -298,13 +298,15 @@ TEST_F(DeviceMenusTest, AddToLibraryOutcomesWithTheirNoticesAndDialog)
     library.setEntries({{MacOne, s("Printer"), QString()}});
     model.setCell(0, 1, Column::DeviceType, s("Router"));
     const qsizetype notices = NotifyToast::history().size();
-    const auto lastNotice = []() -> QString { return NotifyToast::history().last().title + u'|' + NotifyToast::history().last().text; };
+    const auto lastNotice = []() -> QString {
+        return NotifyToast::history().last().title + u'|' + NotifyToast::history().last().text;
+    };
 
     // New MAC: at the top, notice.
     rightClick(1, Column::Dns);
     click(menu.get(), s("Add to MAC Library"));
-    EXPECT_EQ(library.entries(),
-              (QList<QStringList>{{s("00-1A-2B-3C-4D-02"), s("Router"), QString()}, {MacOne, s("Printer"), QString()}}));
+    EXPECT_EQ(library.entries(), (QList<QStringList>{{s("00-1A-2B-3C-4D-02"), s("Router"), QString()},
+                                                     {MacOne, s("Printer"), QString()}}));
     EXPECT_EQ(lastNotice(), s("MAC Library|MAC Association finished"));
     EXPECT_EQ(statuses.last(), s("Add to Library Finished"));
 
@@ -323,8 +325,14 @@ TEST_F(DeviceMenusTest, AddToLibraryOutcomesWithTheirNoticesAndDialog)
     QStringList seen;
     int answer = TaskDialog::CancelResult;
     TaskDialog::setResponder([&](TaskDialog &box) {
-        seen = {box.objectName(), box.title(), box.instruction(), box.content(), box.customButtons().join(u'|'),
-                box.expandControlText(), box.collapseControlText(), box.expandedText()};
+        seen = {box.objectName(),
+                box.title(),
+                box.instruction(),
+                box.content(),
+                box.customButtons().join(u'|'),
+                box.expandControlText(),
+                box.collapseControlText(),
+                box.expandedText()};
         EXPECT_EQ(box.icon(), TaskDialog::Question);
         EXPECT_EQ(box.footerIcon(), TaskDialog::Information);
         EXPECT_TRUE(box.commonButtons() & TaskDialog::CancelButton);

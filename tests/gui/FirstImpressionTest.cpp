@@ -8,9 +8,9 @@
 #include "hostlist/ui/HostListPresentation.h"
 #include "hostlist/ui/HostListView.h"
 #include "settings/Options.h"
+#include "settings/Themes.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 #include "settings/ui/ThemeLooks.h"
-#include "settings/Themes.h"
 #include "summaries/ui/AddressSpace.h"
 #include "summaries/ui/StatisticsUnit.h"
 #include "summaries/ui/WhatChanged.h"
@@ -64,8 +64,8 @@ QStringList lines(std::initializer_list<const char *> texts)
     return result;
 }
 
-const QStringList AllTen = lines({"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports",
-                                  "MAC", "MAC OUI"});
+const QStringList AllTen = lines(
+    {"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports", "MAC", "MAC OUI"});
 
 Engines engines(const std::shared_ptr<QStringList> &alive = std::make_shared<QStringList>(),
                 const QString &settingsDirectory = QString())
@@ -306,7 +306,8 @@ TEST(ColumnWidths, FirstScanFitsColumnsNobodySized)
     writeMacs(w);
     settle();
     for (int column : {ip, mac, vendor}) {
-        EXPECT_GE(view->columnWidth(column), static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column)) << column;
+        EXPECT_GE(view->columnWidth(column), static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column))
+            << column;
         EXPECT_GE(view->columnWidth(column), header->sectionSizeHint(column)) << column;
     }
     // Readable whole: the longest vendor name fits its column.
@@ -316,8 +317,7 @@ TEST(ColumnWidths, FirstScanFitsColumnsNobodySized)
 
     // Sorting by a narrow column widens it so that caption and arrow both show.
     w.presentation().setColumnWidth(type, 30);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(type) + 10, y));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(type) + 10, y));
     ASSERT_EQ(m.sortColumn(), type);
     EXPECT_GE(view->columnWidth(type), header->sectionSizeHint(type));
 
@@ -528,7 +528,8 @@ TEST(DeviceMenus, ButtonBarsStayInsideTheMenuFrame)
         const int bottom = picture.height() - 1;
         EXPECT_EQ(picture.pixelColor(picture.width() / 2, bottom), frame) << name;
         EXPECT_EQ(picture.pixelColor(0, bottom - 3), picture.pixelColor(0, 3)) << name; // the left edge
-        EXPECT_EQ(picture.pixelColor(picture.width() - 1, bottom - 3), picture.pixelColor(picture.width() - 1, 3)) << name;
+        EXPECT_EQ(picture.pixelColor(picture.width() - 1, bottom - 3), picture.pixelColor(picture.width() - 1, 3))
+            << name;
         menu->close();
     }
 }

@@ -67,14 +67,22 @@ protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmWidth: return m_size.width();
-        case PdmHeight: return m_size.height();
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        case PdmWidthMM: return m_size.width() * 254 / 960;
-        case PdmHeightMM: return m_size.height() * 254 / 960;
-        default: return 96; // dots per inch, colour count
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        default:
+            return 96; // dots per inch, colour count
         }
     }
 
@@ -385,8 +393,8 @@ TEST_F(HostListViewTest, AccessibleTreeHoldsOnlyShownColumns)
     QAccessibleTableInterface *table = list->tableInterface();
     ASSERT_NE(table, nullptr);
 
-    const QStringList shownCaptions = {s("Status"), s("Device IP"), s("Time"), s("TTL"), s("Device Type"),
-                                       s("Sub Type"), s("Ports"), s("MAC"), s("MAC OUI")};
+    const QStringList shownCaptions = {s("Status"),   s("Device IP"), s("Time"), s("TTL"),    s("Device Type"),
+                                       s("Sub Type"), s("Ports"),     s("MAC"),  s("MAC OUI")};
     const int columns = int(shownCaptions.size());
     ASSERT_EQ(table->columnCount(), columns);
     ASSERT_EQ(table->rowCount(), 7); // two group rows, five host rows
@@ -472,9 +480,9 @@ TEST_F(HostListViewTest, HeaderImagesFromIconList)
         }
         return false;
     };
-    EXPECT_TRUE(sectionHas(1, Qt::green));  // "Status": image 24
-    EXPECT_TRUE(sectionHas(2, Qt::red));    // "Device IP": image 28
-    EXPECT_FALSE(sectionHas(3, Qt::red));   // "DNS": none
+    EXPECT_TRUE(sectionHas(1, Qt::green)); // "Status": image 24
+    EXPECT_TRUE(sectionHas(2, Qt::red));   // "Device IP": image 28
+    EXPECT_FALSE(sectionHas(3, Qt::red));  // "DNS": none
     EXPECT_FALSE(sectionHas(3, Qt::green));
 }
 

@@ -117,8 +117,8 @@ protected:
     std::unique_ptr<TNetworkScannerForm> w;
 };
 
-const QStringList AllShown = lines({"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports",
-                                    "MAC", "MAC OUI"});
+const QStringList AllShown = lines(
+    {"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports", "MAC", "MAC OUI"});
 
 } // namespace
 
@@ -300,8 +300,8 @@ TEST_F(ListPresentationTest, ShowSubtypesAndShowPortsEachTheirColumn)
 
 TEST_F(ListPresentationTest, ViewsControlsAreReachableAndNamed)
 {
-    for (const char *name : {"GroupByDefault", "GroupByType", "GroupByVendor", "DeviceType1", "MACAddress1", "MACOUI1",
-                             "None1"}) {
+    for (const char *name :
+         {"GroupByDefault", "GroupByType", "GroupByVendor", "DeviceType1", "MACAddress1", "MACOUI1", "None1"}) {
         QAction *a = entry(name);
         EXPECT_TRUE(a->isEnabled()) << name;
         EXPECT_TRUE(a->isCheckable()) << name;

@@ -1,5 +1,5 @@
-#include "common/ui/ErrorBox.h"
 #include "devices/ui/MACLibraryList.h"
+#include "common/ui/ErrorBox.h"
 #include "devices/MacLibrary.h"
 
 #include <QContextMenuEvent>
@@ -95,8 +95,8 @@ TEST_F(MACLibraryListTest, ShowsTheLibraryGroupWithThreeColumns)
     EXPECT_EQ(list->columnWidth(1), 190);
     // Fields as far as they go: the fourth is not shown, missing ones are empty.
     EXPECT_EQ(shownRows(*list), (QList<QStringList>{{s("00-00-00-00-00-01"), s("Router"), QString()},
-                                                   {s("00-00-00-00-00-02"), s("Server"), s("Web")},
-                                                   {s("00-00-00-00-00-03"), QString(), QString()}}));
+                                                    {s("00-00-00-00-00-02"), s("Server"), s("Web")},
+                                                    {s("00-00-00-00-00-03"), QString(), QString()}}));
 }
 
 TEST_F(MACLibraryListTest, FollowsAssociationsUpdatesAndLoads)

@@ -1,17 +1,17 @@
 // MAC retrieval and the vendor list download as the windows run them, over fake engines: no
 // packet is sent.
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/HttpClient.h"
 #include "common/LongOperation.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListView.h"
 #include "mac/MacController.h"
 #include "mac/OuiDownload.h"
-#include "scan/NetworkScan.h"
 #include "net/HardwareAddress.h"
+#include "scan/NetworkScan.h"
 #include "settings/Options.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 
@@ -155,7 +155,7 @@ TEST_F(MacWindow, EndOfAScanRunsTheRetrievalFirstWhenSwitchedOn)
     QString holder;
     // Whoever follows the scan after the MAC step finds the gate taken already.
     QObject::connect(&w->scanController(), &ScanController::scanFinished, w.get(),
-            [&] { holder = w->longOperations().current(); });
+                     [&] { holder = w->longOperations().current(); });
     QSignalSpy done(&w->macController(), &MacController::retrievalFinished);
     ASSERT_TRUE(Ctl<RibbonSwitch>(*w, "MACSlider")->isChecked());
     Q_EMIT w->scanController().scanFinished(SweepResult());

@@ -1,18 +1,18 @@
 // The management port scan as the main window runs it, and the options window's port list,
 // over fake engines: no packet.
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
-#include "hostlist/ui/HostListView.h"
 #include "hostlist/ScanOps.h"
+#include "hostlist/ui/HostListView.h"
 #include "settings/Options.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 
-#include "Controls.h"
 #include "../unit/FakePorts.h"
+#include "Controls.h"
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
@@ -239,8 +239,8 @@ TEST_F(PortScanWindow, AddPortByKeyboard)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
     o.OptionsPager->setCurrentWidget(o.PortScannerPage);
     // Shown by number; the list keeps the order the scan walks.
-    EXPECT_EQ(shownPorts(o), (QStringList{s("21|FTP"), s("22|SSH"), s("23|Telnet"), s("69|tFTP"), s("80|HTTP"),
-                                          s("443|HTTPS")}));
+    EXPECT_EQ(shownPorts(o),
+              (QStringList{s("21|FTP"), s("22|SSH"), s("23|Telnet"), s("69|tFTP"), s("80|HTTP"), s("443|HTTPS")}));
     EXPECT_EQ(storedPorts(*w).first(), s("443|HTTPS"));
 
     // Alt+P reaches the port box, Tab the description box and then the button.
@@ -273,8 +273,9 @@ TEST_F(PortScanWindow, AddPortByKeyboard)
                              static_cast<QWidget *>(o.AddPortButton)}) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
         ASSERT_TRUE(iface);
-        EXPECT_EQ(iface->text(QAccessible::Name),
-                  control == o.PortEdit ? s("Port") : control == o.DescriptionEdit ? s("Description") : s("Add Port"));
+        EXPECT_EQ(iface->text(QAccessible::Name), control == o.PortEdit          ? s("Port")
+                                                  : control == o.DescriptionEdit ? s("Description")
+                                                                                 : s("Add Port"));
     }
 }
 
@@ -307,8 +308,8 @@ TEST_F(PortScanWindow, AddPortRefusesAPortAlreadyListed)
         o.AddPortButton->click();
         ASSERT_EQ(NotifyToast::shownCount(), shown + 1) << port;
         EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input"));
-        EXPECT_TRUE(NotifyToast::history().last().text.startsWith(s("Port %1 is already in the list as \"")
-                                                                     .arg(QString::fromLatin1(port).toInt())))
+        EXPECT_TRUE(NotifyToast::history().last().text.startsWith(
+            s("Port %1 is already in the list as \"").arg(QString::fromLatin1(port).toInt())))
             << NotifyToast::history().last().text.toStdString();
         EXPECT_EQ(storedPorts(*w), before) << port;
         EXPECT_EQ(shownPorts(o).size(), 6);

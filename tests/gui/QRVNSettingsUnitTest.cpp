@@ -1,8 +1,8 @@
+#include "settings/ui/QRVNSettingsUnit.h"
 #include "app/ui/QRVNUnit.h"
 #include "common/ui/Ribbon.h"
 #include "devices/ui/MACLibraryList.h"
 #include "hostlist/ui/HostListView.h"
-#include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
 #include <QCheckBox>

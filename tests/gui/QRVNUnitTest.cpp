@@ -1,9 +1,9 @@
 #include "app/ui/QRVNUnit.h"
-#include "common/Session.h"
-#include "common/ui/Ribbon.h"
 #include "common/ServerNames.h"
-#include "common/ui/TaskDialog.h"
+#include "common/Session.h"
 #include "common/Version.h"
+#include "common/ui/Ribbon.h"
+#include "common/ui/TaskDialog.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListView.h"
@@ -88,8 +88,8 @@ public:
         if (QAccessible::isActive())
             return true;
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !bus.isConnected()
-            || !qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !bus.isConnected() ||
+            !qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
             return false;
         bus.interface()->startService(QStringLiteral("org.a11y.Bus"));
         for (int i = 0; i < 250 && !QAccessible::isActive(); ++i)
@@ -138,8 +138,8 @@ public Q_SLOTS:
 TEST(QRVNUnit, HostListColumnsAndVisibleColumnEntries)
 {
     auto w = makeWindow();
-    const QStringList columns = {s("Default"), s("Status"), s("Device IP"), s("DNS"), s("Time"), s("TTL"),
-                                 s("Device Type"), s("Sub Type"), s("Ports"), s("MAC"), s("MAC OUI")};
+    const QStringList columns = {s("Default"),     s("Status"),   s("Device IP"), s("DNS"), s("Time"),   s("TTL"),
+                                 s("Device Type"), s("Sub Type"), s("Ports"),     s("MAC"), s("MAC OUI")};
     HostListModel &model = w->hostList();
     ASSERT_EQ(model.columnTotal(), columns.size());
     for (int i = 0; i < columns.size(); ++i)
@@ -235,7 +235,9 @@ TEST(QRVNUnit, StatusPanels)
         w->resize(width, 550);
         QCoreApplication::processEvents();
         EXPECT_EQ(text->width(), Ctl<QStatusBar>(*w, "StatusBar")->width() - 208) << width;
-        EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->x(), Ctl<Ribbon>(*w, "ToolBarPager")->width() - Ctl<ChangeIndicator>(*w, "StatusIndicator")->width() - 26) << width;
+        EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->x(),
+                  Ctl<Ribbon>(*w, "ToolBarPager")->width() - Ctl<ChangeIndicator>(*w, "StatusIndicator")->width() - 26)
+            << width;
     }
 }
 
@@ -252,7 +254,8 @@ TEST(QRVNUnit, RibbonControlsCaptionsAndHints)
     };
     const QList<Control> controls = {
         {"AdvGlowMenuButton3", "History", "", "", Ctl<QWidget>(*w, "MainPage")},
-        {"NetworkScannerButton", "Scan Network", "Scan Network", "Start the network scan", Ctl<QWidget>(*w, "MainPage")},
+        {"NetworkScannerButton", "Scan Network", "Scan Network", "Start the network scan",
+         Ctl<QWidget>(*w, "MainPage")},
         {"AdvGlowMenuButton2", "Discover", "Discover", "Discover Network Information", Ctl<QWidget>(*w, "MainPage")},
         {"ReportsPopUpButton", "Reports", "", "", Ctl<QWidget>(*w, "MainPage")},
         {"StatisticsButton", "Statistics", "", "", Ctl<QWidget>(*w, "MainPage")},
@@ -284,12 +287,10 @@ TEST(QRVNUnit, RibbonControlsCaptionsAndHints)
     }
 
     // Drop-down buttons open their menu on a click anywhere on them.
-    const QList<QPair<const char *, const char *>> dropDowns = {{"AdvGlowMenuButton3", "HistoryPopup"},
-                                                                {"AdvGlowMenuButton2", "DiscoverPopupMenu"},
-                                                                {"ReportsPopUpButton", "ReportsPopUp"},
-                                                                {"GroupButton", "GroupByPopUp"},
-                                                                {"SecondLineButton", "SecondLinePopUp"},
-                                                                {"MainMenuButton", "AdvPreviewMenu1"}};
+    const QList<QPair<const char *, const char *>> dropDowns = {
+        {"AdvGlowMenuButton3", "HistoryPopup"},  {"AdvGlowMenuButton2", "DiscoverPopupMenu"},
+        {"ReportsPopUpButton", "ReportsPopUp"},  {"GroupButton", "GroupByPopUp"},
+        {"SecondLineButton", "SecondLinePopUp"}, {"MainMenuButton", "AdvPreviewMenu1"}};
     for (const auto &[button, menu] : dropDowns) {
         auto *b = w->findChild<QToolButton *>(s(button));
         ASSERT_TRUE(b && b->menu()) << button;
@@ -351,9 +352,10 @@ TEST(QRVNUnit, NetworkBoxAndSwitches)
         const char *hint;
         bool on;
     };
-    for (const Switch &sw : {Switch{Ctl<RibbonSwitch>(*w, "MACSlider"), "MACSlider", "Resolve MAC Addresses", true},
-                             Switch{Ctl<RibbonSwitch>(*w, "PortSlider"), "PortSlider", "Port Scan", false},
-                             Switch{Ctl<RibbonSwitch>(*w, "ReverseLookupSlider"), "ReverseLookupSlider", "Reverse DNS Lookup", false}}) {
+    for (const Switch &sw :
+         {Switch{Ctl<RibbonSwitch>(*w, "MACSlider"), "MACSlider", "Resolve MAC Addresses", true},
+          Switch{Ctl<RibbonSwitch>(*w, "PortSlider"), "PortSlider", "Port Scan", false},
+          Switch{Ctl<RibbonSwitch>(*w, "ReverseLookupSlider"), "ReverseLookupSlider", "Reverse DNS Lookup", false}}) {
         EXPECT_EQ(sw.control->objectName(), s(sw.name));
         EXPECT_EQ(sw.control->isChecked(), sw.on) << sw.name;
         EXPECT_EQ(sw.control->onCaption(), s("On"));
@@ -452,7 +454,8 @@ TEST(QRVNUnit, ApplicationMenuActions)
         EXPECT_EQ(link->toolTip(), s("Will open in the default browser"));
 
     // Controls whose work is not built yet are there but cannot be used.
-    for (const char *ready : {"NetworkScannerButton", "ReportsPopUpButton", "ReportDetailsButton", "SetReportTitleButton"})
+    for (const char *ready :
+         {"NetworkScannerButton", "ReportsPopUpButton", "ReportDetailsButton", "SetReportTitleButton"})
         EXPECT_TRUE(Ctl<RibbonButton>(*w, ready)->isEnabled()) << ready;
     for (QWidget *pending : {static_cast<QWidget *>(Ctl<RibbonButton>(*w, "StatisticsButton")),
                              static_cast<QWidget *>(Ctl<RibbonButton>(*w, "AdvGlowButton1"))})
@@ -496,11 +499,11 @@ TEST(QRVNUnit, AboutBox)
     Ctl<QAction>(*w, "Help_About")->trigger();
     TaskDialog::setResponder(nullptr);
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(seen, QStringList({s("Quorvane"),
-                                 s("Quorvane, does a fast ping scan of the network and shows all the equipment "
-                                   "that responds.\nSupports Windows 2000, XP, VISTA and Windows 7(RC1)"),
-                                 s("Version: ") + GetProgramVersion(), s("Show More information"),
-                                 s("Hide information")}));
+    EXPECT_EQ(seen,
+              QStringList({s("Quorvane"),
+                           s("Quorvane, does a fast ping scan of the network and shows all the equipment "
+                             "that responds.\nSupports Windows 2000, XP, VISTA and Windows 7(RC1)"),
+                           s("Version: ") + GetProgramVersion(), s("Show More information"), s("Hide information")}));
 }
 
 TEST(QRVNUnit, ShadingHeightsAndResizeRefusal)
@@ -613,10 +616,20 @@ TEST(QRVNUnit, EveryRibbonControlIsNamedForAssistiveTechnology)
 TEST(QRVNUnit, TabMovesThroughTheControlsInReadingOrder)
 {
     auto w = makeWindow();
-    const QList<QWidget *> expected = {Ctl<QToolButton>(*w, "MainMenuButton"), Ctl<QToolButton>(*w, "StayOnTopButton"), Ctl<QToolButton>(*w, "LockButton"), Ctl<QToolButton>(*w, "ShadowButton"),
-                                       Ctl<Ribbon>(*w, "ToolBarPager")->pager()->tabBar(), Ctl<QLineEdit>(*w, "IPEdit"), Ctl<RibbonButton>(*w, "AdvGlowMenuButton3"),
-                                       Ctl<RibbonButton>(*w, "NetworkScannerButton"), Ctl<RibbonButton>(*w, "AdvGlowMenuButton2"), Ctl<RibbonSwitch>(*w, "MACSlider"), Ctl<RibbonSwitch>(*w, "PortSlider"), Ctl<RibbonSwitch>(*w, "ReverseLookupSlider"),
-                                       Ctl<ChangeIndicator>(*w, "StatusIndicator"), Ctl<HostListView>(*w, "IPList")};
+    const QList<QWidget *> expected = {Ctl<QToolButton>(*w, "MainMenuButton"),
+                                       Ctl<QToolButton>(*w, "StayOnTopButton"),
+                                       Ctl<QToolButton>(*w, "LockButton"),
+                                       Ctl<QToolButton>(*w, "ShadowButton"),
+                                       Ctl<Ribbon>(*w, "ToolBarPager")->pager()->tabBar(),
+                                       Ctl<QLineEdit>(*w, "IPEdit"),
+                                       Ctl<RibbonButton>(*w, "AdvGlowMenuButton3"),
+                                       Ctl<RibbonButton>(*w, "NetworkScannerButton"),
+                                       Ctl<RibbonButton>(*w, "AdvGlowMenuButton2"),
+                                       Ctl<RibbonSwitch>(*w, "MACSlider"),
+                                       Ctl<RibbonSwitch>(*w, "PortSlider"),
+                                       Ctl<RibbonSwitch>(*w, "ReverseLookupSlider"),
+                                       Ctl<ChangeIndicator>(*w, "StatusIndicator"),
+                                       Ctl<HostListView>(*w, "IPList")};
     // Walk the focus chain as Tab does, keeping the widgets that can take focus by Tab.
     QList<QWidget *> visited;
     QWidget *widget = Ctl<QToolButton>(*w, "MainMenuButton");
@@ -646,8 +659,12 @@ TEST(QRVNUnit, ChangeIndicatorFitsItsTextAndKeepsItsPlace)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     for (const char *text : {"Change", "-254", "3"}) {
         Ctl<ChangeIndicator>(*w, "StatusIndicator")->setText(s(text));
-        EXPECT_GE(Ctl<ChangeIndicator>(*w, "StatusIndicator")->width(), Ctl<ChangeIndicator>(*w, "StatusIndicator")->fontMetrics().horizontalAdvance(s(text))) << text;
-        EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->x(), Ctl<Ribbon>(*w, "ToolBarPager")->width() - Ctl<ChangeIndicator>(*w, "StatusIndicator")->width() - 26) << text;
+        EXPECT_GE(Ctl<ChangeIndicator>(*w, "StatusIndicator")->width(),
+                  Ctl<ChangeIndicator>(*w, "StatusIndicator")->fontMetrics().horizontalAdvance(s(text)))
+            << text;
+        EXPECT_EQ(Ctl<ChangeIndicator>(*w, "StatusIndicator")->x(),
+                  Ctl<Ribbon>(*w, "ToolBarPager")->width() - Ctl<ChangeIndicator>(*w, "StatusIndicator")->width() - 26)
+            << text;
     }
 }
 
@@ -700,8 +717,8 @@ TEST(QRVNUnit, EveryHintShowsForTheSameTime)
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), RibbonStyle::HintShowDelay);
 
     // Controls of the ribbon, its title row and its caption buttons.
-    const char *controls[] = {"MinimizeButton", "MaximizeButton", "CloseButton", "MainMenuButton",
-                              "StayOnTopButton", "NetworkScannerButton", "MACSlider", "StatusIndicator"};
+    const char *controls[] = {"MinimizeButton",  "MaximizeButton",       "CloseButton", "MainMenuButton",
+                              "StayOnTopButton", "NetworkScannerButton", "MACSlider",   "StatusIndicator"};
     for (const char *name : controls) {
         auto *control = Ctl<QWidget>(*w, name);
         EXPECT_FALSE(HintTitle(control).isEmpty()) << name;

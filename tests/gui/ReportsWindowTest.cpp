@@ -2,19 +2,19 @@
 // Reports menu, open it again, title it, look at its details, drop files on the window, and
 // save under another name with the save dialog. No packet leaves the process.
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/Hash.h"
-#include "common/ui/Notify.h"
 #include "common/ProgramDirectory.h"
-#include "common/ui/Ribbon.h"
 #include "common/Session.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
 #include "common/ui/TaskDialog.h"
 #include "devices/ui/MainIPListMenu.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListView.h"
-#include "reports/ui/QRVNFileUnit.h"
 #include "reports/ReportController.h"
+#include "reports/ui/QRVNFileUnit.h"
 
 #include "Controls.h"
 #include "FakeEcho.h"
@@ -26,11 +26,11 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFileSystemModel>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -295,7 +295,8 @@ TEST_F(ReportsWindow, TitleGoesOnThePageAndIntoTheReport)
     EXPECT_EQ(w->reportController().current().title, s("Office & Lab 2.0"));
     EXPECT_EQ(pageCaption(), s("Office && Lab 2.0"));
     // A screen reader reads the caption as shown.
-    QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(Ctl<Ribbon>(*w, "ToolBarPager")->pager()->tabBar());
+    QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(
+        Ctl<Ribbon>(*w, "ToolBarPager")->pager()->tabBar());
     ASSERT_TRUE(tabs && tabs->childCount() >= 1);
     EXPECT_EQ(tabs->child(0)->text(QAccessible::Name), s("Office & Lab 2.0"));
 
@@ -307,7 +308,8 @@ TEST_F(ReportsWindow, TitleGoesOnThePageAndIntoTheReport)
         return int(TaskDialog::OkResult);
     });
     w->SetReportTitle();
-    EXPECT_EQ(notesSince(before), (QList<QPair<QString, QString>>{{s("Invalid User Input"), s("Error in title name")}}));
+    EXPECT_EQ(notesSince(before),
+              (QList<QPair<QString, QString>>{{s("Invalid User Input"), s("Error in title name")}}));
     EXPECT_EQ(pageCaption(), s("Office && Lab 2.0"));
 
     // The workgroup, and the title in the saved file's line 1.
@@ -316,8 +318,8 @@ TEST_F(ReportsWindow, TitleGoesOnThePageAndIntoTheReport)
     EXPECT_EQ(pageCaption(), s("WORKGROUP"));
     w->session().setGateway(s("192.0.2.1"), RouterMac);
     Ctl<QAction>(*w, "Menu_Save")->trigger();
-    const QStringList lines = QString::fromUtf8(ReadBytes(storage.filePath(s("C8-0E-14-4C-A1-01-192.0.2.0.qrvn"))))
-                                  .split(s("\r\n"));
+    const QStringList lines =
+        QString::fromUtf8(ReadBytes(storage.filePath(s("C8-0E-14-4C-A1-01-192.0.2.0.qrvn")))).split(s("\r\n"));
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.at(1).startsWith(s("WORKGROUP;"))) << lines.at(1).toStdString();
 }
@@ -396,7 +398,8 @@ TEST_F(ReportsWindow, DetailsShowWhatTheReportHolds)
     };
     w->reportController().LoadReport(desk.filePath(s("refused")));
     QTest::mouseClick(Ctl<RibbonButton>(*w, "ReportDetailsButton"), Qt::LeftButton);
-    EXPECT_EQ(shown->expandedText(), s("Report Header Version: -1\r\nSHA1 Signature: ") + HashFile(desk.filePath(s("refused.qrvn"))));
+    EXPECT_EQ(shown->expandedText(),
+              s("Report Header Version: -1\r\nSHA1 Signature: ") + HashFile(desk.filePath(s("refused.qrvn"))));
     EXPECT_EQ(answers.asked, (QStringList{s("ReportDetailsDlg"), s("ReportErrorDlg"), s("ReportDetailsDlg")}));
 
     // After a scan: its network, its hosts and when it ran.
@@ -430,8 +433,9 @@ TEST_F(ReportsWindow, DroppedReportIsPreviewedThenViewedOrCopied)
         EXPECT_EQ(box.footer(), s("Reports:"));
         EXPECT_EQ(box.icon(), TaskDialog::Information);
         EXPECT_EQ(box.instruction(), s("Report Title: From the desk"));
-        EXPECT_EQ(box.expandedText(), s("Created on: 10/01/2024\r\nLast Updated: 11/01/2024\r\nReport Header Version: 2\r\n"
-                                        "Report Version: 3.2.1.0"));
+        EXPECT_EQ(box.expandedText(),
+                  s("Created on: 10/01/2024\r\nLast Updated: 11/01/2024\r\nReport Header Version: 2\r\n"
+                    "Report Version: 3.2.1.0"));
         EXPECT_EQ(accessibleNameOf(box.button(100)), box.button(100)->text());
     };
 
@@ -639,7 +643,7 @@ TEST_F(SaveDialog, SaveAsOffersTheAdapterMacAndWritesWhereChosen)
     ASSERT_TRUE(QTest::qWaitFor(
         [files] {
             return files->model()->rowCount(files->rootIndex()) == 1 &&
-                files->model()->index(0, 0, files->rootIndex()).data().toString() == s("my report.qrvn");
+                   files->model()->index(0, 0, files->rootIndex()).data().toString() == s("my report.qrvn");
         },
         5000));
     dialog->FileListBoxEx1Click(files->model()->index(0, 0, files->rootIndex()));
@@ -738,8 +742,8 @@ TEST_F(SaveDialog, ControlsAreReachedByKeyboardAndNamedAsShown)
     Ctl<QAction>(*w, "Menu_SaveAs")->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Ctl<QLineEdit>(*dialog, "FileNameEdit"); },
-                                2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return QApplication::focusWidget() == Ctl<QLineEdit>(*dialog, "FileNameEdit"); }, 2000));
     QList<QString> names;
     for (QWidget *reached : tabCycle(dialog.get()))
         names.append(accessibleNameOf(reached));

@@ -73,8 +73,8 @@ protected:
                     if (!c->isVisibleTo(group))
                         continue;
                     const QRect shown(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
-                    EXPECT_TRUE(view.contains(shown)) << where << " " << c->metaObject()->className() << " "
-                                                      << c->objectName().toStdString();
+                    EXPECT_TRUE(view.contains(shown))
+                        << where << " " << c->metaObject()->className() << " " << c->objectName().toStdString();
                     const QSize least = c->minimumSizeHint();
                     if (least.isValid()) {
                         EXPECT_GE(c->width(), least.width()) << where << " " << c->objectName().toStdString();

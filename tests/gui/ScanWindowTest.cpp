@@ -1,15 +1,15 @@
 // The scan, gateway discovery and reverse names as the main window runs them, over a fake LAN:
 // no packet, no DNS query.
 #include "app/ui/QRVNUnit.h"
-#include "common/Session.h"
-#include "common/ui/Ribbon.h"
-#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
-#include "settings/Options.h"
-#include "common/ui/Notify.h"
 #include "common/ServerNames.h"
-#include "hostlist/HostList.h"
+#include "common/Session.h"
 #include "common/TaskbarProgress.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
+#include "hostlist/HostList.h"
+#include "settings/Options.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
@@ -23,8 +23,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "QtPrinters.h"
 
@@ -253,9 +253,12 @@ TEST_F(ScanWindow, ScanListsTheAnswersAndMarksTheGatewayOnceDiscovered)
     EXPECT_EQ(w->session().gatewayAddress(), Router);
     EXPECT_EQ(w->session().gatewayMac(), RouterMac);
     EXPECT_EQ(HintTitle(Ctl<QToolButton>(*w, "MainMenuButton")), s("Quorvane"));
-    EXPECT_EQ(HintNotes(Ctl<QToolButton>(*w, "MainMenuButton")), s("Gateway IP : 192.0.2.1\r\nGateway MAC: C8-0E-14-4C-A1-01"));
+    EXPECT_EQ(HintNotes(Ctl<QToolButton>(*w, "MainMenuButton")),
+              s("Gateway IP : 192.0.2.1\r\nGateway MAC: C8-0E-14-4C-A1-01"));
     // The hint box shows the two lines as two lines.
-    EXPECT_TRUE(Ctl<QToolButton>(*w, "MainMenuButton")->toolTip().contains(s("Gateway IP : 192.0.2.1<br/>Gateway MAC: C8-0E-14-4C-A1-01")));
+    EXPECT_TRUE(Ctl<QToolButton>(*w, "MainMenuButton")
+                    ->toolTip()
+                    .contains(s("Gateway IP : 192.0.2.1<br/>Gateway MAC: C8-0E-14-4C-A1-01")));
 
     // The menu action runs the same scan; one more host answers and the gateway is marked.
     lan->setAlive(Ips({200, 10, 2, 1, 100, 50}));
@@ -445,7 +448,8 @@ TEST_F(ScanWindow, DoubleClickOnTheIndicatorRepeatsDiscovery)
     ASSERT_TRUE(discoverGateway());
     EXPECT_EQ(w->session().gatewayAddress(), Ip(254));
     EXPECT_EQ(w->session().gatewayMac(), s("00-80-77-11-22-FE"));
-    EXPECT_EQ(HintNotes(Ctl<QToolButton>(*w, "MainMenuButton")), s("Gateway IP : 192.0.2.254\r\nGateway MAC: 00-80-77-11-22-FE"));
+    EXPECT_EQ(HintNotes(Ctl<QToolButton>(*w, "MainMenuButton")),
+              s("Gateway IP : 192.0.2.254\r\nGateway MAC: 00-80-77-11-22-FE"));
 }
 
 // With "Reverse DNS Lookup" on, the names come after the sweep has ended, one "DNS" cell each;
@@ -470,8 +474,8 @@ TEST_F(ScanWindow, ReverseNamesFillTheDnsColumnWhenSwitchedOn)
             asked.append(l.name);
         EXPECT_EQ(asked, Ips({1, 2, 10, 100, 200}));
         lan->answerReverseLookups();
-        EXPECT_EQ(column(*w, "DNS"), (QStringList{s("router.lan.test"), s("host2.lan.test"), {},
-                                                  s("workstation.lan.test"), {}}));
+        EXPECT_EQ(column(*w, "DNS"),
+                  (QStringList{s("router.lan.test"), s("host2.lan.test"), {}, s("workstation.lan.test"), {}}));
     }
 }
 

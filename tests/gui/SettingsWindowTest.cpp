@@ -1,19 +1,19 @@
 // The settings file through the windows: start-up, close and "Exit"; hand-edited files; the
 // remote-session theme.
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/LineFile.h"
+#include "common/Session.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/Ribbon.h"
-#include "common/Session.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListPresentation.h"
 #include "hostlist/ui/HostListView.h"
 #include "settings/OptionTable.h"
 #include "settings/Options.h"
+#include "settings/Themes.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 #include "settings/ui/ThemeLooks.h"
-#include "settings/Themes.h"
 
 #include "Controls.h"
 #include <QAction>
@@ -24,8 +24,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -72,7 +72,8 @@ Engines settingsEngines(const QString &directory, bool remote = false, bool vend
 // The main window and the options window, created in the program's order.
 struct Program
 {
-    explicit Program(Engines engines) : main(std::move(engines)), options(main.options(), main.session(), main.macLibrary())
+    explicit Program(Engines engines)
+        : main(std::move(engines)), options(main.options(), main.session(), main.macLibrary())
     {
         main.setOptionsWindow(&options);
     }
@@ -141,8 +142,8 @@ QStringList shownColumns(const TNetworkScannerForm &w)
     return shown;
 }
 
-const QStringList AllShown = lines({"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports",
-                                    "MAC", "MAC OUI"});
+const QStringList AllShown = lines(
+    {"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports", "MAC", "MAC OUI"});
 
 // A start without a stored size: 1000 x 650 within the screen's free area.
 QSize firstStartSize(const QWidget &w)
@@ -171,7 +172,8 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
         EXPECT_EQ(AppliedTheme(), 0); // the look is the entry the list shows
         EXPECT_EQ(storedPortTexts(w), lines({"443 HTTPS", "80 HTTP", "69 tFTP", "23 Telnet", "22 SSH", "21 FTP"}));
         // The window shows them by number.
-        EXPECT_EQ(portListTexts(p.options), lines({"21 FTP", "22 SSH", "23 Telnet", "69 tFTP", "80 HTTP", "443 HTTPS"}));
+        EXPECT_EQ(portListTexts(p.options),
+                  lines({"21 FTP", "22 SSH", "23 Telnet", "69 tFTP", "80 HTTP", "443 HTTPS"}));
         for (QCheckBox *box : {p.options.FullShadowCheck, p.options.ShowPortsCheck, p.options.GetMACManufacturers,
                                p.options.RefreshCheck, p.options.ThoroughCheck, p.options.AlwaysScanPortsCheck})
             EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
@@ -207,15 +209,16 @@ TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
         bool resolve;
         const char *label;
     };
-    for (const Case &c : {Case{true, nullptr, true, "OUI List Present"}, Case{true, "0", false, "OUI List Present"},
-                          Case{false, nullptr, false, "OUI List Not Present"},
-                          Case{false, "-1", true, "OUI List Not Present"}}) {
+    for (const Case &c :
+         {Case{true, nullptr, true, "OUI List Present"}, Case{true, "0", false, "OUI List Present"},
+          Case{false, nullptr, false, "OUI List Not Present"}, Case{false, "-1", true, "OUI List Not Present"}}) {
         QTemporaryDir dir;
         if (c.line6) {
             writeFile(dir.path(), lines({"", "0", "", "0", "-1", "0", c.line6, "0", "0", "0"}));
         }
         Program p(settingsEngines(dir.path(), false, c.vendorList));
-        EXPECT_EQ(p.options.GetMACManufacturers->isChecked(), c.resolve) << c.vendorList << " " << (c.line6 ? c.line6 : "-");
+        EXPECT_EQ(p.options.GetMACManufacturers->isChecked(), c.resolve)
+            << c.vendorList << " " << (c.line6 ? c.line6 : "-");
         EXPECT_EQ(p.options.OUIPresentLabel->text(), s(c.label));
         EXPECT_EQ(p.main.options().options().resolveManufacturers, c.resolve);
     }
@@ -250,9 +253,9 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
         w.resize(720, 500);
         w.close();
     }
-    EXPECT_EQ(fileLines(dir.path()), lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0",
-                                            "0", "-1", "-1", "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,",
-                                            "120,50,95,", "listArpOnlyHosts=0"}));
+    EXPECT_EQ(fileLines(dir.path()),
+              lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0", "0", "-1", "-1",
+                     "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,", "listArpOnlyHosts=0"}));
     {
         Program p(settingsEngines(dir.path()));
         TNetworkScannerForm &w = p.main;
@@ -320,10 +323,12 @@ TEST(SettingsWindow, AFileThatCannotBeWrittenDoesNotStopTheClose)
         }
         SetErrorBoxPresenter(nullptr);
         ASSERT_EQ(errors.size(), 1) << directory.toStdString();
-        EXPECT_TRUE(errors.first().startsWith(s("Cannot write ") + settingsPath(directory))) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().startsWith(s("Cannot write ") + settingsPath(directory)))
+            << errors.first().toStdString();
     }
     if (permissionsHold)
-        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(readOnly.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Files nobody's writer made: the program starts, applies what reads, and closes.
@@ -345,14 +350,18 @@ TEST(SettingsWindow, HandEditedFilesNeverStopTheProgram)
                 "tall", "Device IP,DNS,", "wide,-3,"}),
          lines({"192.0.2.0"}), true},
         {"a thousand lines", longFile, lines({"192.0.2.0"}), true},
-        {"only separators", lines({",,,", ";;;", ";;;", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",,,",
-                                   ",,,"}),
+        {"only separators",
+         lines({",,,", ";;;", ";;;", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",", ",,,", ",,,"}),
          lines({"", "", ""}), true},
-        {"huge numbers", lines({"", "99999999999", "", "0", "-1", "0", "0", "0", "0", "0", "2147483647", "2147483647",
-                                "2147483647", "1", "MAC,", "2147483647,"}),
-         {}, true},
-        {"a window on no screen", lines({"", "0", "", "0", "-1", "0", "0", "0", "0", "0", "-90000", "-90000", "640", "480"}),
-         {}, true},
+        {"huge numbers",
+         lines({"", "99999999999", "", "0", "-1", "0", "0", "0", "0", "0", "2147483647", "2147483647", "2147483647",
+                "1", "MAC,", "2147483647,"}),
+         {},
+         true},
+        {"a window on no screen",
+         lines({"", "0", "", "0", "-1", "0", "0", "0", "0", "0", "-90000", "-90000", "640", "480"}),
+         {},
+         true},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
@@ -367,7 +376,8 @@ TEST(SettingsWindow, HandEditedFilesNeverStopTheProgram)
             if (c.problems) {
                 ASSERT_GT(NotifyToast::shownCount(), notesBefore) << c.name;
                 EXPECT_EQ(NotifyToast::history().last().title, s("Invalid User Input")) << c.name;
-                EXPECT_TRUE(NotifyToast::history().last().text.startsWith(s("QRVNSettings.txt kept the defaults of line")))
+                EXPECT_TRUE(
+                    NotifyToast::history().last().text.startsWith(s("QRVNSettings.txt kept the defaults of line")))
                     << NotifyToast::history().last().text.toStdString();
             }
             p.main.close();

@@ -1,9 +1,9 @@
 // "eMail" and "Check Version" in the main window, with local fakes: no packet leaves.
 #include "app/ui/QRVNUnit.h"
+#include "common/Version.h"
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/TaskDialog.h"
-#include "common/Version.h"
 #include "hostlist/HostList.h"
 #include "sharing/ui/SharingController.h"
 #include "sharing/ui/VersionDlg.h"
@@ -65,7 +65,8 @@ struct FakeUpdateServer
                 const std::lock_guard wake(self->mutex);
                 self->opened.notify_all();
             });
-            self->opened.wait_for(lock, std::chrono::seconds(20), [&] { return self->gateOpen || cancel.isCancelled(); });
+            self->opened.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return self->gateOpen || cancel.isCancelled(); });
             lock.unlock();
             cancel.clearWake();
             return self->result;
@@ -143,7 +144,10 @@ TEST_F(SharingWindow, EachCommandIsAvailableWhenItsEngineIsThere)
         EXPECT_EQ(w.sharingController().canSendEmail(), c.mail);
         EXPECT_EQ(w.sharingController().canCheckVersion(), c.http);
         // A command without its engine does nothing, whatever calls it.
-        TaskDialog::setResponder([](TaskDialog &) -> int { ADD_FAILURE() << "a dialog was shown"; return 2; });
+        TaskDialog::setResponder([](TaskDialog &) -> int {
+            ADD_FAILURE() << "a dialog was shown";
+            return 2;
+        });
         if (!c.mail)
             w.sharingController().Send_eMailExecute();
         if (!c.http)
@@ -234,7 +238,8 @@ TEST_F(SharingWindow, VersionCheckLeavesTheWindowFreeAndRefusesASecondOne)
         QTest::keyClick(menu, Qt::Key_Up);
         if (QAction *active = menu->activeAction()) {
             chosen = active->objectName();
-            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(menu)->child(int(menu->actions().indexOf(active)));
+            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(menu)->child(
+                int(menu->actions().indexOf(active)));
             chosenName = item ? item->text(QAccessible::Name) : QString();
         }
         QTest::keyClick(menu, Qt::Key_Return);

@@ -100,7 +100,8 @@ TEST(StatisticsUnit, EmptyGroupUntilThereIsSomethingToCount)
 TEST(StatisticsUnit, RecomputesAtShowFromHiddenOnly)
 {
     HostListModel hosts;
-    addHosts(hosts, {{"Router", "Hon Hai Precision Ind. Co. Ltd"}, {"Printer", "Hon Hai Precision Ind. Co., Ltd."},
+    addHosts(hosts, {{"Router", "Hon Hai Precision Ind. Co. Ltd"},
+                     {"Printer", "Hon Hai Precision Ind. Co., Ltd."},
                      {"Router", ""}});
     OptionsStore options;
     TStatisticsForm form(hosts, options);
@@ -123,9 +124,9 @@ TEST(StatisticsUnit, RecomputesAtShowFromHiddenOnly)
     // Shown from hidden: the host list and the grouping options as they are now.
     form.hide();
     form.show();
-    EXPECT_EQ(listed(form), lines({"IP:", "Number of IP's Found|4|", "Device Type:", "Router|2|50%", "Printer|1|25%",
-                                   "NAS|1|25%", "MAC:", "Hon Hai Precision Ind. Co. Ltd|2|50%", "|2|50%", "Ports:",
-                                   "Undefined|4|100%"}));
+    EXPECT_EQ(listed(form),
+              lines({"IP:", "Number of IP's Found|4|", "Device Type:", "Router|2|50%", "Printer|1|25%", "NAS|1|25%",
+                     "MAC:", "Hon Hai Precision Ind. Co. Ltd|2|50%", "|2|50%", "Ports:", "Undefined|4|100%"}));
 
     // An emptied host list leaves the last statistics in place.
     const QStringList second = listed(form);
@@ -144,8 +145,7 @@ TEST(StatisticsUnit, ChartShowsAndTellsTheCounts)
     EXPECT_EQ(form.Chart->accessibleDescription(), s("No statistics yet."));
 
     form.show();
-    EXPECT_EQ(form.Chart->accessibleDescription(),
-              s("Device Type: Router 2, Printer 1. MAC OUI: Acme 2, (empty) 1."));
+    EXPECT_EQ(form.Chart->accessibleDescription(), s("Device Type: Router 2, Printer 1. MAC OUI: Acme 2, (empty) 1."));
     EXPECT_TRUE(form.Chart->focusPolicy() & Qt::TabFocus);
     ASSERT_EQ(form.Chart->sections().size(), 2);
     EXPECT_EQ(form.Chart->sections().at(1).counts, (QList<ItemCount>{{s("Acme"), 2}, {QString(), 1}}));

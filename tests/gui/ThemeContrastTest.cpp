@@ -7,9 +7,9 @@
 #include "hostlist/ui/HostListPresentation.h"
 #include "hostlist/ui/HostListView.h"
 #include "settings/Options.h"
+#include "settings/Themes.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 #include "settings/ui/ThemeLooks.h"
-#include "settings/Themes.h"
 
 #include "Controls.h"
 #include <QApplication>
@@ -105,8 +105,8 @@ QRect captionArea(const QToolButton *button)
 
 QRect checkBoxText(const QCheckBox *box)
 {
-    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
-        + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                          box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
     return box->rect().adjusted(indicator + 1, 1, -1, -1);
 }
 
@@ -117,7 +117,8 @@ QList<Text> mainWindowTexts(TNetworkScannerForm &w)
     QTabBar *tabs = ribbon->pager()->tabBar();
     for (int i = 0; i < tabs->count(); ++i)
         texts.append({s("ribbon tab ") + tabs->tabText(i), inWindow(tabs, tabs->tabRect(i).adjusted(2, 1, -2, -1))});
-    texts.append({s("title"), inWindow(ribbon->titleBar(), ribbon->titleBar()->findChild<QLabel *>(s("RibbonTitle"))->geometry())});
+    texts.append({s("title"),
+                  inWindow(ribbon->titleBar(), ribbon->titleBar()->findChild<QLabel *>(s("RibbonTitle"))->geometry())});
     QWidget *page = ribbon->pager()->currentWidget();
     for (QLabel *label : page->findChildren<QLabel *>()) {
         if (label->isVisible() && !label->text().isEmpty())
@@ -141,7 +142,8 @@ QList<Text> mainWindowTexts(TNetworkScannerForm &w)
         if (header->isSectionHidden(c))
             continue;
         // Right of the header image.
-        const QRect section(header->sectionViewportPosition(c) + 22, 1, header->sectionSize(c) - 24, header->height() - 2);
+        const QRect section(header->sectionViewportPosition(c) + 22, 1, header->sectionSize(c) - 24,
+                            header->height() - 2);
         if (section.width() > 4)
             texts.append({s("header ") + w.hostList().ColumnCaption(c), inWindow(header->viewport(), section)});
     }
@@ -154,7 +156,8 @@ QList<Text> mainWindowTexts(TNetworkScannerForm &w)
         texts.append({s("group header ") + group.data().toString(), inWindow(view->viewport(), row)});
         for (int i = 0; i < shown->rowCount(group); ++i) {
             const QRect cell = view->visualRect(shown->index(i, w.hostList().ColumnIndex(Column::DeviceIp), group));
-            texts.append({s("host row ") + QString::number(i), inWindow(view->viewport(), cell.adjusted(1, 1, -1, -1))});
+            texts.append(
+                {s("host row ") + QString::number(i), inWindow(view->viewport(), cell.adjusted(1, 1, -1, -1))});
         }
     }
     auto *bar = Ctl<QStatusBar>(w, "StatusBar");
@@ -171,7 +174,8 @@ QList<Text> optionsTexts(TQRVNOptionsForm &o)
     QTabBar *tabs = o.OptionsPager->tabBar();
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->isTabEnabled(i))
-            texts.append({s("options tab ") + tabs->tabText(i), inWindow(tabs, tabs->tabRect(i).adjusted(2, 1, -2, -1))});
+            texts.append(
+                {s("options tab ") + tabs->tabText(i), inWindow(tabs, tabs->tabRect(i).adjusted(2, 1, -2, -1))});
     }
     for (QCheckBox *box : o.GeneralPage->findChildren<QCheckBox *>()) {
         if (box->isVisible() && box->isEnabled())
@@ -217,8 +221,8 @@ void expectReadable(const QImage &picture, const QList<Text> &texts, const char 
 {
     for (const Text &t : texts) {
         const Reading r = read(picture, t.area);
-        EXPECT_GE(r.ratio, 4.5) << theme << ": " << t.what.toStdString() << " " << r.text.name().toStdString()
-                                << " on " << r.background.name().toStdString();
+        EXPECT_GE(r.ratio, 4.5) << theme << ": " << t.what.toStdString() << " " << r.text.name().toStdString() << " on "
+                                << r.background.name().toStdString();
     }
 }
 
@@ -289,7 +293,8 @@ TEST(ThemeContrast, SystemFollowsTheDesktopWhileRunning)
     desktop = DesktopScheme::Light;
     QEvent change(QEvent::ThemeChange);
     QCoreApplication::sendEvent(&w, &change);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::palette().color(QPalette::Window).lightness() > 200; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QApplication::palette().color(QPalette::Window).lightness() > 200; }, 2000));
     EXPECT_EQ(CurrentColours().frame, DesignColours().frame);
     EXPECT_EQ(AppliedTheme(), SystemTheme);
 

@@ -9,10 +9,10 @@
 #include "hostlist/ui/HostListView.h"
 #include "settings/Languages.h"
 #include "settings/Options.h"
+#include "settings/Themes.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 #include "settings/ui/Retranslator.h"
 #include "settings/ui/ThemeLooks.h"
-#include "settings/Themes.h"
 
 #include "Controls.h"
 #include <QAccessible>
@@ -59,7 +59,10 @@ Engines fakeEngines()
 
 struct Program
 {
-    Program() : main(fakeEngines()), options(main.options(), main.session(), main.macLibrary()) { main.setOptionsWindow(&options); }
+    Program() : main(fakeEngines()), options(main.options(), main.session(), main.macLibrary())
+    {
+        main.setOptionsWindow(&options);
+    }
     TNetworkScannerForm main;
     TQRVNOptionsForm options;
 };
@@ -153,7 +156,8 @@ TEST(Themes, EveryEntryIsItsOwnLookOnEveryWindow)
             const QPalette list = Ctl<HostListView>(p.main, "IPList")->palette();
             EXPECT_EQ(list.color(QPalette::Base), look.palette.color(QPalette::Base)) << i;
             EXPECT_EQ(list.color(QPalette::Active, QPalette::Highlight), look.palette.color(QPalette::Highlight)) << i;
-            EXPECT_EQ(list.color(QPalette::Inactive, QPalette::Highlight), look.palette.color(QPalette::Highlight)) << i;
+            EXPECT_EQ(list.color(QPalette::Inactive, QPalette::Highlight), look.palette.color(QPalette::Highlight))
+                << i;
         }
         // Text stays readable on its background in every theme.
         const QPalette palette = QApplication::palette();
@@ -218,7 +222,8 @@ TEST(Languages, SwitchingChangesEveryWindowButNotTheKeys)
     const int g = model.addGroup(s("Device IP"));
     model.appendCells(g, model.appendRow(g), QStringList(kHostRowCells, QString()));
     w.addHistoryEntry(s("192.0.2.0"));
-    DeviceTypeMenu types(model, [](int) { return QIcon(); }, &w);
+    DeviceTypeMenu types(
+        model, [](int) { return QIcon(); }, &w);
     QTemporaryDir dir;
     ASSERT_FALSE(copyGerman(dir).isEmpty());
     p.options.fillLanguages(dir.path());
@@ -274,11 +279,12 @@ TEST(Languages, SwitchingChangesEveryWindowButNotTheKeys)
     p.options.LanguageComboBox->setCurrentIndex(1);
     EXPECT_EQ(CurrentLanguageFile(), p.options.languages().at(1).file);
     EXPECT_EQ(w.options().options().language, 1);
-    EXPECT_EQ(texts(), QStringList({s("Netzwerk scannen"), s("Netzwerk scannen"), s("Den Netzwerk-Scan starten"),
-                                    s("Netzwerk scannen"), s("Ansichten"), s("Optionen"),
-                                    s("Wird im Standardbrowser geöffnet"), s("Ein"), s("Zu scannendes Netzwerk eingeben"),
-                                    s("Liste immer neu aufbauen"), s("Allgemein"), s("Beschreibung"), s("QRVN-Optionen"),
-                                    s("Design"), s("OUI-Liste nicht vorhanden"), s("Stufe: 3")}));
+    EXPECT_EQ(texts(),
+              QStringList({s("Netzwerk scannen"), s("Netzwerk scannen"), s("Den Netzwerk-Scan starten"),
+                           s("Netzwerk scannen"), s("Ansichten"), s("Optionen"), s("Wird im Standardbrowser geöffnet"),
+                           s("Ein"), s("Zu scannendes Netzwerk eingeben"), s("Liste immer neu aufbauen"),
+                           s("Allgemein"), s("Beschreibung"), s("QRVN-Optionen"), s("Design"),
+                           s("OUI-Liste nicht vorhanden"), s("Stufe: 3")}));
     EXPECT_TRUE(scan->toolTip().contains(s("Drücken Sie F1 für weitere Hilfe.")));
     EXPECT_EQ(keys(), keysBefore);
 

@@ -1,4 +1,5 @@
 // Every text the windows show is German once German is chosen, except the fixed captions.
+#include "Controls.h"
 #include "app/ui/QRVNUnit.h"
 #include "common/ui/Ribbon.h"
 #include "settings/Languages.h"
@@ -6,7 +7,6 @@
 #include "settings/ui/Retranslator.h"
 #include "summaries/ui/AddressSpace.h"
 #include "summaries/ui/StatisticsUnit.h"
-#include "Controls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,18 +34,23 @@ QString s(const char *text)
 
 // Texts that read the same in German.
 const QStringList SameInGerman = {
-    s("OK"), s("Port"), s("&Port"), s("Ports"), s("Status"), s("Name"), s("Hosts"), s("Gateway"),
-    s("Blog"), s("Quorvane"), s("MAC"), s("IP"), s("Ping"), s("Timeout"), s("Server"), s("Version"),
-    s("Name: %1"), s("MAC: %1"), s("Hosts: %1"), s("%1: %2"), s("Download"), s("Online"), s("Offline"),
-    s("QRVN"), s("MAC OUI"), s("Host"),
+    s("OK"),      s("Port"),    s("&Port"),    s("Ports"),   s("Status"),    s("Name"),   s("Hosts"),
+    s("Gateway"), s("Blog"),    s("Quorvane"), s("MAC"),     s("IP"),        s("Ping"),   s("Timeout"),
+    s("Server"),  s("Version"), s("Name: %1"), s("MAC: %1"), s("Hosts: %1"), s("%1: %2"), s("Download"),
+    s("Online"),  s("Offline"), s("QRVN"),     s("MAC OUI"), s("Host"),
 };
 
 // Controls whose texts are the fixed captions and keys: column captions, device types, theme and
 // language names, the history of networks, the network box.
 const QStringList FixedObjects = {
-    s("IPList"), s("VisibleColumnsCheckGroup"), s("HistoryPopup"), s("DeviceTypeMenu"), s("ComputerPopup"),
-    s("ServerPopup"), s("VoIPPopUp"), s("SwitchPopup"), s("MediaPopUp"), s("WiFiPopup"), s("OtherPopUp"),
-    s("VirtualPopUp"), s("IPEdit"), s("ThemeComboBox"), s("LanguageComboBox"),
+    s("IPList"),           s("VisibleColumnsCheckGroup"),
+    s("HistoryPopup"),     s("DeviceTypeMenu"),
+    s("ComputerPopup"),    s("ServerPopup"),
+    s("VoIPPopUp"),        s("SwitchPopup"),
+    s("MediaPopUp"),       s("WiFiPopup"),
+    s("OtherPopUp"),       s("VirtualPopUp"),
+    s("IPEdit"),           s("ThemeComboBox"),
+    s("LanguageComboBox"),
 };
 
 bool fixed(const QObject *object)
@@ -82,7 +87,8 @@ void collect(Texts &texts, QObject *root)
             if (action->isSeparator())
                 continue;
             add(texts, action, s("text"), action->text());
-            if (action->toolTip() != action->text() && action->toolTip() != QString(action->text()).remove(QLatin1Char('&')))
+            if (action->toolTip() != action->text() &&
+                action->toolTip() != QString(action->text()).remove(QLatin1Char('&')))
                 add(texts, action, s("toolTip"), action->toolTip());
             continue;
         }

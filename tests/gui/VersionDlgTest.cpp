@@ -1,9 +1,9 @@
 #include "sharing/ui/VersionDlg.h"
 
 #include "common/Hash.h"
-#include "common/ui/Notify.h"
 #include "common/QrvnError.h"
 #include "common/Version.h"
+#include "common/ui/Notify.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "sharing/ui/eMailDialog.h"
 
+#include "common/Version.h"
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
-#include "common/Version.h"
 #include "hostlist/HostList.h"
 
 #include <QLineEdit>
@@ -59,7 +59,8 @@ protected:
     }
 
     // Runs the command with the responder answering; returns the texts the box showed with.
-    QStringList run(eMailDialog &dialog, const HostListModel &list, const QList<Answer> &answers, const QString &title = {})
+    QStringList run(eMailDialog &dialog, const HostListModel &list, const QList<Answer> &answers,
+                    const QString &title = {})
     {
         QStringList shownWith;
         qsizetype next = 0;
@@ -148,7 +149,8 @@ TEST_F(eMailDialogTest, AnInvalidAddressKeepsTheBoxOpenSayingWhatIsWrong)
          "Please provide a valid eMail: each part of the domain after \"@\" begins with a letter, not \"1\"."},
         {"admin@ex\u00e4mple.org", "Please provide a valid eMail: the domain after \"@\" holds only letters, digits, "
                                    "dots and inner hyphens, not \"\u00e4\"."},
-        {"admin@example.", "Please provide a valid eMail: the domain after \"@\" is missing or ends in \".\" or \"-\"."},
+        {"admin@example.",
+         "Please provide a valid eMail: the domain after \"@\" is missing or ends in \".\" or \"-\"."},
         {"admin@localhost", "Please provide a valid eMail: the domain after \"@\" needs a dot, as in example.org."},
     };
     for (const auto &c : cases) {
@@ -209,8 +211,8 @@ TEST_F(eMailDialogTest, TheBoxShowsTheTextLastEntered)
     eMailDialog dialog(&engine);
     HostListModel list;
     fillList(list);
-    const QStringList shownWith =
-        run(dialog, list, {{s("first@example.org")}, {s("typo@"), TaskDialog::CancelResult}, {s("second@example.org")}});
+    const QStringList shownWith = run(
+        dialog, list, {{s("first@example.org")}, {s("typo@"), TaskDialog::CancelResult}, {s("second@example.org")}});
     EXPECT_EQ(shownWith, QStringList({s("eMail"), s("first@example.org"), s("typo@")}));
     ASSERT_EQ(engine.requests.size(), 2);
     EXPECT_EQ(engine.requests.at(1).recipient, s("second@example.org"));

@@ -21,8 +21,8 @@ QByteArray CapLines(const QString &statusPath)
     if (!f.open(QIODevice::ReadOnly))
         return out;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("CapPrm:") || line.startsWith("CapEff:") || line.startsWith("CapInh:")
-            || line.startsWith("CapAmb:"))
+        if (line.startsWith("CapPrm:") || line.startsWith("CapEff:") || line.startsWith("CapInh:") ||
+            line.startsWith("CapAmb:"))
             out += line + '\n';
     }
     return out;

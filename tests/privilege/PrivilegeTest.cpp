@@ -71,8 +71,8 @@ class InstalledCopy
 public:
     InstalledCopy()
     {
-        if (geteuid() != 0 || QStandardPaths::findExecutable(s("setcap")).isEmpty()
-            || QStandardPaths::findExecutable(s("setpriv")).isEmpty()) {
+        if (geteuid() != 0 || QStandardPaths::findExecutable(s("setcap")).isEmpty() ||
+            QStandardPaths::findExecutable(s("setpriv")).isEmpty()) {
             skip = "needs root, setcap and setpriv";
             return;
         }
@@ -81,9 +81,9 @@ public:
             return;
         }
         program = dir.filePath(s("quorvane"));
-        if (!dir.isValid() || !QFile::copy(s(QRVN_BINARY), program)
-            || ::chown(QFile::encodeName(dir.path()).constData(), NobodyId, NobodyId) != 0
-            || ::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0)
+        if (!dir.isValid() || !QFile::copy(s(QRVN_BINARY), program) ||
+            ::chown(QFile::encodeName(dir.path()).constData(), NobodyId, NobodyId) != 0 ||
+            ::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0)
             return;
         ok = QProcess::execute(s("setcap"), {s("cap_net_raw+p"), program}) == 0;
     }
@@ -94,8 +94,8 @@ public:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         process.start(s("setpriv"), QStringList{s("--reuid=%1").arg(NobodyId), s("--regid=%1").arg(NobodyId),
-                                                s("--clear-groups"), s("--"), program}
-                                        + arguments);
+                                                s("--clear-groups"), s("--"), program} +
+                                        arguments);
     }
 
     QProcessEnvironment environment() const
@@ -164,8 +164,8 @@ TEST(PrivilegeTest, WindowHoldsNoCapabilityAndAUsersPluginRunsWithoutIt)
     window.kill();
     window.waitForFinished(10000);
 
-    ASSERT_TRUE(written.endsWith("end\n")) << "the plugin did not run: " << written.toStdString()
-                                           << window.readAllStandardError().toStdString();
+    ASSERT_TRUE(written.endsWith("end\n"))
+        << "the plugin did not run: " << written.toStdString() << window.readAllStandardError().toStdString();
     // The plugin saw no CAP_NET_RAW in any set of any thread, could not raise it, and could not
     // open a raw socket.
     for (const QByteArray &line : written.split('\n')) {
@@ -210,7 +210,10 @@ TEST(PrivilegeTest, CommandLineScansWithTheSocketItOpenedFirstAndHoldsNoCapabili
     struct DropTable
     {
         QString nft, table;
-        ~DropTable() { QProcess::execute(nft, {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("ip"), table}); }
+        ~DropTable()
+        {
+            QProcess::execute(nft, {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("ip"), table});
+        }
     } dropTable{nft, table};
 
     QProcess cli;
@@ -222,7 +225,8 @@ TEST(PrivilegeTest, CommandLineScansWithTheSocketItOpenedFirstAndHoldsNoCapabili
     const QMultiHash<QString, quint64> caps = Capabilities(cli.processId());
     ASSERT_TRUE(cli.state() == QProcess::NotRunning || cli.waitForFinished(20000));
     QStringList found;
-    for (const QJsonValue &h : QJsonDocument::fromJson(cli.readAllStandardOutput()).object().value(s("hosts")).toArray())
+    for (const QJsonValue &h :
+         QJsonDocument::fromJson(cli.readAllStandardOutput()).object().value(s("hosts")).toArray())
         found.append(h.toObject().value(s("address")).toString());
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     // Every loopback address answered through the raw socket the program opened before it gave

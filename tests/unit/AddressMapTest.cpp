@@ -49,8 +49,8 @@ TEST(AddressMapTest, PlacesEveryNumberColumnByColumn)
     {
         int host, column, row;
     };
-    for (const Place &p : {Place{1, 0, 0}, Place{22, 0, 21}, Place{23, 1, 0}, Place{44, 1, 21}, Place{243, 11, 0},
-                           Place{254, 11, 11}}) {
+    for (const Place &p :
+         {Place{1, 0, 0}, Place{22, 0, 21}, Place{23, 1, 0}, Place{44, 1, 21}, Place{243, 11, 0}, Place{254, 11, 11}}) {
         const AddressCell &cell = cells.at(p.host - 1);
         EXPECT_EQ(cell.host, p.host);
         EXPECT_EQ(cell.column, p.column) << p.host;

@@ -31,17 +31,17 @@ SweepResult Swept(std::initializer_list<quint32> hosts)
 TEST(ArpOnly, NeighboursThatDidNotAnswerInAddressOrder)
 {
     const QList<NeighbourEntry> table = {
-        N("192.0.2.210", "00-11-22-33-44-D2"),               // silent but answered ARP: listed
-        N("192.0.2.7", "00-11-22-33-44-07"),                 // answered the echo too: not again
-        N("192.0.2.30", "00-11-22-33-44-1E", Permanent),     // set by hand: listed
-        N("192.0.2.31", "00-11-22-33-44-1F", Stale),         // only remembered: may have left
+        N("192.0.2.210", "00-11-22-33-44-D2"),           // silent but answered ARP: listed
+        N("192.0.2.7", "00-11-22-33-44-07"),             // answered the echo too: not again
+        N("192.0.2.30", "00-11-22-33-44-1E", Permanent), // set by hand: listed
+        N("192.0.2.31", "00-11-22-33-44-1F", Stale),     // only remembered: may have left
         N("192.0.2.32", "00-11-22-33-44-20", Delay),
-        N("192.0.2.100", "00-11-22-33-44-64"),               // this computer
-        N("192.0.2.40", "00-00-00-00-00-00"),                // no real MAC
+        N("192.0.2.100", "00-11-22-33-44-64"), // this computer
+        N("192.0.2.40", "00-00-00-00-00-00"),  // no real MAC
         N("192.0.2.41", "00-00-00-00-00-00", Delay),
-        N("192.0.2.255", "00-11-22-33-44-FF"),               // not a host address
-        N("198.51.100.9", "00-11-22-33-44-09"),              // another network
-        N("192.0.2.210", "00-11-22-33-44-D2"),               // twice in the table
+        N("192.0.2.255", "00-11-22-33-44-FF"),  // not a host address
+        N("198.51.100.9", "00-11-22-33-44-09"), // another network
+        N("192.0.2.210", "00-11-22-33-44-D2"),  // twice in the table
     };
     const QList<ArpOnlyHost> confirmed = {{QStringLiteral("192.0.2.30"), QStringLiteral("00-11-22-33-44-1E")},
                                           {QStringLiteral("192.0.2.210"), QStringLiteral("00-11-22-33-44-D2")}};

@@ -62,8 +62,8 @@ TEST(CommaTextTest, Reads)
         {QStringLiteral("a\"b,c"), {QStringLiteral("a\"b"), QStringLiteral("c")}},
         {QStringLiteral("\"ab\"cd,e"), {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("e")}},
         {QStringLiteral("00-1A-2B-3C-4D-5E,Server,Web Server"),
-            {QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("Server"), QStringLiteral("Web"),
-                QStringLiteral("Server")}},
+         {QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("Server"), QStringLiteral("Web"),
+          QStringLiteral("Server")}},
     };
     for (const ReadCase &c : cases)
         EXPECT_EQ(FromCommaText(c.text), c.fields) << c.text.toStdString();
@@ -78,10 +78,10 @@ TEST(CommaTextTest, RowsWithoutLineBreaksReadBackExactly)
         {QString(), QStringLiteral("x"), QString()},
         {QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("\"")},
         {QStringLiteral("This PC"), QStringLiteral("192.168.1.5"), QStringLiteral("host.lan"), QStringLiteral("1"),
-            QStringLiteral("64"), QStringLiteral("Computer"), QStringLiteral("Desktop PC"), QStringLiteral("22,80"),
-            QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("Vendor, Inc."), QString(), QString(), QString()},
+         QStringLiteral("64"), QStringLiteral("Computer"), QStringLiteral("Desktop PC"), QStringLiteral("22,80"),
+         QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("Vendor, Inc."), QString(), QString(), QString()},
         {QStringLiteral("\x01\x1f"), QStringLiteral("\u00fc\u4e2d"), QStringLiteral(",,,"),
-            QStringLiteral("\"quoted\" and, comma")},
+         QStringLiteral("\"quoted\" and, comma")},
     };
     for (const QStringList &row : rows) {
         const QString text = ToCommaText(row);

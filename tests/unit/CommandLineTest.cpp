@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +24,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -97,8 +97,10 @@ TEST(CommandLine, ReadsGoodCommandLines)
         {"--scan=192.0.2.77", "192.0.2.0", false, false, false, F::Text, ""},
         {"--scan 198.51.100.0/24 --mac", "198.51.100.0", true, false, false, F::Text, ""},
         {"--ports --dns --scan 203.0.113.9 --format csv", "203.0.113.0", false, true, true, F::Csv, ""},
-        {"--scan 192.0.2.0 --format=json --output /tmp/x.json", "192.0.2.0", false, false, false, F::Json, "/tmp/x.json"},
-        {"--scan 192.0.2.0 --format qrvn --output=r.qrvn --mac --ports", "192.0.2.0", true, true, false, F::Qrvn, "r.qrvn"},
+        {"--scan 192.0.2.0 --format=json --output /tmp/x.json", "192.0.2.0", false, false, false, F::Json,
+         "/tmp/x.json"},
+        {"--scan 192.0.2.0 --format qrvn --output=r.qrvn --mac --ports", "192.0.2.0", true, true, false, F::Qrvn,
+         "r.qrvn"},
     };
     for (const auto &c : cases) {
         const CommandLine line = ParseCommandLine(Args(c.arguments));
@@ -160,16 +162,27 @@ void FillTrickyList(HostListModel &list)
 {
     list.setColumns(StandardColumns());
     list.addGroup(Column::DeviceIp);
-    AddHost(list, {{Column::DeviceIp, s("192.0.2.1")}, {Column::Time, s("3")}, {Column::Ttl, s("64")},
-                   {Column::Status, s("Gateway")}, {Column::Ports, s("22,80,443")},
-                   {Column::Mac, s("02-00-5E-10-00-01")}, {Column::MacOui, s("Acme, \"Routers\" Ltd")},
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.1")},
+                   {Column::Time, s("3")},
+                   {Column::Ttl, s("64")},
+                   {Column::Status, s("Gateway")},
+                   {Column::Ports, s("22,80,443")},
+                   {Column::Mac, s("02-00-5E-10-00-01")},
+                   {Column::MacOui, s("Acme, \"Routers\" Ltd")},
                    {Column::Dns, s("gw.example")}});
-    AddHost(list, {{Column::DeviceIp, s("192.0.2.7")}, {Column::Time, s("ARP only")}, {Column::Ttl, QString()},
-                   {Column::Status, s("ARP only")}, {Column::Mac, s("02-00-5E-10-00-07")},
-                   {Column::DeviceType, s("Printer")}, {Column::SubType, s("Laser")},
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.7")},
+                   {Column::Time, s("ARP only")},
+                   {Column::Ttl, QString()},
+                   {Column::Status, s("ARP only")},
+                   {Column::Mac, s("02-00-5E-10-00-07")},
+                   {Column::DeviceType, s("Printer")},
+                   {Column::SubType, s("Laser")},
                    {Column::Dns, s("=cmd|' /C calc'!A0")}});
-    AddHost(list, {{Column::DeviceIp, s("192.0.2.9")}, {Column::Time, s("12")}, {Column::Ttl, s("128")},
-                   {Column::Mac, s(NoMacText)}, {Column::Dns, s("line\r\nbreak \u00e9\u4e2d")}});
+    AddHost(list, {{Column::DeviceIp, s("192.0.2.9")},
+                   {Column::Time, s("12")},
+                   {Column::Ttl, s("128")},
+                   {Column::Mac, s(NoMacText)},
+                   {Column::Dns, s("line\r\nbreak \u00e9\u4e2d")}});
 }
 
 // Runs python3 with `script` on `input` and gives what it printed.
@@ -200,12 +213,13 @@ TEST(CommandLineFormats, JsonReadsBackWithPythonsParserAsTheListHasIt)
         "for h in d['hosts']:\n"
         "  print(repr([h[k] for k in ('address','name','time_ms','ttl','status','type','subtype','ports','mac','vendor','found')]))\n",
         json);
-    const QString expected = s("192.0.2.0 2026-12-13T04:10:00Z 0.1.0.1\n"
-                               "['192.0.2.1', 'gw.example', 3, 64, 'Gateway', None, None, [22, 80, 443], "
-                               "'02-00-5E-10-00-01', 'Acme, \"Routers\" Ltd', 'echo']\n"
-                               "['192.0.2.7', \"=cmd|' /C calc'!A0\", None, None, None, 'Printer', 'Laser', [], "
-                               "'02-00-5E-10-00-07', None, 'arp']\n"
-                               "['192.0.2.9', 'line\\r\\nbreak \u00e9\u4e2d', 12, 128, None, None, None, [], None, None, 'echo']\n");
+    const QString expected = s(
+        "192.0.2.0 2026-12-13T04:10:00Z 0.1.0.1\n"
+        "['192.0.2.1', 'gw.example', 3, 64, 'Gateway', None, None, [22, 80, 443], "
+        "'02-00-5E-10-00-01', 'Acme, \"Routers\" Ltd', 'echo']\n"
+        "['192.0.2.7', \"=cmd|' /C calc'!A0\", None, None, None, 'Printer', 'Laser', [], "
+        "'02-00-5E-10-00-07', None, 'arp']\n"
+        "['192.0.2.9', 'line\\r\\nbreak \u00e9\u4e2d', 12, 128, None, None, None, [], None, None, 'echo']\n");
     EXPECT_EQ(QString::fromUtf8(seen), expected);
 }
 
@@ -217,10 +231,11 @@ TEST(CommandLineFormats, CsvReadsBackWithPythonsParserAsTheListHasIt)
     for (int c = 1; c < list.columnTotal(); ++c)
         columns.append(c);
     const QByteArray csv = BytesFromLines(HostListCsvRecords(list, columns));
-    const QByteArray seen = Python("import csv,io,sys,json\n"
-                                   "rows=list(csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'),newline='')))\n"
-                                   "print(json.dumps(rows))\n",
-                                   csv);
+    const QByteArray seen = Python(
+        "import csv,io,sys,json\n"
+        "rows=list(csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'),newline='')))\n"
+        "print(json.dumps(rows))\n",
+        csv);
     const QJsonArray rows = QJsonDocument::fromJson(seen).array();
     ASSERT_EQ(rows.size(), 4) << seen.toStdString();
     QStringList header;
@@ -248,10 +263,9 @@ TEST(CommandLineFormats, TextIsAlignedAndLeavesOutEmptyColumns)
     list.addGroup(Column::DeviceIp);
     AddHost(list, {{Column::DeviceIp, s("192.0.2.1")}, {Column::Time, s("3")}, {Column::Status, s("Gateway")}});
     AddHost(list, {{Column::DeviceIp, s("192.0.2.100")}, {Column::Time, s("12")}, {Column::Dns, s("a\nb")}});
-    EXPECT_EQ(QString::fromUtf8(HostListText(list)),
-              s("Status   Device IP    DNS  Time\n"
-                "Gateway  192.0.2.1         3\n"
-                "         192.0.2.100  a b  12\n"));
+    EXPECT_EQ(QString::fromUtf8(HostListText(list)), s("Status   Device IP    DNS  Time\n"
+                                                       "Gateway  192.0.2.1         3\n"
+                                                       "         192.0.2.100  a b  12\n"));
 }
 
 // --- A scan without a window, over fake engines (no packet leaves) -------------------------------
@@ -300,7 +314,8 @@ struct FakeLan
     {
         Engines e;
         e.scan.localAddress = [] { return s("192.0.2.5"); };
-        e.scan.probe = ScanProbe{[this] { return permission; }, [this] {
+        e.scan.probe = ScanProbe{[this] { return permission; },
+                                 [this] {
                                      return EchoProbe([this](const QString &address) {
                                          ++probes;
                                          EchoResult r;
@@ -382,12 +397,13 @@ TEST(HeadlessScan, RunsTheAskedStepsAndWritesJson)
     QStringList seen;
     for (const QJsonValue &h : hosts) {
         const QJsonObject o = h.toObject();
-        seen.append(QStringList{o.value(s("address")).toString(), o.value(s("name")).toString(),
-                                QString::number(o.value(s("time_ms")).toInt()), o.value(s("status")).toString(),
-                                QString::fromUtf8(QJsonDocument(o.value(s("ports")).toArray()).toJson(QJsonDocument::Compact)),
-                                o.value(s("mac")).toString(), o.value(s("vendor")).toString(),
-                                o.value(s("type")).toString(), o.value(s("subtype")).toString()}
-                        .join(u'|'));
+        seen.append(
+            QStringList{o.value(s("address")).toString(), o.value(s("name")).toString(),
+                        QString::number(o.value(s("time_ms")).toInt()), o.value(s("status")).toString(),
+                        QString::fromUtf8(QJsonDocument(o.value(s("ports")).toArray()).toJson(QJsonDocument::Compact)),
+                        o.value(s("mac")).toString(), o.value(s("vendor")).toString(), o.value(s("type")).toString(),
+                        o.value(s("subtype")).toString()}
+                .join(u'|'));
     }
     EXPECT_EQ(seen, (QStringList{s("192.0.2.1|gw.example|1||[443,80]|02-00-5E-10-00-01|Lab Vendor||"),
                                  s("192.0.2.5||5|This PC|[]|02-00-5E-10-00-05|Lab Vendor||"),
@@ -459,7 +475,8 @@ TEST(HeadlessScan, ProgressLinesAreWrittenOnceEachAndThePortStepCounts)
     int lastCount = 0;
     for (const QString &line : std::as_const(lines)) {
         if (line.startsWith(s("Scanning..."))) {
-            EXPECT_TRUE(QRegularExpression(s("^Scanning\\.\\.\\. \\(\\d+ of 254\\)$")).match(line).hasMatch()) << line.toStdString();
+            EXPECT_TRUE(QRegularExpression(s("^Scanning\\.\\.\\. \\(\\d+ of 254\\)$")).match(line).hasMatch())
+                << line.toStdString();
             continue;
         }
         if (!line.startsWith(s("Scanning IP: ")))

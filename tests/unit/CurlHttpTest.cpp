@@ -79,12 +79,12 @@ TEST_F(CurlHttpTest, SendsAnHttp10GetWithTheFixedHeadersAndNoProxy)
     EXPECT_TRUE(get.result.received()) << get.result.errorText.toStdString();
     ASSERT_EQ(server.requests().size(), 1);
     const QByteArray expected = "GET /UpdateManager/Version/qrvn.rev HTTP/1.0\r\n"
-                                "Host: 127.0.0.1:"
-        + QByteArray::number(server.port())
-        + "\r\n"
-          "User-Agent: Mozilla/4.0 (compatible; ICS)\r\n"
-          "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
-          "\r\n";
+                                "Host: 127.0.0.1:" +
+                                QByteArray::number(server.port()) +
+                                "\r\n"
+                                "User-Agent: Mozilla/4.0 (compatible; ICS)\r\n"
+                                "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+                                "\r\n";
     EXPECT_EQ(server.requests().at(0), expected);
 }
 
@@ -133,7 +133,9 @@ TEST_F(CurlHttpTest, EveryStatusIsAnAnswerWithItsReasonPhrase)
         {"HTTP/1.0 418 I'm a teapot", 418, "I'm a teapot", ""},
         {"HTTP/1.0 200", 200, "", "no reason phrase"},
         {"HTTP/1.0 503 Service  Unavailable  ", 503, "Service  Unavailable", "spaces inside stay"},
-        {"HTTP/1.0 200 Gr\xc3\xbc\xc3\x9f" "e", 200, "Gr\u00fc\u00dfe", "8-bit"},
+        {"HTTP/1.0 200 Gr\xc3\xbc\xc3\x9f"
+         "e",
+         200, "Gr\u00fc\u00dfe", "8-bit"},
     };
     for (const auto &c : cases) {
         server.route("/s", LoopbackHttpServer::response(c.statusLine, c.body));
@@ -158,8 +160,9 @@ void RouteRedirects(LoopbackHttpServer &server, int count, const QByteArray &fin
     for (int n = 1; n <= count; ++n) {
         const QByteArray target = n == 1 ? QByteArray("/final") : "/r/" + QByteArray::number(n - 1);
         server.route("/r/" + QByteArray::number(n),
-            LoopbackHttpServer::response("HTTP/1.0 302 Found", "moved, and this body is longer than the final one",
-                "Location: " + target + "\r\n"));
+                     LoopbackHttpServer::response("HTTP/1.0 302 Found",
+                                                  "moved, and this body is longer than the final one",
+                                                  "Location: " + target + "\r\n"));
     }
     server.route("/final", LoopbackHttpServer::response("HTTP/1.0 200 Fine", finalBody));
 }
@@ -187,7 +190,8 @@ TEST_F(CurlHttpTest, FollowsUpToFiveRedirectionsAndReportsOnlyTheFinalHead)
     const qsizetype before = server.requests().size();
     const Get tooMany(RequestFor(server.url(QStringLiteral("/r/6"))));
     EXPECT_EQ(tooMany.result.error, HttpError::Failed);
-    EXPECT_TRUE(tooMany.result.errorText.contains(QStringLiteral("redirects"))) << tooMany.result.errorText.toStdString();
+    EXPECT_TRUE(tooMany.result.errorText.contains(QStringLiteral("redirects")))
+        << tooMany.result.errorText.toStdString();
     EXPECT_TRUE(tooMany.result.body.isEmpty());
     EXPECT_TRUE(tooMany.heads.isEmpty());
     EXPECT_EQ(tooMany.dataBytes, 0);
@@ -235,8 +239,10 @@ TEST_F(CurlHttpTest, AnInterimAnswerIsNotTheHead)
 
 TEST_F(CurlHttpTest, OnlyHttpUrlsAreFetchedAndOnlyHttpRedirectionsFollowed)
 {
-    server.route("/to-file", LoopbackHttpServer::response("HTTP/1.0 302 Found", "", "Location: file:///etc/passwd\r\n"));
-    server.route("/to-ftp", LoopbackHttpServer::response("HTTP/1.0 301 Moved Permanently", "",
+    server.route("/to-file",
+                 LoopbackHttpServer::response("HTTP/1.0 302 Found", "", "Location: file:///etc/passwd\r\n"));
+    server.route("/to-ftp", LoopbackHttpServer::response(
+                                "HTTP/1.0 301 Moved Permanently", "",
                                 "Location: ftp://127.0.0.1:" + QByteArray::number(server.port()) + "/x\r\n"));
     const QString urls[] = {
         QStringLiteral("file:///etc/passwd"),
@@ -267,7 +273,7 @@ TEST_F(CurlHttpTest, ABodyBeyondTheCapFailsWhetherDeclaredOrNot)
         bool declared;
         bool fits;
     } cases[] = {
-        {cap - 1, true, true}, {cap, true, true}, {cap + 1, true, false}, {50 * cap, true, false},
+        {cap - 1, true, true},  {cap, true, true},  {cap + 1, true, false},  {50 * cap, true, false},
         {cap - 1, false, true}, {cap, false, true}, {cap + 1, false, false}, {50 * cap, false, false},
     };
     for (const auto &c : cases) {
@@ -444,7 +450,7 @@ TEST(HttpHeadParserTest, EachStatusLineStartsAFreshHead)
         const char *reason;
         qint64 length;
     } lines[] = {
-        {"", Step::None, 0, "", -1},                        // nothing before a status line counts
+        {"", Step::None, 0, "", -1}, // nothing before a status line counts
         {"Content-Length: 5\r\n", Step::None, 0, "", -1},
         {"HTTP/1.1 100 Continue\r\n", Step::HeadStart, 100, "Continue", -1},
         {"\r\n", Step::HeadEnd, 100, "Continue", -1},
@@ -455,8 +461,8 @@ TEST(HttpHeadParserTest, EachStatusLineStartsAFreshHead)
         {"HTTP/1.0 404 Not Found\n", Step::HeadStart, 404, "Not Found", -1}, // the old length is gone
         {"Content-Length: 9\n", Step::None, 404, "Not Found", 9},
         {"\n", Step::HeadEnd, 404, "Not Found", 9},
-        {"\r\n", Step::None, 404, "Not Found", 9},                          // a trailer's end
-        {"Content-Length: 1\r\n", Step::None, 404, "Not Found", 9},         // a trailer
+        {"\r\n", Step::None, 404, "Not Found", 9},                  // a trailer's end
+        {"Content-Length: 1\r\n", Step::None, 404, "Not Found", 9}, // a trailer
         {"http/1.1 200\r\n", Step::HeadStart, 200, "", -1},
         {"Content-Length: 18446744073709551616\r\n", Step::None, 200, "", -1}, // beyond 64 bits
         {"Content-Length: 7\r\n", Step::None, 200, "", 7},

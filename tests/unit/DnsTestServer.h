@@ -69,7 +69,8 @@ inline QByteArray mx(quint16 preference, const QByteArray &exchangeAsStored, con
 }
 
 // A whole answer: our identifier, the question, then the records.
-inline QByteArray answer(const QByteArray &domain, const QList<QByteArray> &records, quint16 id = 0x11DF, quint8 rcode = 0)
+inline QByteArray answer(const QByteArray &domain, const QList<QByteArray> &records, quint16 id = 0x11DF,
+                         quint8 rcode = 0)
 {
     QByteArray out = header(id, quint16(records.size()), rcode) + question(domain);
     for (const QByteArray &r : records)
@@ -134,7 +135,8 @@ private:
                 m_queries << query;
             }
             for (const QByteArray &datagram : m_reply(query, ntohs(from.sin_port)))
-                ::sendto(m_fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&from), len);
+                ::sendto(m_fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&from),
+                         len);
         }
     }
 

@@ -22,7 +22,7 @@ TEST(Email, AddressValidator)
         {"!#$%&'*+-=?^_`{|}~@example.org", true},
         {"\"john smith\"@example.org", true},
         {"\"a@b\"@example.org", true},
-        {"\"a\\\"b\"@example.org", true},  // a backslash takes the next byte into the quotes
+        {"\"a\\\"b\"@example.org", true}, // a backslash takes the next byte into the quotes
         {"\"a\\\\\"@example.org", true},
         {"\"a\".b.\"c\"@example.org", true},
         {"\"\"@example.org", true},
@@ -48,8 +48,8 @@ TEST(Email, AddressValidator)
         {"a@b@example.org", false},
         {"a@exa_mple.org", false},
         {"\"a\rb\"@example.org", false},
-        {"\"ab@example.org", false},       // quote never closed
-        {"\"a\"b@example.org", false},     // a quoted word followed by an atom
+        {"\"ab@example.org", false},   // quote never closed
+        {"\"a\"b@example.org", false}, // a quoted word followed by an atom
         {"a\x7f@example.org", false},
         {"a\x01@example.org", false},
         {"a@ex\xc3\xa4mple.org", false},
@@ -137,7 +137,8 @@ TEST(Email, SenderAddressIsAlwaysAValidMailbox)
 {
     EXPECT_EQ(ReportSenderAddress(QStringLiteral("ws1.example.org")), QStringLiteral("qrvn-report@ws1.example.org"));
     for (const char *host : {"debian", "", "1host.example.org", "bad_name.lan"})
-        EXPECT_EQ(ReportSenderAddress(QString::fromLatin1(host)), QStringLiteral("qrvn-report@localhost.localdomain")) << host;
+        EXPECT_EQ(ReportSenderAddress(QString::fromLatin1(host)), QStringLiteral("qrvn-report@localhost.localdomain"))
+            << host;
     EXPECT_TRUE(ValidateEmailAddress(ReportSenderAddress(QString())));
 }
 

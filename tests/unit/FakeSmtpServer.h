@@ -37,9 +37,9 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
-    QList<QByteArray> commands;   // every command line, without CR LF
-    QList<QByteArray> messages;   // the raw DATA of each accepted message, up to "CRLF.CRLF"
-    QList<bool> messagesOverTls;  // for each message: it came over TLS
+    QList<QByteArray> commands;  // every command line, without CR LF
+    QList<QByteArray> messages;  // the raw DATA of each accepted message, up to "CRLF.CRLF"
+    QList<bool> messagesOverTls; // for each message: it came over TLS
 
 private:
     // Hands out QSslSocket connections, so that any of them can turn to TLS.

@@ -116,7 +116,7 @@ TEST_F(GatewayDiscoveryTest, EchoAnswerElseRoutingTable)
         QString route;
         QString mac;
         int echoes;
-        QString address;                 // empty: failed
+        QString address; // empty: failed
         GatewayDiscovery::Source source;
         QString expectedMac;
     };
@@ -134,10 +134,10 @@ TEST_F(GatewayDiscoveryTest, EchoAnswerElseRoutingTable)
          routeGateway, S::RoutingTable, mac},
         {"no answer", probeAddress, [](const QString &) { return EchoResult(); }, routeGateway, mac, 1, routeGateway,
          S::RoutingTable, mac},
-        {"echo threw", probeAddress, [](const QString &) -> EchoResult { throw std::runtime_error("x"); },
-         routeGateway, mac, 1, routeGateway, S::RoutingTable, mac},
-        {"MAC not found", probeAddress, [&](const QString &) { return Answer(router, 11); }, routeGateway, QString(),
-         1, router, S::EchoAnswer, QString::fromLatin1(NoMacText)},
+        {"echo threw", probeAddress, [](const QString &) -> EchoResult { throw std::runtime_error("x"); }, routeGateway,
+         mac, 1, routeGateway, S::RoutingTable, mac},
+        {"MAC not found", probeAddress, [&](const QString &) { return Answer(router, 11); }, routeGateway, QString(), 1,
+         router, S::EchoAnswer, QString::fromLatin1(NoMacText)},
         {"nothing at all", probeAddress, [](const QString &) { return EchoResult(); }, QString(), mac, 1, QString(),
          S::RoutingTable, QString()},
     };

@@ -20,10 +20,10 @@ TEST(HashTest, StringDigestsMatchKnownVectors)
         {QString(), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
         {QStringLiteral("abc"), "A9993E364706816ABA3E25717850C26C9CD0D89D"},
         {QStringLiteral("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "84983E441C3BD26EBAAE4AA1F95129E5E54670F1"},
+         "84983E441C3BD26EBAAE4AA1F95129E5E54670F1"},
         {QString(1000000, u'a'), "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F"},
         {QStringLiteral("0123456701234567012345670123456701234567012345670123456701234567").repeated(10),
-            "DEA356A2CDDD90C7A7ECEDC5EBB563934F460452"},
+         "DEA356A2CDDD90C7A7ECEDC5EBB563934F460452"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HashString(c.text), QString::fromLatin1(c.digest)) << c.text.left(20).toStdString();
@@ -45,8 +45,8 @@ TEST(HashTest, FileDigestCoversEveryByte)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), size);
         file.close();
-        const QString expected
-            = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
+        const QString expected = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
         EXPECT_EQ(HashFile(path), expected) << size;
         if (size == 3 * 4096 + 7) { // checked against an independent SHA-1 tool
             EXPECT_EQ(expected, QStringLiteral("261DC32B45770105A27BDE0537D5CEC06D66EC56"));

@@ -139,9 +139,7 @@ TEST(HostListGrouping, SameOrUnknownColumnChangesNothing)
 TEST(HostListGrouping, RowsStayWholeAndMapToTheirHostRow)
 {
     HostListModel model;
-    fill(model, {{"192.0.2.1", "Router", "Acme"},
-                 {"192.0.2.2", "Printer", "Inkco"},
-                 {"192.0.2.3", "Router", "Acme"}});
+    fill(model, {{"192.0.2.1", "Router", "Acme"}, {"192.0.2.2", "Printer", "Inkco"}, {"192.0.2.3", "Router", "Acme"}});
     HostListGrouping grouping;
     grouping.setSourceModel(&model);
     for (int column : {0, DeviceTypeColumn, MacOuiColumn}) {

@@ -23,11 +23,11 @@ QString s(const char *text)
 HostRow hostRow(const QString &address, const QString &mac, const QString &type = {}, const QString &subType = {})
 {
     HostRow row(kHostRowCells);
-    row[1] = address;      // "Device IP"
-    row[2] = s("host");    // "DNS"
-    row[5] = type;         // "Device Type"
-    row[6] = subType;      // "Sub Type"
-    row[8] = mac;          // "MAC"
+    row[1] = address;   // "Device IP"
+    row[2] = s("host"); // "DNS"
+    row[5] = type;      // "Device Type"
+    row[6] = subType;   // "Sub Type"
+    row[8] = mac;       // "MAC"
     return row;
 }
 
@@ -65,14 +65,26 @@ TEST(HostListOpsTest, TypeClickOnRowsOfEveryLength)
         DeviceTypeClick outcome;
         QList<HostRow> after;
     } cases[] = {
-        {"type replaces the cell", hostRow(s("10.0.0.1"), {}, s("Printer")), "Computer", DeviceTypeClick::Written,
+        {"type replaces the cell",
+         hostRow(s("10.0.0.1"), {}, s("Printer")),
+         "Computer",
+         DeviceTypeClick::Written,
          {hostRow(s("10.0.0.1"), {}, s("Computer"))}},
-        {"type without icon", hostRow(s("10.0.0.1"), {}), "Other", DeviceTypeClick::Written,
+        {"type without icon",
+         hostRow(s("10.0.0.1"), {}),
+         "Other",
+         DeviceTypeClick::Written,
          {hostRow(s("10.0.0.1"), {}, s("Other"))}},
-        {"type keeps the subtype", hostRow(s("10.0.0.1"), {}, s("Computer"), s("PC")), "Router",
-         DeviceTypeClick::Written, {hostRow(s("10.0.0.1"), {}, s("Router"), s("PC"))}},
+        {"type keeps the subtype",
+         hostRow(s("10.0.0.1"), {}, s("Computer"), s("PC")),
+         "Router",
+         DeviceTypeClick::Written,
+         {hostRow(s("10.0.0.1"), {}, s("Router"), s("PC"))}},
         {"Remove deletes the row", hostRow(s("10.0.0.1"), {}), "Remove", DeviceTypeClick::Removed, {}},
-        {"one-cell row gets the caption appended", {s("x")}, "Router", DeviceTypeClick::Appended,
+        {"one-cell row gets the caption appended",
+         {s("x")},
+         "Router",
+         DeviceTypeClick::Appended,
          {{s("x"), s("Router")}}},
         {"empty row gets the caption appended", {}, "Computer", DeviceTypeClick::Appended, {{s("Computer")}}},
         {"Remove on a one-cell row does nothing", {s("x")}, "Remove", DeviceTypeClick::Nothing, {{s("x")}}},
@@ -91,8 +103,8 @@ TEST(HostListOpsTest, SubTypeClickWritesSubTypeOrAppendsToShortRows)
     addRows(model, {hostRow(s("10.0.0.1"), {}, s("Computer")), {s("x")}});
     ApplySubType(model, 0, 0, s("Laptop"));
     ApplySubType(model, 0, 1, s("Laptop"));
-    EXPECT_EQ(rowsOf(model), (QList<HostRow>{hostRow(s("10.0.0.1"), {}, s("Computer"), s("Laptop")),
-                                             {s("x"), s("Laptop")}}));
+    EXPECT_EQ(rowsOf(model),
+              (QList<HostRow>{hostRow(s("10.0.0.1"), {}, s("Computer"), s("Laptop")), {s("x"), s("Laptop")}}));
 }
 
 TEST(HostListOpsTest, MissingRowOrCellThrowsAndLeavesTheListAsItWas)
@@ -116,7 +128,8 @@ TEST(HostListOpsTest, MissingRowOrCellThrowsAndLeavesTheListAsItWas)
         {"copy", [&] { HostCellText(model, 0, 2, 3); }, "Index out of bounds"},
         {"classification", [&] { ReadHostClassification(model, 0, 2); }, "Index out of bounds"},
         {"missing group", [&] { ApplyDeviceType(model, 1, 0, s("Router")); }, "Index out of bounds"},
-        {"type into a two-cell row", [&] { ApplyDeviceType(model, 0, 1, s("Router")); }, "List index out of bounds (5)"},
+        {"type into a two-cell row", [&] { ApplyDeviceType(model, 0, 1, s("Router")); },
+         "List index out of bounds (5)"},
         {"copy beyond the row", [&] { HostCellText(model, 0, 1, 3); }, "List index out of bounds (2)"},
         {"library on a short row", [&] { ApplyMacLibraryToRow(model, 0, 1, library); }, "List index out of bounds (8)"},
     };
@@ -169,7 +182,8 @@ TEST(HostListOpsTest, LibraryOnAGroupWithAShortRowChangesNoRow)
     const QString mac = s("00-1A-2B-3C-4D-5E");
     HostListModel model;
     // The second row ends before the "MAC" cell (a damaged report).
-    addRows(model, {hostRow(s("10.0.0.1"), mac), {QString(), s("10.0.0.2"), QString(), QString(), QString(), QString()}});
+    addRows(model,
+            {hostRow(s("10.0.0.1"), mac), {QString(), s("10.0.0.2"), QString(), QString(), QString(), QString()}});
     MacLibrary library;
     library.setEntries({{mac, s("Router"), QString()}});
     const QList<HostRow> before = rowsOf(model);

@@ -67,8 +67,8 @@ struct ChangeCounter
 
 TEST(HostListTest, StandardColumnTable)
 {
-    const QStringList captions = {s("Default"), s("Status"), s("Device IP"), s("DNS"), s("Time"), s("TTL"),
-                                  s("Device Type"), s("Sub Type"), s("Ports"), s("MAC"), s("MAC OUI")};
+    const QStringList captions = {s("Default"),     s("Status"),   s("Device IP"), s("DNS"), s("Time"),   s("TTL"),
+                                  s("Device Type"), s("Sub Type"), s("Ports"),     s("MAC"), s("MAC OUI")};
     const QList<int> images = {-1, 24, 28, -1, 23, 23, 10, 10, 30, 32, 32};
     const HostListModel model;
     ASSERT_EQ(model.columnTotal(), 11);
@@ -89,8 +89,8 @@ TEST(HostListTest, ColumnHelpers)
     };
     const HostListModel model;
     const Case cases[] = {
-        {s("Device IP"), 2}, {s("MAC OUI"), 10}, {s("Default"), 0}, {s("Status"), 1},
-        {s("device ip"), -1}, {s("Device IP "), -1}, {QString(), -1}, {s("MAC Address"), -1},
+        {s("Device IP"), 2},  {s("MAC OUI"), 10},    {s("Default"), 0}, {s("Status"), 1},
+        {s("device ip"), -1}, {s("Device IP "), -1}, {QString(), -1},   {s("MAC Address"), -1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(model.ColumnIndex(c.caption), c.index) << c.caption.toStdString();
@@ -310,15 +310,25 @@ TEST(HostListTest, SortColumnLastsWhileRowsStandInItsOrder)
     const Qt::SortOrder down = Qt::DescendingOrder;
     // The rows start as 10.0.0.1/"5", 10.0.0.2/"7", 10.0.0.3/"9", sorted by the case's column.
     const Case cases[] = {
-        {"rebuild with unsorted times", "Time", up, false, [&](List &m) { rebuild(m, {s("7"), s("5"), s("9")}); }},
-        {"rebuild in time order", "Time", up, true, [&](List &m) { rebuild(m, {s("3"), s("4"), s("8")}); }},
-        {"rebuild against a descending sort", "Device IP", down, false, [&](List &m) { rebuild(m, {s("1"), s("2")}); }},
+        {"rebuild with unsorted times", "Time", up, false,
+         [&](List &m) {
+             rebuild(m, {s("7"), s("5"), s("9")});
+         }},
+        {"rebuild in time order", "Time", up, true,
+         [&](List &m) {
+             rebuild(m, {s("3"), s("4"), s("8")});
+         }},
+        {"rebuild against a descending sort", "Device IP", down, false,
+         [&](List &m) {
+             rebuild(m, {s("1"), s("2")});
+         }},
         {"sorted cell rewritten out of place", "Time", up, false, [](List &m) { m.setCell(0, 1, s("Time"), s("1")); }},
         {"sorted cell rewritten in place", "Time", up, true, [](List &m) { m.setCell(0, 1, s("Time"), s("8")); }},
         {"other cell rewritten", "Time", up, true, [](List &m) { m.setCell(0, 0, s("MAC"), s("00-00-5E-00-53-01")); }},
         {"row deleted", "Time", up, true, [](List &m) { m.deleteRow(0, 1); }},
         {"row merged out of place", "Time", up, false, [&](List &m) { mergeAtTop(m, s("Time"), s("8")); }},
-        {"row merged in place", "Device IP", down, true, [&](List &m) { mergeAtTop(m, s("Device IP"), s("10.0.0.40")); }},
+        {"row merged in place", "Device IP", down, true,
+         [&](List &m) { mergeAtTop(m, s("Device IP"), s("10.0.0.40")); }},
         {"empty row below addresses", "Device IP", up, true, [](List &m) { m.appendRow(0); }},
         {"empty row below texts", "Time", up, false, [](List &m) { m.appendRow(0); }},
     };
@@ -391,10 +401,11 @@ TEST(HostListTest, ItemModelContract)
     // The tester reports through qWarning in this mode; collect its messages.
     static QList<QString> *sink = nullptr;
     sink = &problems;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            sink->append(msg);
-    });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                sink->append(msg);
+        });
     {
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
         fillAddresses(model, {s("10.0.0.30"), s("10.0.0.4")});

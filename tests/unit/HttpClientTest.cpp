@@ -32,12 +32,13 @@ struct Recorder
 
     explicit Recorder(HttpClient &client)
     {
-        QObject::connect(&client, &HttpClient::headersReceived, &client, [this](int status, const QString &, qint64 length) {
-            order << QStringLiteral("head");
-            ++heads;
-            headStatus = status;
-            headLength = length;
-        });
+        QObject::connect(&client, &HttpClient::headersReceived, &client,
+                         [this](int status, const QString &, qint64 length) {
+                             order << QStringLiteral("head");
+                             ++heads;
+                             headStatus = status;
+                             headLength = length;
+                         });
         QObject::connect(&client, &HttpClient::dataReceived, &client, [this](qint64 bytes, qint64 total) {
             if (order.isEmpty() || order.last() != QStringLiteral("data"))
                 order << QStringLiteral("data");
@@ -49,7 +50,10 @@ struct Recorder
             results << r;
         });
     }
-    bool waitFinished(int count = 1) { return QTest::qWaitFor([&] { return results.size() >= count; }, 20000); }
+    bool waitFinished(int count = 1)
+    {
+        return QTest::qWaitFor([&] { return results.size() >= count; }, 20000);
+    }
 };
 
 HttpRequest RequestFor(const QString &url)

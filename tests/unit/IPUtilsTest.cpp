@@ -35,8 +35,8 @@ TEST(IPUtilsTest, ByteOrderMatchesTheSocketLayout)
     EXPECT_EQ(NetworkToHostOrder(htonl(host)), host);
     EXPECT_EQ(AddressToText(HostToNetworkOrder(host + 1)), QStringLiteral("192.168.1.2"));
     EXPECT_EQ(NetworkToHostOrder(TextToAddress(QStringLiteral("192.168.1.254"))) + 1,
-        NetworkToHostOrder(TextToAddress(QStringLiteral("192.168.1.255"))));
-    in_addr parsed {};
+              NetworkToHostOrder(TextToAddress(QStringLiteral("192.168.1.255"))));
+    in_addr parsed{};
     ASSERT_EQ(inet_pton(AF_INET, "10.20.30.40", &parsed), 1);
     EXPECT_EQ(AddressToText(parsed.s_addr), QStringLiteral("10.20.30.40"));
     EXPECT_EQ(TextToAddress(QStringLiteral("10.20.30.40")), parsed.s_addr);

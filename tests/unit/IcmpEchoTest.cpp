@@ -63,7 +63,7 @@ void RequireKind(IcmpSocketKind kind)
 
 // Runs `body` on a thread whose capability sets keep CAP_NET_RAW only as `keepPermitted` says
 // and never as effective. Capabilities belong to the thread, so the rest of the process keeps them.
-template<typename Body>
+template <typename Body>
 void OnThreadWithoutNetRaw(bool keepPermitted, Body body)
 {
     std::thread t([&] {
@@ -166,8 +166,8 @@ private:
             if (::poll(&p, 1, 100) <= 0)
                 continue;
             const ssize_t n = ::recv(m_sniffer, request, sizeof request, 0);
-            if (n < 28 || (request[0] >> 4) != 4 || request[9] != IPPROTO_ICMP
-                || std::memcmp(request + 16, &m_target, 4) != 0)
+            if (n < 28 || (request[0] >> 4) != 4 || request[9] != IPPROTO_ICMP ||
+                std::memcmp(request + 16, &m_target, 4) != 0)
                 continue;
             const size_t ihl = size_t(request[0] & 0x0F) * 4;
             if (size_t(n) < ihl + 8 || request[ihl] != 8)
@@ -197,8 +197,8 @@ private:
         sockaddr_in to{};
         to.sin_family = AF_INET;
         std::memcpy(&to.sin_addr, request + 12, 4);
-        if (s >= 0 && ::sendto(s, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to)
-                          == ssize_t(packet.size()))
+        if (s >= 0 && ::sendto(s, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+                               sizeof to) == ssize_t(packet.size()))
             injected = true;
         if (s >= 0)
             ::close(s);
@@ -211,8 +211,7 @@ private:
 };
 
 class IcmpEchoKinds : public ::testing::TestWithParam<IcmpSocketKind>
-{
-};
+{};
 
 TEST_P(IcmpEchoKinds, LoopbackAnswers)
 {
@@ -240,9 +239,8 @@ TEST_P(IcmpEchoKinds, ConcurrentProbesTakeTheirOwnReplies)
     std::vector<EchoResult> results(Count);
     std::vector<std::thread> threads;
     for (int i = 0; i < Count; ++i) {
-        threads.emplace_back([&, i] {
-            results[size_t(i)] = Client(GetParam()).ping(QStringLiteral("127.0.0.%1").arg(i + 1));
-        });
+        threads.emplace_back(
+            [&, i] { results[size_t(i)] = Client(GetParam()).ping(QStringLiteral("127.0.0.%1").arg(i + 1)); });
     }
     for (std::thread &t : threads)
         t.join();
@@ -259,8 +257,9 @@ TEST_P(IcmpEchoKinds, TimeoutAndIcmpErrors)
     RequireKind(GetParam());
     if (!InLoopbackOnlyNamespace())
         GTEST_SKIP() << "changes the firewall: only inside the loopback-only test namespace";
-    const NftTable table(QStringLiteral("    ip daddr 127.0.0.2 icmp type echo-request drop\n"
-                                        "    ip daddr 127.0.0.3 icmp type echo-request reject with icmp type host-unreachable\n"));
+    const NftTable table(
+        QStringLiteral("    ip daddr 127.0.0.2 icmp type echo-request drop\n"
+                       "    ip daddr 127.0.0.3 icmp type echo-request reject with icmp type host-unreachable\n"));
     ASSERT_TRUE(table.ok) << "nft: " << table.error;
 
     const auto started = std::chrono::steady_clock::now();

@@ -169,10 +169,9 @@ public:
         sockaddr_in to{};
         to.sin_family = AF_INET;
         std::memcpy(&to.sin_addr, &request[12], 4);
-        const bool sent = raw >= 0
-                          && ::sendto(raw, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to),
-                                      sizeof to)
-                                 == ssize_t(packet.size());
+        const bool sent = raw >= 0 &&
+                          ::sendto(raw, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+                                   sizeof to) == ssize_t(packet.size());
         if (raw >= 0)
             ::close(raw);
         return sent;
@@ -183,8 +182,7 @@ private:
 };
 
 class SharedIcmpSocketKinds : public ::testing::TestWithParam<IcmpSocketKind>
-{
-};
+{};
 
 // 254 workers and a second request to one address at once, on one socket: each takes its own
 // reply and no other.
@@ -198,9 +196,8 @@ TEST_P(SharedIcmpSocketKinds, ConcurrentRequestsTakeTheirOwnReplies)
     std::vector<std::thread> threads;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < Count; ++i) {
-        threads.emplace_back([&, i] {
-            results[size_t(i)] = socket->ping(QStringLiteral("127.0.0.%1").arg(i < 254 ? i + 1 : 1));
-        });
+        threads.emplace_back(
+            [&, i] { results[size_t(i)] = socket->ping(QStringLiteral("127.0.0.%1").arg(i < 254 ? i + 1 : 1)); });
     }
     for (std::thread &t : threads)
         t.join();
@@ -283,8 +280,7 @@ TEST_P(SharedIcmpSocketKinds, EachRequestCarriesItsOwnTtl)
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, SharedIcmpSocketKinds,
-                         ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw),
-                         [](const auto &info) {
+                         ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw), [](const auto &info) {
                              return std::string(info.param == IcmpSocketKind::Datagram ? "Datagram" : "Raw");
                          });
 

@@ -32,7 +32,7 @@ TEST(Languages, DesignLanguageThenEveryTranslationFileBesideTheProgram)
 
     touch(d.filePath(s("de.lng")));
     touch(d.filePath(s("pt_BR.lng")));
-    touch(d.filePath(s("fr.ts")));       // not a translation file
+    touch(d.filePath(s("fr.ts"))); // not a translation file
     touch(d.filePath(s("notes.txt")));
     ASSERT_TRUE(d.mkdir(s("more")));
     touch(d.filePath(s("more/it.lng"))); // subdirectories are not searched
@@ -48,8 +48,12 @@ TEST(Languages, DesignLanguageThenEveryTranslationFileBesideTheProgram)
 TEST(Languages, NamesOfLanguageIdentifiers)
 {
     const QList<QPair<const char *, const char *>> cases = {
-        {"de", "Deutsch"}, {"fr", "Français"}, {"pt_BR", "Português (Brasil)"}, {"en_GB", "British English (United Kingdom)"},
-        {"zz", "zz"},     {"Klingon", "Klingon"},
+        {"de", "Deutsch"},
+        {"fr", "Français"},
+        {"pt_BR", "Português (Brasil)"},
+        {"en_GB", "British English (United Kingdom)"},
+        {"zz", "zz"},
+        {"Klingon", "Klingon"},
     };
     for (const auto &[id, name] : cases)
         EXPECT_EQ(LanguageNameOf(s(id)).toStdString(), name) << id;

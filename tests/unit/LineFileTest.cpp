@@ -37,7 +37,7 @@ TEST(LineFileTest, SplitsBytesIntoLines)
         {QByteArray(), {}},
         {QByteArray("\r\n"), {QString()}},
         {QByteArray("a\r\nb\nc\rd"),
-            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
         {QByteArray("a\r\n"), {QStringLiteral("a")}},
         {QByteArray("a\n\n"), {QStringLiteral("a"), QString()}},
         {QByteArray("a\r\r\nb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
@@ -51,7 +51,7 @@ TEST(LineFileTest, SplitsBytesIntoLines)
         // Invalid UTF-8 becomes replacement characters and the line structure stays.
         {QByteArray("a\xff\xfe"
                     "b\r\n\xc3\r\nz"),
-            {QStringLiteral("a\ufffd\ufffdb"), QStringLiteral("\ufffd"), QStringLiteral("z")}},
+         {QStringLiteral("a\ufffd\ufffdb"), QStringLiteral("\ufffd"), QStringLiteral("z")}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LinesFromBytes(c.bytes), c.lines) << c.bytes.toHex().toStdString();
@@ -62,7 +62,7 @@ TEST(LineFileTest, WritesCrLfAfterEveryLine)
     EXPECT_EQ(BytesFromLines({}), QByteArray());
     EXPECT_EQ(BytesFromLines({QString()}), QByteArray("\r\n"));
     EXPECT_EQ(BytesFromLines({QStringLiteral("qRVN;0.1"), QString(), QStringLiteral("caf\u00e9")}),
-        QByteArray("qRVN;0.1\r\n\r\ncaf\xc3\xa9\r\n"));
+              QByteArray("qRVN;0.1\r\n\r\ncaf\xc3\xa9\r\n"));
 }
 
 TEST(LineFileTest, ReadsFilesAndReportsMissingOnes)
@@ -74,8 +74,8 @@ TEST(LineFileTest, ReadsFilesAndReportsMissingOnes)
     const LineFileResult mixed = ReadLineFile(path);
     EXPECT_TRUE(mixed.ok);
     EXPECT_TRUE(mixed.error.isEmpty());
-    EXPECT_EQ(
-        mixed.lines, (QStringList {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QString()}));
+    EXPECT_EQ(mixed.lines,
+              (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QString()}));
 
     const QString empty = dir.filePath(QStringLiteral("empty.txt"));
     WriteBytes(empty, QByteArray());
@@ -98,7 +98,7 @@ TEST(LineFileTest, WriteThenReadGivesTheSameLines)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
     const QStringList lines = {QStringLiteral("qRVN;0.1.0.1"), QStringLiteral("Title;1/2/24;1/2/24;"), QString(),
-        QStringLiteral("This PC,192.168.1.5,\"a b\",,,"), QStringLiteral("\u00fc\u4e2d")};
+                               QStringLiteral("This PC,192.168.1.5,\"a b\",,,"), QStringLiteral("\u00fc\u4e2d")};
     EXPECT_EQ(WriteLineFile(path, lines), QString());
     EXPECT_EQ(ReadBytes(path), BytesFromLines(lines));
     const LineFileResult back = ReadLineFile(path);
@@ -134,7 +134,7 @@ TEST(LineFileTest, WriteFailingMidwayLeavesOldFileIntact)
     const QStringList old = {QStringLiteral("old line 1"), QStringLiteral("old line 2")};
     ASSERT_EQ(WriteLineFile(path, old), QString());
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
@@ -146,7 +146,7 @@ TEST(LineFileTest, WriteFailingMidwayLeavesOldFileIntact)
 
     EXPECT_EQ(error, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + qt_error_string(EFBIG));
     EXPECT_EQ(ReadBytes(path), QByteArray("old line 1\r\nold line 2\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("keep.txt")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.txt")});
 }
 
 // A first line that starts with U+FEFF keeps it: the file gets one more byte-order mark for the
@@ -162,7 +162,9 @@ TEST(LineFileTest, LinesStartingWithAByteOrderMarkReadBackAsWritten)
         {{bom + QStringLiteral("qRVN;1"), QStringLiteral("x")}, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFqRVN;1\r\nx\r\n")},
         {{bom}, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\r\n")},
         {{bom + bom}, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF\r\n")},
-        {{QString(), bom + QStringLiteral("b")}, QByteArray("\r\n\xEF\xBB\xBF" "b\r\n")},
+        {{QString(), bom + QStringLiteral("b")},
+         QByteArray("\r\n\xEF\xBB\xBF"
+                    "b\r\n")},
         {{QStringLiteral("a") + bom}, QByteArray("a\xEF\xBB\xBF\r\n")},
     };
     QTemporaryDir dir;
@@ -185,9 +187,11 @@ TEST(LineFileTest, LineHoldingNulIsRefused)
     const QString path = dir.filePath(QStringLiteral("nul.txt"));
     ASSERT_EQ(WriteLineFile(path, {QStringLiteral("old")}), QString());
     const QStringList lines = {QStringLiteral("a"), QStringLiteral("b") + QChar(0) + QStringLiteral("c")};
-    EXPECT_EQ(LineWriteProblem(lines), QStringLiteral("line 2 holds a NUL character, which ends the text for every reader"));
-    EXPECT_EQ(WriteLineFile(path, lines), QStringLiteral("Cannot write ") + path
-                                              + QStringLiteral(": line 2 holds a NUL character, which ends the text for every reader"));
+    EXPECT_EQ(LineWriteProblem(lines),
+              QStringLiteral("line 2 holds a NUL character, which ends the text for every reader"));
+    EXPECT_EQ(WriteLineFile(path, lines),
+              QStringLiteral("Cannot write ") + path +
+                  QStringLiteral(": line 2 holds a NUL character, which ends the text for every reader"));
     EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
     const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
     EXPECT_FALSE(WriteLineFile(fresh, {QString(QChar(0))}).isEmpty());
@@ -205,21 +209,28 @@ TEST(LineFileTest, NextWriteRemovesLeftoverTemporaries)
     const QString ours = QStringLiteral(".") + name + QStringLiteral(".qrvn-");
     const QStringList leftovers = {ours + QStringLiteral("KbeSyB"), ours + QStringLiteral("a1b2c3")};
     const QStringList kept = {
-        name + QStringLiteral(".bak"),          name + QStringLiteral(".backup"),  name + QStringLiteral(".AbCdEf"),
-        ours + QStringLiteral("AbCdEfG"),       ours + QStringLiteral("AbC"),      QStringLiteral("Other.txt.AbCdEf"),
-        QStringLiteral(".Other.txt.qrvn-AbCdEf"), QStringLiteral("x") + ours.mid(1) + QStringLiteral("AbCdEf"),
+        name + QStringLiteral(".bak"),
+        name + QStringLiteral(".backup"),
+        name + QStringLiteral(".AbCdEf"),
+        ours + QStringLiteral("AbCdEfG"),
+        ours + QStringLiteral("AbC"),
+        QStringLiteral("Other.txt.AbCdEf"),
+        QStringLiteral(".Other.txt.qrvn-AbCdEf"),
+        QStringLiteral("x") + ours.mid(1) + QStringLiteral("AbCdEf"),
     };
     for (const QString &file : leftovers + kept)
         WriteBytes(dir.filePath(file), QByteArray("whole new content\r\n"));
     // A directory or a link of that name is nothing a save left behind.
     ASSERT_TRUE(QDir(dir.path()).mkdir(ours + QStringLiteral("DirDir")));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Other.txt.AbCdEf")), dir.filePath(ours + QStringLiteral("LinkIt"))));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("Other.txt.AbCdEf")), dir.filePath(ours + QStringLiteral("LinkIt"))));
 
     ASSERT_EQ(WriteLineFile(dir.filePath(name), {QStringLiteral("qRVN")}), QString());
 
     QStringList expected = kept;
     expected << name << ours + QStringLiteral("DirDir") << ours + QStringLiteral("LinkIt");
-    QStringList present = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList present =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     std::sort(expected.begin(), expected.end());
     std::sort(present.begin(), present.end());
     EXPECT_EQ(present, expected);
@@ -236,7 +247,7 @@ TEST(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
         int existing; // -1: no file yet
         mode_t expected;
     } cases[] = {
-        {077, -1, 0600}, {022, -1, 0644}, {027, -1, 0640}, {002, -1, 0664},
+        {077, -1, 0600},   {022, -1, 0644},   {027, -1, 0640},   {002, -1, 0664},
         {022, 0600, 0600}, {077, 0640, 0640}, {077, 0644, 0644}, {000, 0600, 0600},
     };
     QTemporaryDir dir;
@@ -260,7 +271,8 @@ TEST(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
         ::umask(022);
         ASSERT_EQ(lineError, QString());
         ASSERT_EQ(bytesError, QString());
-        struct stat st {};
+        struct stat st
+        {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.expected)
             << "umask " << std::oct << c.umask << " existing "
@@ -279,7 +291,8 @@ TEST(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
     ::umask(022);
     ASSERT_EQ(error, QString());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
     EXPECT_EQ(ReadBytes(target), QByteArray("linked\r\n"));

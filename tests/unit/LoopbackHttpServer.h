@@ -71,8 +71,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
-            && ::listen(m_listen, 16) == 0 && ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        if (m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+            ::listen(m_listen, 16) == 0 && ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) == 0)
             m_port = ntohs(a.sin_port);
         if (m_port != 0 && m_stopRead >= 0)
             m_thread = std::thread([this] { serve(); });
@@ -116,8 +116,7 @@ public:
     // A whole answer with a Content-Length.
     static QByteArray response(const QByteArray &statusLine, const QByteArray &body, const QByteArray &headers = {})
     {
-        return statusLine + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n"
-            + body;
+        return statusLine + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
     }
 
 private:

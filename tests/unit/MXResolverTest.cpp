@@ -19,7 +19,8 @@ const QString kLoopback = QStringLiteral("127.0.0.1");
 QByteArray answerTo(const QByteArray &query, const QList<QByteArray> &exchanges)
 {
     const QByteArray q = query.mid(12);
-    QByteArray out = query.left(2) + char(0x81) + char(0x80) + u16(1) + u16(quint16(exchanges.size())) + u16(0) + u16(0) + q;
+    QByteArray out = query.left(2) + char(0x81) + char(0x80) + u16(1) + u16(quint16(exchanges.size())) + u16(0) +
+                     u16(0) + q;
     quint16 preference = 10;
     for (const QByteArray &e : exchanges) {
         out += mx(preference, name(e));
@@ -147,7 +148,8 @@ TEST(MXResolver, AForgedAnswerFindsNoHost)
         return answer;
     };
     const QList<Case> cases = {
-        {"the real answer", [](const QByteArray &q) { return answerTo(q, {"mx.example.org"}); },
+        {"the real answer",
+         [](const QByteArray &q) { return answerTo(q, {"mx.example.org"}); },
          {QStringLiteral("mx.example.org")}},
         // The identifier a fixed-identifier resolver used, whatever the query carried.
         {"the old fixed identifier",

@@ -85,9 +85,9 @@ struct FakeResolver
 HostRow Row(const QString &ip, const QString &type = {}, const QString &oui = {})
 {
     HostRow r(kHostRowCells);
-    r[1] = ip;         // "Device IP"
-    r[5] = type;       // "Device Type"
-    r[9] = oui;        // "MAC OUI"
+    r[1] = ip;   // "Device IP"
+    r[5] = type; // "Device Type"
+    r[9] = oui;  // "MAC OUI"
     return r;
 }
 
@@ -112,8 +112,9 @@ protected:
         engines.localAddress = [this] { return local; };
         engines.resolve = resolver.function();
         const QString program = dir.path() + u'/';
-        controller = std::make_unique<MacController>(
-            engines, MacController::Context{list, gate, window, options, library, window, [program] { return program; }});
+        controller = std::make_unique<MacController>(engines,
+                                                     MacController::Context{list, gate, window, options, library,
+                                                                            window, [program] { return program; }});
     }
 
     void setRows(const QList<HostRow> &rows)
@@ -178,12 +179,12 @@ TEST_F(MacControllerTest, WritesMacsLibraryAndVendorsInRowOrderFromOneLookupOffT
 
     retrieve();
 
-    EXPECT_EQ(column("MAC"), (QStringList{s("DC-A6-32-00-00-07"), Zero, s("C8-0E-14-4C-A1-01"), s("90-61-AE-00-01-00")}));
+    EXPECT_EQ(column("MAC"),
+              (QStringList{s("DC-A6-32-00-00-07"), Zero, s("C8-0E-14-4C-A1-01"), s("90-61-AE-00-01-00")}));
     EXPECT_EQ(column("Device Type"), (QStringList{s("Media"), s("Printer"), s("Router"), QString()}));
     EXPECT_EQ(column("Sub Type"), (QStringList{s("TV"), QString(), QString(), QString()}));
     // Leading spaces kept; an 8-character line empties the cell; no match keeps what was there.
-    EXPECT_EQ(column("MAC OUI"),
-              (QStringList{s("Raspberry Pi Trading Ltd"), s("kept"), s("  AVM GmbH"), QString()}));
+    EXPECT_EQ(column("MAC OUI"), (QStringList{s("Raspberry Pi Trading Ltd"), s("kept"), s("  AVM GmbH"), QString()}));
     // One lookup for all rows, in row order, not on the window's thread.
     ASSERT_EQ(resolver.calls.size(), 1);
     EXPECT_EQ(resolver.calls.first(), (QStringList{s("192.0.2.7"), s("192.0.2.9"), s("192.0.2.1"), s("192.0.2.100")}));

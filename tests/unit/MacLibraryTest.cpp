@@ -165,8 +165,7 @@ TEST(MacLibraryTest, AssociationOutcomes)
     MacAssociation added = library.associate(MacA, s("Server"), oddSubtype);
     EXPECT_EQ(added.outcome, MacAssociationOutcome::Added);
     EXPECT_EQ(added.position, 0);
-    EXPECT_EQ(library.entries(),
-              (QList<QStringList>{{MacA, s("Server"), oddSubtype}, {MacB, s("Router"), QString()}}));
+    EXPECT_EQ(library.entries(), (QList<QStringList>{{MacA, s("Server"), oddSubtype}, {MacB, s("Router"), QString()}}));
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(MacLibrary::entriesFromLines(MacLibrary::linesFromEntries(library.entries())), library.entries());
 

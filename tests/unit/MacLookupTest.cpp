@@ -156,8 +156,8 @@ TEST(MacLookupTest, LocalAdapterIsTheDefaultRouteInterfaceElseTheFirstRealOne)
         std::optional<DefaultRoute> route;
         QString mac;
     } cases[] = {
-        {"default route over wlan0", Workstation(), DefaultRoute{QStringLiteral("wlan0"), QStringLiteral("198.51.100.1")},
-         WifiMac},
+        {"default route over wlan0", Workstation(),
+         DefaultRoute{QStringLiteral("wlan0"), QStringLiteral("198.51.100.1")}, WifiMac},
         {"no default route", Workstation(), std::nullopt, OwnMac},
         // A tunnel carries the default route but has no hardware address.
         {"route over a tunnel", Workstation(), DefaultRoute{QStringLiteral("wg0"), QString()}, OwnMac},
@@ -179,7 +179,8 @@ TEST(MacLookupTest, SystemUnresolvedAddressGivesZeroMacInBoundedTime)
         GTEST_SKIP() << "sends a datagram: only inside the loopback-only test namespace";
     const MacQueries system{SystemInterfaces(), SystemNeighbourTable(), SystemRoutingTable()};
     const auto started = std::chrono::steady_clock::now();
-    const QHash<QString, QString> macs = ResolveMacs({QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.1")}, system, 300);
+    const QHash<QString, QString> macs = ResolveMacs({QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.1")}, system,
+                                                     300);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
     EXPECT_EQ(macs.value(QStringLiteral("127.0.0.5")), QString::fromLatin1(NoMacText));
     // Own address: the interface's own MAC (all zero on loopback).

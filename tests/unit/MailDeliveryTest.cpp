@@ -54,7 +54,8 @@ TEST(MailDelivery, LooksUpTheMxAndSendsToTheFirstHost)
     // The first exchange is this host; the second would fail if it were tried.
     Responder dns([](const QByteArray &q) { return QList<QByteArray>{answerTo(q, {"127.0.0.1", "unused.invalid"})}; });
     MailDelivery delivery(loopbackConfig(dns.port(), smtp.port()));
-    const MailRequest request{QStringLiteral("\"net admin\"@mail.example.org"), QStringLiteral("qRVN v1.2.3.4 Report"),
+    const MailRequest request{QStringLiteral("\"net admin\"@mail.example.org"),
+                              QStringLiteral("qRVN v1.2.3.4 Report"),
                               {QStringLiteral("qRVN,1.2.3.4"), QStringLiteral("Office"), QStringLiteral(",192.0.2.7")}};
     const MailResult result = deliver(delivery, request);
     ASSERT_TRUE(result.ok) << qPrintable(result.error);

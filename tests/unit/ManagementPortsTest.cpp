@@ -104,10 +104,8 @@ TEST(ManagementPortsTest, AddRefusesAPortAlreadyListed)
         const char *port;
         const char *message;
     } cases[] = {
-        {"22", "Port 22 is already in the list as \"SSH\""},
-        {" 22 ", "Port 22 is already in the list as \"SSH\""},
-        {"022", "Port 22 is already in the list as \"SSH\""},
-        {"80", "Port 80 is already in the list as \"HTTP\""},
+        {"22", "Port 22 is already in the list as \"SSH\""},  {" 22 ", "Port 22 is already in the list as \"SSH\""},
+        {"022", "Port 22 is already in the list as \"SSH\""}, {"80", "Port 80 is already in the list as \"HTTP\""},
         {"8080", "Port 8080 is already in the list"},
     };
     for (const auto &c : cases) {
@@ -125,8 +123,8 @@ TEST(ManagementPortsTest, AddRefusesAPortAlreadyListed)
 TEST(ManagementPortsTest, AddRefusesAnythingButAPortNumber)
 {
     const QList<PortEntry> start = {fields({"22", "SSH"})};
-    for (const char *port : {"", " ", "0", "65536", "99999", "123456", "-1", "+80", "abc", "80 81", "8,0", "1e3",
-                             "\"80\"", "８０"}) {
+    for (const char *port :
+         {"", " ", "0", "65536", "99999", "123456", "-1", "+80", "abc", "80 81", "8,0", "1e3", "\"80\"", "８０"}) {
         const AddPortOutcome r = AddPort(start, s(port), s("x"));
         EXPECT_FALSE(r.added) << port;
         EXPECT_EQ(r.title, s("Invalid User Input")) << port;
@@ -138,21 +136,21 @@ TEST(ManagementPortsTest, AddRefusesAnythingButAPortNumber)
 TEST(ManagementPortsTest, WithoutDuplicatePortsKeepsTheFirstOfEach)
 {
     QStringList dropped;
-    const QList<PortEntry> kept = WithoutDuplicatePorts(
-        {fields({"22", "Secure"}), fields({"23", "Telnet"}), fields({"22", "SSH"}), fields({"abc"}), fields({"abc"}),
-         fields({"023", "x"})},
-        &dropped);
+    const QList<PortEntry> kept = WithoutDuplicatePorts({fields({"22", "Secure"}), fields({"23", "Telnet"}),
+                                                         fields({"22", "SSH"}), fields({"abc"}), fields({"abc"}),
+                                                         fields({"023", "x"})},
+                                                        &dropped);
     // Texts that are no number are not the scan's to judge here: they stay, as they came.
-    EXPECT_EQ(kept, (QList<PortEntry>{fields({"22", "Secure"}), fields({"23", "Telnet"}), fields({"abc"}),
-                                      fields({"abc"})}));
+    EXPECT_EQ(kept,
+              (QList<PortEntry>{fields({"22", "Secure"}), fields({"23", "Telnet"}), fields({"abc"}), fields({"abc"})}));
     EXPECT_EQ(dropped, fields({"22", "023"}));
     EXPECT_EQ(WithoutDuplicatePorts(DefaultManagementPorts()), DefaultManagementPorts());
 }
 
 TEST(ManagementPortsTest, SortByAColumn)
 {
-    const QList<PortEntry> list = {fields({"80", "http"}),  fields({"abc", "Zed"}), fields({"443", "HTTPS"}),
-                                   fields({"21", "FTP"}),   fields({"8080", "Web", "Admin"}), fields({"22", "ftp"})};
+    const QList<PortEntry> list = {fields({"80", "http"}), fields({"abc", "Zed"}),           fields({"443", "HTTPS"}),
+                                   fields({"21", "FTP"}),  fields({"8080", "Web", "Admin"}), fields({"22", "ftp"})};
     const struct
     {
         int column;
@@ -181,10 +179,10 @@ TEST(ManagementPortsTest, SortByAColumn)
 
 TEST(ManagementPortsTest, ProbePortsConvertFieldOne)
 {
-    const QList<ProbePort> ports = ProbePortsOf({fields({"443", "HTTPS"}), fields({" 22"}), fields({"70000", "x"}),
-                                                 fields({"-1", "y"}), fields({"0"})});
-    const QList<ProbePort> expected = {{s("443"), 443}, {s(" 22"), 22}, {s("70000"), 4464}, {s("-1"), 65535},
-                                       {s("0"), 0}};
+    const QList<ProbePort> ports = ProbePortsOf(
+        {fields({"443", "HTTPS"}), fields({" 22"}), fields({"70000", "x"}), fields({"-1", "y"}), fields({"0"})});
+    const QList<ProbePort> expected = {
+        {s("443"), 443}, {s(" 22"), 22}, {s("70000"), 4464}, {s("-1"), 65535}, {s("0"), 0}};
     EXPECT_EQ(ports, expected);
     EXPECT_TRUE(ProbePortsOf({}).isEmpty());
 

@@ -31,9 +31,17 @@ QStringList decode(const QByteArray &answer, const char *domain)
 TEST(MxMessage, QueryForTwoLabelsIs29Bytes)
 {
     const QByteArray query = EncodeMxQuery(QStringLiteral("example.com"), Id);
-    const QByteArray expected = QByteArray::fromHex("11DF" "0100" "0001" "0000" "0000" "0000"
-                                                    "07") + "example" + char(3) + "com" +
-                                QByteArray::fromHex("00" "000F" "0001");
+    const QByteArray expected = QByteArray::fromHex("11DF"
+                                                    "0100"
+                                                    "0001"
+                                                    "0000"
+                                                    "0000"
+                                                    "0000"
+                                                    "07") +
+                                "example" + char(3) + "com" +
+                                QByteArray::fromHex("00"
+                                                    "000F"
+                                                    "0001");
     EXPECT_EQ(query.size(), 29);
     EXPECT_EQ(query.toHex(' '), expected.toHex(' '));
     EXPECT_EQ(EncodeMxQuery(QStringLiteral("example.com"), 0xBEEF).left(2), QByteArray::fromHex("BEEF"));
@@ -91,8 +99,10 @@ TEST(MxMessage, OnlyTheAnswerToTheQuestionAskedCounts)
 
 TEST(MxMessage, QueryKeepsCaseAndRefusesNamesDnsCannotCarry)
 {
-    EXPECT_EQ(EncodeMxQuery(QStringLiteral("Mail.Example.ORG"), Id).mid(12, 18),
-              QByteArray("\x04Mail\x07" "Example\x03ORG", 17) + '\0');
+    EXPECT_EQ(EncodeMxQuery(QStringLiteral("Mail.Example.ORG"), Id).mid(12, 18), QByteArray("\x04Mail\x07"
+                                                                                            "Example\x03ORG",
+                                                                                            17) +
+                                                                                     '\0');
     const QString label63(63, QLatin1Char('a'));
     EXPECT_EQ(EncodeMxQuery(label63 + QStringLiteral(".org"), Id).size(), 18 + 63 + 4);
 
@@ -132,9 +142,13 @@ TEST(MxMessage, AnswersDecodeToExchangeHostsInAnswerOrder)
         {"exchange ending in a pointer to the question",
          answer(domain, {mx(10, QByteArray("\x04smtp") + pointer(12)), mx2}),
          hosts({"smtp.mail.example.org", "mx2.example.org"})},
-        {"pointer into an earlier exchange", answer(domain, {mx1, mx(20, QByteArray("\x03" "mx2") + pointer(afterQuestion + 12 + 2 + 4))}),
+        {"pointer into an earlier exchange",
+         answer(domain, {mx1, mx(20, QByteArray("\x03"
+                                                "mx2") +
+                                         pointer(afterQuestion + 12 + 2 + 4))}),
          hosts({"mx1.example.org", "mx2.example.org"})},
-        {"owner name written out", answer(domain, {mx(10, name("mx1.example.org"), name(domain))}), hosts({"mx1.example.org"})},
+        {"owner name written out", answer(domain, {mx(10, name("mx1.example.org"), name(domain))}),
+         hosts({"mx1.example.org"})},
         {"no answer records", answer(domain, {}), {}},
     };
     for (const Case &c : cases)
@@ -165,7 +179,11 @@ TEST(MxMessage, HostileAnswersEndTheDecodingAndKeepEarlierHosts)
     // exchange points to T+8 -> T; label 3 -> pointer at T+4 -> T+2; label 5 -> pointer at T+8.
     const QByteArray withText = answer(domain, {mx1, record(pointer(12), 16, QByteArray(10, '?'))});
     const quint16 t = quint16(withText.size() - 10);
-    const QByteArray overlap = QByteArray("\x03" "a" "\x05" "b") + pointer(t + 2) + "cd" + pointer(t);
+    const QByteArray overlap = QByteArray("\x03"
+                                          "a"
+                                          "\x05"
+                                          "b") +
+                               pointer(t + 2) + "cd" + pointer(t);
     const QByteArray overlapLoop = answer(domain, {mx1, record(pointer(12), 16, overlap), mx(20, pointer(t + 8))});
 
     const QList<Case> cases = {
@@ -174,9 +192,13 @@ TEST(MxMessage, HostileAnswersEndTheDecodingAndKeepEarlierHosts)
         {"second record cut inside its exchange", withTwo.left(withTwo.size() - 5), hosts({"mx1.example.org"})},
         {"second record cut inside its fixed fields", withTwo.left(secondRecord + 6), hosts({"mx1.example.org"})},
         {"answer count beyond the records", countTooHigh, hosts({"mx1.example.org"})},
-        {"pointer to itself", answer(domain, {mx1, mx(20, pointer(quint16(secondExchange)))}), hosts({"mx1.example.org"})},
+        {"pointer to itself", answer(domain, {mx1, mx(20, pointer(quint16(secondExchange)))}),
+         hosts({"mx1.example.org"})},
         {"label, then a pointer back to its start",
-         answer(domain, {mx1, mx(20, QByteArray("\x01" "a") + pointer(quint16(secondExchange)))}), hosts({"mx1.example.org"})},
+         answer(domain, {mx1, mx(20, QByteArray("\x01"
+                                                "a") +
+                                         pointer(quint16(secondExchange)))}),
+         hosts({"mx1.example.org"})},
         {"pointer forwards", answer(domain, {mx(10, pointer(quint16(good.size() + 10))), mx1}), {}},
         {"pointer past the end", answer(domain, {mx1, mx(20, pointer(0x3FFF))}), hosts({"mx1.example.org"})},
         {"label longer than the rest", longLabel, hosts({"mx1.example.org"})},
@@ -191,8 +213,10 @@ TEST(MxMessage, HostileAnswersEndTheDecodingAndKeepEarlierHosts)
 TEST(MxMessage, AnswerSizeLimits)
 {
     const QByteArray good = answer("example.org", {mx(10, name("mx.example.org"))});
-    EXPECT_EQ(decode(QByteArray(good + QByteArray(MxAnswerLimit - good.size(), '\0')), "example.org"), hosts({"mx.example.org"}));
-    EXPECT_EQ(decode(QByteArray(good + QByteArray(MxAnswerLimit + 1 - good.size(), '\0')), "example.org"), QStringList());
+    EXPECT_EQ(decode(QByteArray(good + QByteArray(MxAnswerLimit - good.size(), '\0')), "example.org"),
+              hosts({"mx.example.org"}));
+    EXPECT_EQ(decode(QByteArray(good + QByteArray(MxAnswerLimit + 1 - good.size(), '\0')), "example.org"),
+              QStringList());
     EXPECT_EQ(decode(QByteArray(), "example.org"), QStringList());
 }
 

@@ -7,7 +7,7 @@ namespace {
 TEST(NamesTest, AcceptsOrdinaryTitles)
 {
     for (const QString &name : {QStringLiteral("Office LAN 2"), QStringLiteral("v1.2 \"main\""),
-             QStringLiteral("B\u00fcro \u4e2d"), QStringLiteral("."), QStringLiteral(" ")})
+                                QStringLiteral("B\u00fcro \u4e2d"), QStringLiteral("."), QStringLiteral(" ")})
         EXPECT_TRUE(IsValidName(name)) << name.toStdString();
 }
 

@@ -96,8 +96,8 @@ TEST(NeighbourTableTest, KeepsOnlyIPv4EntriesWithAUsableMac)
         .neighbour(AF_INET, NUD_STALE, {192, 0, 2, 2}, Mac2)
         .neighbour(AF_INET, NUD_FAILED, {192, 0, 2, 3}, Zero)
         .neighbour(AF_INET, NUD_INCOMPLETE, {192, 0, 2, 4}, {})
-        .neighbour(AF_INET, NUD_PERMANENT, {192, 0, 2, 5}, {})         // no link-layer address
-        .neighbour(AF_INET, NUD_DELAY, {192, 0, 2, 6}, {1, 2, 3, 4})   // not a MAC
+        .neighbour(AF_INET, NUD_PERMANENT, {192, 0, 2, 5}, {})       // no link-layer address
+        .neighbour(AF_INET, NUD_DELAY, {192, 0, 2, 6}, {1, 2, 3, 4}) // not a MAC
         .neighbour(AF_INET6, NUD_REACHABLE, std::vector<unsigned char>(16, 0xfe), Mac1)
         .neighbour(AF_INET, NUD_PROBE, {192, 0, 2, 7}, Mac1, Seq + 1) // another request's answer
         .neighbour(AF_INET, NUD_PERMANENT | NUD_NOARP, {192, 0, 2, 8}, Mac2)
@@ -132,8 +132,8 @@ TEST(NeighbourTableTest, CacheInformationTellsHowLongAgoTheNeighbourConfirmed)
 {
     Messages m;
     m.neighbour(AF_INET, NUD_DELAY, {192, 0, 2, 1}, Mac1, Seq, CacheInfo(2, 2900, 0))
-        .neighbour(AF_INET, NUD_REACHABLE, {192, 0, 2, 2}, Mac2)                           // none given
-        .neighbour(AF_INET, NUD_STALE, {192, 0, 2, 3}, Mac1, Seq, {0xb8, 0x0b, 0, 0})        // too short
+        .neighbour(AF_INET, NUD_REACHABLE, {192, 0, 2, 2}, Mac2)                      // none given
+        .neighbour(AF_INET, NUD_STALE, {192, 0, 2, 3}, Mac1, Seq, {0xb8, 0x0b, 0, 0}) // too short
         .neighbour(AF_INET, NUD_STALE, {192, 0, 2, 4}, Mac1, Seq, CacheInfo(0, 0xffffffffu, 0))
         .done();
     const struct

@@ -158,8 +158,7 @@ struct FakeWindow : StatusSink, ScanView
 // A scan controller over a fake network, with everything it works on.
 struct Rig
 {
-    explicit Rig(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed,
-                 int checkLimitMs = 1000)
+    explicit Rig(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed, int checkLimitMs = 1000)
     {
         window.box = QStringLiteral("192.0.2.77");
         session.setStartupNetwork(QStringLiteral("192.0.2.0"));
@@ -171,8 +170,8 @@ struct Rig
             return laterTables.isEmpty() ? NeighbourDump{neighbours, {}} : laterTables.takeFirst();
         };
         engines.neighbourCheckLimitMs = checkLimitMs;
-        controller = std::make_unique<ScanController>(
-            engines, ScanController::Context{list, gate, window, options, session, window});
+        controller = std::make_unique<ScanController>(engines, ScanController::Context{list, gate, window, options,
+                                                                                       session, window});
         QObject::connect(controller.get(), &ScanController::scanFinished, controller.get(),
                          [this](const SweepResult &last) {
                              ++finishedCount;
@@ -316,8 +315,8 @@ TEST_F(NetworkScanTest, RebuildOrMerge)
         bool alwaysRefresh, reportLoaded, keepPrevious, otherNetwork, rebuild;
     };
     const Case cases[] = {
-        {true, true, false, false, true},   {false, false, false, false, true}, {false, true, true, true, true},
-        {false, true, false, true, false},  {false, true, true, false, false},  {false, true, false, false, false},
+        {true, true, false, false, true},  {false, false, false, false, true}, {false, true, true, true, true},
+        {false, true, false, true, false}, {false, true, true, false, false},  {false, true, false, false, false},
         {true, false, true, true, true},
     };
     for (const Case &c : cases) {
@@ -475,9 +474,12 @@ TEST_F(NetworkScanTest, RefusedStartChangesNothing)
         {QStringLiteral("192..1.7"), {}, emptyPart},
         // The error quotes what was typed.
         {QStringLiteral("1.2.3.4.5"), {}, QStringLiteral("'1.2.3.4.5' is not a valid IPv4 address")},
-        {QStringLiteral("192.168.300.1"), invalid + QStringLiteral("'300' is not a number from 0 to 255. ") + example,
+        {QStringLiteral("192.168.300.1"),
+         invalid + QStringLiteral("'300' is not a number from 0 to 255. ") + example,
          {}},
-        {QStringLiteral("192.0.2.1"), {}, QStringLiteral("ICMP is not permitted: fix it"),
+        {QStringLiteral("192.0.2.1"),
+         {},
+         QStringLiteral("ICMP is not permitted: fix it"),
          {false, IcmpSocketKind::Auto, QStringLiteral("ICMP is not permitted: fix it")}},
     };
     for (const Case &c : cases) {
@@ -586,7 +588,8 @@ TEST_F(NetworkScanTest, HostsThatIgnorePingAreListedOnlyWhenAsked)
         if (on) {
             EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 9, 20}));
             EXPECT_EQ(Column(rig.list, QStringLiteral("Time"))[1], QStringLiteral("ARP only"));
-            EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 2 Devices Found, 1 more by ARP only"));
+            EXPECT_EQ(rig.window.statuses.last(),
+                      QStringLiteral("Scan Finished - 2 Devices Found, 1 more by ARP only"));
             EXPECT_EQ(rig.lastResult.arpOnly, Ips({9}));
         } else {
             EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 20}));
@@ -626,8 +629,10 @@ TEST_F(NetworkScanTest, HostsThatIgnorePingAreDecidedByTheKernelsReprobe)
         {"delay, then reachable", {table(Delay), table(Probe), table(Reachable)}, true, mac},
         {"another card answered the probe", {table(Delay), table(Reachable, newMac)}, true, newMac},
         // A table that could not be read whole says nothing of a missing entry.
-        {"unreadable table, then reachable", {table(Delay), table(std::nullopt, {}, QStringLiteral("lost")),
-                                              table(Reachable)}, true, mac},
+        {"unreadable table, then reachable",
+         {table(Delay), table(std::nullopt, {}, QStringLiteral("lost")), table(Reachable)},
+         true,
+         mac},
         {"never decided by the limit", {table(Delay)}, false, {}},
         // Still REACHABLE from before the scan: the kernel probes it only later.
         {"reachable from before, then failed", {reachableBefore, table(Delay), table(std::nullopt)}, false, {}},
@@ -662,7 +667,8 @@ TEST_F(NetworkScanTest, HostsThatIgnorePingAreDecidedByTheKernelsReprobe)
         EXPECT_TRUE(rig.controller->isRunning());
         EXPECT_TRUE(rig.gate.isBusy());
         EXPECT_EQ(rig.finishedCount, 1);
-        EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 2 Devices Found, checking 1 more by ARP..."));
+        EXPECT_EQ(rig.window.statuses.last(),
+                  QStringLiteral("Scan Finished - 2 Devices Found, checking 1 more by ARP..."));
         ASSERT_TRUE(rig.waitFinished(2));
         EXPECT_FALSE(rig.controller->isRunning());
         EXPECT_FALSE(rig.gate.isBusy());

@@ -103,8 +103,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = dir.path() + u'/';
         http = std::make_unique<HttpClient>(server.transport());
-        download = std::make_unique<OuiDownloadController>(OuiDownloadController::Context{
-            *http, window, options, window, [this] { return program; }});
+        download = std::make_unique<OuiDownloadController>(
+            OuiDownloadController::Context{*http, window, options, window, [this] { return program; }});
     }
 
     QString listPath() const { return program + s("qrvnoui.txt"); }
@@ -202,19 +202,32 @@ TEST_F(OuiDownloadTest, EveryFailureKeepsTheListThereWas)
         const char *notice;
         bool presenceRefreshed;
     } cases[] = {
-        {"not found", {HttpError::None, 404, s("Not Found"), 15, {"404 Not Found\r\n"}, {}},
-         "Error in Downloading the list|Error:404=Not Found", true},
-        {"server error", {HttpError::None, 500, s("Internal Server Error"), 5, {"500\r\n"}, {}},
-         "Error in Downloading the list|Error:500=Internal Server Error", true},
-        {"credentials asked", {HttpError::None, 401, s("Unauthorized"), 4, {"body"}, {}},
-         "Error in Downloading the list|Error:401=Unauthorized", true},
-        {"no connection", {HttpError::Failed, 0, {}, -1, {}, s("Could not connect to the update server.")},
-         "Error in Downloading the list|Could not connect to the update server.", false},
-        {"cut off", {HttpError::Failed, 200, s("OK"), 100, {"00-1A-2B half"}, s("The answer ended early.")},
-         "Error in Downloading the list|The answer ended early.", false},
-        {"too large", {HttpError::TooLarge, 200, s("OK"), -1, {"x"}, s("The server's answer is too large.")},
-         "Error in Downloading the list|The server's answer is too large.", false},
-        {"failure without words", {HttpError::Failed, 0, {}, -1, {}, {}},
+        {"not found",
+         {HttpError::None, 404, s("Not Found"), 15, {"404 Not Found\r\n"}, {}},
+         "Error in Downloading the list|Error:404=Not Found",
+         true},
+        {"server error",
+         {HttpError::None, 500, s("Internal Server Error"), 5, {"500\r\n"}, {}},
+         "Error in Downloading the list|Error:500=Internal Server Error",
+         true},
+        {"credentials asked",
+         {HttpError::None, 401, s("Unauthorized"), 4, {"body"}, {}},
+         "Error in Downloading the list|Error:401=Unauthorized",
+         true},
+        {"no connection",
+         {HttpError::Failed, 0, {}, -1, {}, s("Could not connect to the update server.")},
+         "Error in Downloading the list|Could not connect to the update server.",
+         false},
+        {"cut off",
+         {HttpError::Failed, 200, s("OK"), 100, {"00-1A-2B half"}, s("The answer ended early.")},
+         "Error in Downloading the list|The answer ended early.",
+         false},
+        {"too large",
+         {HttpError::TooLarge, 200, s("OK"), -1, {"x"}, s("The server's answer is too large.")},
+         "Error in Downloading the list|The server's answer is too large.",
+         false},
+        {"failure without words",
+         {HttpError::Failed, 0, {}, -1, {}, {}},
          "Error in Downloading the list|The vendor list could not be downloaded from "
          "http://update.quorvane.net/UpdateManager/Addon/qrvnoui.txt.",
          false},

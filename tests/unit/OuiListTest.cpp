@@ -57,7 +57,8 @@ TEST(OuiListTest, VendorLookupCases)
         {"colon prefix never matches", {s("x"), s("00:1A:2B colon")}, s("<kept>")},
         {"no match keeps the cell", {s("x"), s("00-1A-2C Other")}, s("<kept>")},
         {"blank lines and headings between entries",
-         {s(""), s("Vendors"), s("00-1A-2B Acme"), s(""), s("FF-FF-FF Broadcast")}, s("Acme")},
+         {s(""), s("Vendors"), s("00-1A-2B Acme"), s(""), s("FF-FF-FF Broadcast")},
+         s("Acme")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(cellAfter(c.lines), c.cell) << c.what;

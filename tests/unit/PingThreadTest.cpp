@@ -40,18 +40,23 @@ TEST(PingThreadTest, StartsAtOnceAndPublishesTheProbeResult)
          true, 7, 64},
         {"no answer", [](const QString &) { return EchoResult(); }, false, -1, 128},
         // A result that claims a time without an answer still reads as "no answer".
-        {"time without answer", [](const QString &) { EchoResult r; r.timeMs = 3; return r; }, false, -1, 128},
+        {"time without answer",
+         [](const QString &) {
+             EchoResult r;
+             r.timeMs = 3;
+             return r;
+         },
+         false, -1, 128},
         {"probe throws", [](const QString &) -> EchoResult { throw std::runtime_error("boom"); }, false, -1, 128},
     };
     for (const Case &c : cases) {
         QString probedAddress;
         Qt::HANDLE probeThread = nullptr;
-        TPingThread worker(TPingResult{QStringLiteral("127.0.0.9"), true},
-                           [&](const QString &address) {
-                               probedAddress = address;
-                               probeThread = QThread::currentThreadId();
-                               return c.probe(address);
-                           });
+        TPingThread worker(TPingResult{QStringLiteral("127.0.0.9"), true}, [&](const QString &address) {
+            probedAddress = address;
+            probeThread = QThread::currentThreadId();
+            return c.probe(address);
+        });
         ASSERT_TRUE(WaitDone(worker)) << c.name;
         EXPECT_EQ(worker.address, QStringLiteral("127.0.0.9"));
         EXPECT_EQ(probedAddress, QStringLiteral("127.0.0.9")) << c.name;

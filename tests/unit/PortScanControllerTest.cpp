@@ -87,8 +87,8 @@ struct Rig
         PortScanEngines engines;
         if (ports)
             engines.connect = ports->runner();
-        controller = std::make_unique<PortScanController>(
-            engines, PortScanController::Context{list, gate, window, options, window});
+        controller = std::make_unique<PortScanController>(engines, PortScanController::Context{list, gate, window,
+                                                                                               options, window});
         QObject::connect(controller.get(), &PortScanController::finished, controller.get(),
                          [this](const PortScanResult &r) {
                              ++finishedCount;
@@ -201,9 +201,11 @@ TEST_F(PortScanControllerTest, RefusedStartsChangeNothing)
         bool columnShown;
     } cases[] = {
         {"empty host list", {}, DefaultManagementPorts(), "Index out of bounds", true},
-        {"port that is no number", Ips({1, 2}),
+        {"port that is no number",
+         Ips({1, 2}),
          {{s("80"), s("HTTP")}, {s("http"), s("Web")}, {s("22"), s("SSH")}},
-         "'http' is not a valid integer value", true},
+         "'http' is not a valid integer value",
+         true},
         {"empty port field", Ips({1}), {{s("80")}, {QString(), s("none")}}, "'' is not a valid integer value", true},
     };
     for (const auto &c : cases) {

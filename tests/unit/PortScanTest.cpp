@@ -85,8 +85,11 @@ TEST(PortScanSchedule, MainMethodConnectsOncePerProbeAndKeepsListOrder)
         PortScanSchedule schedule(Request(hosts, Ports({443, 80, 69, 23, 22, 21})));
         Driver driver;
         driver.lastFirst = lastFirst;
-        driver.open = {{Addr("192.0.2.7"), 22}, {Addr("192.0.2.7"), 80}, {Addr("192.0.2.11"), 21},
-                       {Addr("192.0.2.11"), 443}, {Addr("192.0.2.11"), 23}};
+        driver.open = {{Addr("192.0.2.7"), 22},
+                       {Addr("192.0.2.7"), 80},
+                       {Addr("192.0.2.11"), 21},
+                       {Addr("192.0.2.11"), 443},
+                       {Addr("192.0.2.11"), 23}};
         driver.run(schedule);
         EXPECT_EQ(driver.connects.size(), 18u);
         EXPECT_EQ(std::set<Endpoint>(driver.connects.begin(), driver.connects.end()).size(), 18u);
@@ -119,7 +122,11 @@ TEST(PortScanSchedule, AlternateMethodReusesTheKeptConnection)
         {"the port changes in between", {s("192.0.2.7")}, {80, 22, 80}, {{a, 80}}, 3, {s("80,80")}},
         // One entry, the same host in two rows: the host does not change from row to row.
         {"same host in consecutive rows", {s("192.0.2.7"), s("192.0.2.7")}, {80}, {{a, 80}}, 1, {s("80"), s("80")}},
-        {"another host in between", {s("192.0.2.7"), s("192.0.2.8"), s("192.0.2.7")}, {80}, {{a, 80}}, 3,
+        {"another host in between",
+         {s("192.0.2.7"), s("192.0.2.8"), s("192.0.2.7")},
+         {80},
+         {{a, 80}},
+         3,
          {s("80"), QString(), s("80")}},
     };
     for (const auto &c : cases) {
@@ -403,8 +410,7 @@ TEST_F(PortScanEngine, RealProbesOnLoopback)
     ASSERT_TRUE(scan.start(Request({s("127.0.0.1"), s("127.0.0.2"), s("not an address")}, ports)));
     ASSERT_TRUE(finished.wait(10000));
     const auto result = finished.at(0).at(0).value<PortScanResult>();
-    EXPECT_EQ(result.openPorts,
-              (QList<QStringList>{{ports[0].text, ports[2].text}, {ports[2].text}, {}}));
+    EXPECT_EQ(result.openPorts, (QList<QStringList>{{ports[0].text, ports[2].text}, {ports[2].text}, {}}));
     EXPECT_EQ(onlyFirst.acceptAll(), 1);
     EXPECT_EQ(everywhere.acceptAll(), 2);
 

@@ -46,9 +46,9 @@ class FakeManager : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
 public:
-    QString byPid;   // path for any process, empty: "no session for this process"
+    QString byPid;    // path for any process, empty: "no session for this process"
     QString autoPath; // path of the "auto" session, empty: none
-    int delayMs = 0; // how long it takes to answer GetSessionByPID (a slow system bus)
+    int delayMs = 0;  // how long it takes to answer GetSessionByPID (a slow system bus)
     QList<uint> askedPids;
 
 public Q_SLOTS:
@@ -78,7 +78,13 @@ std::optional<bool> Ask(const QDBusConnection &bus, uint pid, int timeoutMs)
     QObject context;
     std::optional<bool> answer;
     int answers = 0;
-    AskIsRemoteSession(bus, pid, &context, [&](bool remote) { answer = remote; ++answers; }, timeoutMs);
+    AskIsRemoteSession(
+        bus, pid, &context,
+        [&](bool remote) {
+            answer = remote;
+            ++answers;
+        },
+        timeoutMs);
     EXPECT_FALSE(answer.has_value()) << "answered inside the call";
     // No answer at all shows as an empty optional to the caller.
     static_cast<void>(QTest::qWaitFor([&] { return answer.has_value(); }, 4 * timeoutMs));
@@ -97,7 +103,8 @@ protected:
         const QString daemon = QStandardPaths::findExecutable(s("dbus-daemon"));
         if (daemon.isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        m_daemon.start(daemon, {s("--session"), s("--nofork"), s("--print-address=1"), s("--address=unix:tmpdir=/tmp")});
+        m_daemon.start(daemon,
+                       {s("--session"), s("--nofork"), s("--print-address=1"), s("--address=unix:tmpdir=/tmp")});
         ASSERT_TRUE(m_daemon.waitForStarted(5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_daemon.canReadLine() || m_daemon.waitForReadyRead(100); }, 5000));
         const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -132,8 +139,8 @@ protected:
         // The objects go back to this thread before their thread ends.
         if (m_service.isRunning()) {
             for (QObject *o : objects())
-                QMetaObject::invokeMethod(o, [o] { o->moveToThread(QCoreApplication::instance()->thread()); },
-                                          Qt::BlockingQueuedConnection);
+                QMetaObject::invokeMethod(
+                    o, [o] { o->moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
             m_service.quit();
             m_service.wait(5000);
         }
@@ -144,7 +151,8 @@ protected:
     // Changes the manager on its own thread.
     void setManager(const std::function<void(FakeManager &)> &change)
     {
-        QMetaObject::invokeMethod(&manager, [&] { change(manager); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &manager, [&] { change(manager); }, Qt::BlockingQueuedConnection);
     }
 
     QList<QObject *> objects() { return {&manager, &remote, &local}; }
@@ -209,7 +217,8 @@ TEST_F(RemoteSessionBus, ALateLogindNeverHoldsTheCaller)
     std::optional<bool> answer;
     QElapsedTimer clock;
     clock.start();
-    AskIsRemoteSession(client, 4242, &context, [&](bool remote) { answer = remote; }, 5000);
+    AskIsRemoteSession(
+        client, 4242, &context, [&](bool remote) { answer = remote; }, 5000);
     // The question is on its way; the caller's thread is free at once.
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_FALSE(answer.has_value());
@@ -220,7 +229,8 @@ TEST_F(RemoteSessionBus, ALateLogindNeverHoldsTheCaller)
     // An answer later than the time-out is no answer: not remote, after the time-out.
     clock.restart();
     answer.reset();
-    AskIsRemoteSession(client, 4242, &context, [&](bool remote) { answer = remote; }, 300);
+    AskIsRemoteSession(
+        client, 4242, &context, [&](bool remote) { answer = remote; }, 300);
     EXPECT_LT(clock.elapsed(), 250);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_EQ(answer, std::optional(false));
@@ -230,7 +240,8 @@ TEST_F(RemoteSessionBus, ALateLogindNeverHoldsTheCaller)
     bool heard = false;
     {
         QObject shortLived;
-        AskIsRemoteSession(client, 4242, &shortLived, [&](bool) { heard = true; }, 5000);
+        AskIsRemoteSession(
+            client, 4242, &shortLived, [&](bool) { heard = true; }, 5000);
     }
     QTest::qWait(1800);
     EXPECT_FALSE(heard);

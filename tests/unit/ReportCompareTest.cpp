@@ -76,40 +76,71 @@ TEST_F(ReportCompare, Cases)
 {
     const QString netA = s(GatewayA) + s("-192.0.2.0");
     const QList<Case> cases = {
-        {"same network, a free name on one side", netA,
-         Report("Office;1/2/26;1/5/26;", {Row("192.0.2.1", MacA), Row("192.0.2.10", MacB)}), s("monday"),
-         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA, "Router"), Row("192.0.2.20", MacC)}), {},
+        {"same network, a free name on one side",
+         netA,
+         Report("Office;1/2/26;1/5/26;", {Row("192.0.2.1", MacA), Row("192.0.2.10", MacB)}),
+         s("monday"),
+         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA, "Router"), Row("192.0.2.20", MacC)}),
+         {},
          s("New: 192.0.2.20, 00-11-22-33-44-03\nGone: 192.0.2.10, 00-11-22-33-44-02\n"
            "Changed: 192.0.2.1, Device Type: \"\" -> \"Router\"")},
-        {"other network refused", netA, Report(";1/2/26;1/5/26;", {Row("192.0.2.1", MacA)}), s("lab"),
+        {"other network refused",
+         netA,
+         Report(";1/2/26;1/5/26;", {Row("192.0.2.1", MacA)}),
+         s("lab"),
          Report(";1/9/26;1/9/26;", {Row("198.51.100.1", MacA)}),
          netA + s(" is of the network 192.0.2.0 and lab of 198.51.100.0: only reports of one network can be compared"),
          {}},
-        {"one range behind two gateways refused", netA, Report(";1/2/26;1/5/26;", {Row("192.0.2.1", MacA)}),
-         s(GatewayB) + s("-192.0.2.0"), Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA)}),
+        {"one range behind two gateways refused",
+         netA,
+         Report(";1/2/26;1/5/26;", {Row("192.0.2.1", MacA)}),
+         s(GatewayB) + s("-192.0.2.0"),
+         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA)}),
          netA + s(" and ") + s(GatewayB) + s("-192.0.2.0 were saved behind other gateways (") + s(GatewayA) +
              s(" and ") + s(GatewayB) + s("): only reports of one network can be compared"),
          {}},
-        {"malformed file", netA, QByteArray("qRVN;1.4.0.0\r\n;1/2/26;1/5/26;\r\n"), s("monday"),
+        {"malformed file",
+         netA,
+         QByteArray("qRVN;1.4.0.0\r\n;1/2/26;1/5/26;\r\n"),
+         s("monday"),
          Report(";1/9/26;1/9/26;", {}),
-         s("Cannot load <dir>/") + netA + s(".qrvn: a report has at least four lines"), {}},
-        {"rejected magic", s("monday"), Report(";1/9/26;1/9/26;", {}), s("old"),
+         s("Cannot load <dir>/") + netA + s(".qrvn: a report has at least four lines"),
+         {}},
+        {"rejected magic",
+         s("monday"),
+         Report(";1/9/26;1/9/26;", {}),
+         s("old"),
          Report(";1/2/26;1/5/26;", {Row("192.0.2.1", MacA)}, StandardCaptions, "Qrvn;1.0"),
-         s("Cannot compare <dir>/old.qrvn: The selected report isnt compatible with this version of QRVN"), {}},
-        {"an empty report of the network: every host is new", s("-192.0.2.0"), Report(";1/2/26;1/2/26;", {}),
-         s("monday"), Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA), Row("192.0.2.2", "")}), {},
+         s("Cannot compare <dir>/old.qrvn: The selected report isnt compatible with this version of QRVN"),
+         {}},
+        {"an empty report of the network: every host is new",
+         s("-192.0.2.0"),
+         Report(";1/2/26;1/2/26;", {}),
+         s("monday"),
+         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA), Row("192.0.2.2", "")}),
+         {},
          s("New: 192.0.2.1, 00-11-22-33-44-01\nNew: 192.0.2.2")},
-        {"an empty report of no known network pairs with any", s("monday"),
-         Report(";1/9/26;1/9/26;", {Row("198.51.100.7", MacA)}), s("blank"), Report(";1/2/26;1/2/26;", {}), {},
+        {"an empty report of no known network pairs with any",
+         s("monday"),
+         Report(";1/9/26;1/9/26;", {Row("198.51.100.7", MacA)}),
+         s("blank"),
+         Report(";1/2/26;1/2/26;", {}),
+         {},
          s("Gone: 198.51.100.7, 00-11-22-33-44-01")},
-        {"columns in another order are read by caption", s("monday"),
-         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA)}), s("turned"),
+        {"columns in another order are read by caption",
+         s("monday"),
+         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA)}),
+         s("turned"),
          Report(";1/10/26;1/10/26;", {QByteArray("00-11-22-33-44-01,Printer,192.0.2.9")},
                 "Default;MAC;Device Type;Device IP;"),
-         {}, s("Moved: 192.0.2.1 -> 192.0.2.9 (00-11-22-33-44-01)")},
-        {"a column line without captions reads as the standard columns", s("monday"),
-         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA)}), s("bare"),
-         Report(";1/10/26;1/10/26;", {Row("192.0.2.1", MacB)}, ""), {},
+         {},
+         s("Moved: 192.0.2.1 -> 192.0.2.9 (00-11-22-33-44-01)")},
+        {"a column line without captions reads as the standard columns",
+         s("monday"),
+         Report(";1/9/26;1/9/26;", {Row("192.0.2.1", MacA)}),
+         s("bare"),
+         Report(";1/10/26;1/10/26;", {Row("192.0.2.1", MacB)}, ""),
+         {},
          s("New: 192.0.2.1, 00-11-22-33-44-02\nGone: 192.0.2.1, 00-11-22-33-44-01")},
     };
     int n = 0;
@@ -135,9 +166,10 @@ TEST_F(ReportCompare, Cases)
 TEST_F(ReportCompare, MissingFileSaysItCannotBeRead)
 {
     const QString ok = put(s("monday"), Report(";1/9/26;1/9/26;", {}));
-    const ReportComparison r =
-        CompareReports(ReadReportForComparison(ok), ReadReportForComparison(dir.filePath(s("gone.qrvn"))));
-    EXPECT_TRUE(r.error.startsWith(s("Cannot read ") + dir.filePath(s("gone.qrvn")) + s(": "))) << r.error.toStdString();
+    const ReportComparison r = CompareReports(ReadReportForComparison(ok),
+                                              ReadReportForComparison(dir.filePath(s("gone.qrvn"))));
+    EXPECT_TRUE(r.error.startsWith(s("Cannot read ") + dir.filePath(s("gone.qrvn")) + s(": ")))
+        << r.error.toStdString();
 }
 
 TEST_F(ReportCompare, HeadingNamesTheNetworkAndBothReports)
@@ -160,9 +192,9 @@ TEST(ReportCompareNames, SaveNamesTellGatewayAndNetwork)
         {"C8-0E-14-4C-A1-01-192.0.2.0", "C8-0E-14-4C-A1-01", "192.0.2.0"},
         {"c8-0e-14-4c-a1-01-192.0.2.0", "C8-0E-14-4C-A1-01", "192.0.2.0"},
         {"-192.0.2.0", "", "192.0.2.0"},
-        {"office-192.0.2.0", "", ""},    // not a name "Save" gives
-        {"C8-0E-14-4C-A1-01", "", ""},   // "Save As..." offers the adapter MAC alone
-        {"-192.0.2.7", "", ""},          // a network ends in .0
+        {"office-192.0.2.0", "", ""},  // not a name "Save" gives
+        {"C8-0E-14-4C-A1-01", "", ""}, // "Save As..." offers the adapter MAC alone
+        {"-192.0.2.7", "", ""},        // a network ends in .0
         {"", "", ""},
     };
     for (const auto &c : cases) {
@@ -177,11 +209,11 @@ TEST(ReportCompareNames, SaveNamesTellGatewayAndNetwork)
 TEST_F(ReportCompare, ChoicesPairOnlyReportsOfOneNetwork)
 {
     // Listed in name order: digits before capitals before small letters.
-    put(s(GatewayB) + s("-192.0.2.0"), Report(";1/3/26;1/3/26;", {}));                             // 0
-    put(s(GatewayA) + s("-192.0.2.0"), Report(";1/2/26;1/5/26;", {Row("192.0.2.1", MacA)}));     // 1
-    put(s("broken"), QByteArray("qRVN;1\r\n"));                                                   // 2
-    put(s("lab"), Report(";1/7/26;1/8/26;", {Row("198.51.100.1", MacA)}));                         // 3
-    put(s("monday"), Report(";1/9/26;1/9/26;", {Row("192.0.2.5", MacB)}));                         // 4
+    put(s(GatewayB) + s("-192.0.2.0"), Report(";1/3/26;1/3/26;", {}));                       // 0
+    put(s(GatewayA) + s("-192.0.2.0"), Report(";1/2/26;1/5/26;", {Row("192.0.2.1", MacA)})); // 1
+    put(s("broken"), QByteArray("qRVN;1\r\n"));                                              // 2
+    put(s("lab"), Report(";1/7/26;1/8/26;", {Row("198.51.100.1", MacA)}));                   // 3
+    put(s("monday"), Report(";1/9/26;1/9/26;", {Row("192.0.2.5", MacB)}));                   // 4
 
     HostListModel list;
     QString networkBox = s("198.51.100.0");
@@ -207,7 +239,8 @@ TEST_F(ReportCompare, ChoicesPairOnlyReportsOfOneNetwork)
     const ReportComparison withList = comparer.compare(1, ReportComparer::ListOnShow);
     EXPECT_EQ(withList.error, QString());
     EXPECT_EQ(ChangesAsText(withList.changes), s("New: 192.0.2.5\nGone: 192.0.2.1, 00-11-22-33-44-01"));
-    EXPECT_TRUE(comparer.compare(1, 2).error.startsWith(s("Cannot load "))) << comparer.compare(1, 2).error.toStdString();
+    EXPECT_TRUE(comparer.compare(1, 2).error.startsWith(s("Cannot load ")))
+        << comparer.compare(1, 2).error.toStdString();
 
     // The files are read again when compared.
     put(s("monday"), Report(";1/9/26;1/10/26;", {Row("192.0.2.1", MacA)}));

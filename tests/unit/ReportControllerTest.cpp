@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 static void PrintTo(const QString &text, std::ostream *os)
 {
@@ -124,9 +124,8 @@ protected:
     void makeController()
     {
         controller = std::make_unique<ReportController>(
-            engines,
-            ReportController::Context{list, gate, status, session, questions, [this] { return network; },
-                                      [this] { return visible; }, [this] { return storageDir; }});
+            engines, ReportController::Context{list, gate, status, session, questions, [this] { return network; },
+                                               [this] { return visible; }, [this] { return storageDir; }});
         controller->setLocale(uk);
         controller->setClock([this] { return today; });
     }
@@ -170,15 +169,15 @@ TEST_F(ReportControllerTest, SaveWritesTheReportOfTheNetworkAndListsIt)
     controller->Menu_SaveExecute();
 
     const QByteArray golden = "qRVN;" + GetProgramVersion().toUtf8() +
-        "\r\n"
-        "Office LAN;07/03/2024;07/03/2024;\r\n"
-        "Default;Status;Device IP;DNS;Time;TTL;Device Type;Sub Type;Ports;MAC;MAC OUI;\r\n"
-        "Notes\r\n"
-        "\r\n"
-        "\r\n"
-        "\r\n"
-        "Gateway,192.0.2.1,gw.example,,,,,\"21,FTP\",,\"Acme Inc.\",,,\r\n"
-        "\"This PC\",192.0.2.100,,,,,,,,,,,\r\n";
+                              "\r\n"
+                              "Office LAN;07/03/2024;07/03/2024;\r\n"
+                              "Default;Status;Device IP;DNS;Time;TTL;Device Type;Sub Type;Ports;MAC;MAC OUI;\r\n"
+                              "Notes\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "Gateway,192.0.2.1,gw.example,,,,,\"21,FTP\",,\"Acme Inc.\",,,\r\n"
+                              "\"This PC\",192.0.2.100,,,,,,,,,,,\r\n";
     EXPECT_EQ(ReadBytes(path("C8-0E-14-4C-A1-01-192.0.2.0.qrvn")), golden);
     EXPECT_EQ(status.text, s("Report Saved"));
     EXPECT_EQ(questions.fileExistsAsked, 0);
@@ -309,22 +308,21 @@ TEST_F(ReportControllerTest, LoadsOrRefusesHandMadeFiles)
         const char *reportVersion; // after a version-2 load of "7.7.7.7"
         const char *error;
     } cases[] = {
-        {"qRVN;1.2.3.4", 2, "1.2.3.4", nullptr},
-        {"QRVN;1.2.3.4", 1, "7.7.7.7", nullptr},
-        {"zolt", 0, "7.7.7.7", nullptr},
-        {"Qrvn;1.2.3.4", -1, "7.7.7.7", "compat"},
-        {"ZOLT", -1, "7.7.7.7", "compat"},
-        {"garbage", -1, "7.7.7.7", "Invalid report file."},
+        {"qRVN;1.2.3.4", 2, "1.2.3.4", nullptr}, {"QRVN;1.2.3.4", 1, "7.7.7.7", nullptr},
+        {"zolt", 0, "7.7.7.7", nullptr},         {"Qrvn;1.2.3.4", -1, "7.7.7.7", "compat"},
+        {"ZOLT", -1, "7.7.7.7", "compat"},       {"garbage", -1, "7.7.7.7", "Invalid report file."},
     };
-    WriteBytes(path("base.qrvn"), "qRVN;7.7.7.7\r\nBase;01/01/2024;02/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\n0,192.0.2.9\r\n");
+    WriteBytes(path("base.qrvn"),
+               "qRVN;7.7.7.7\r\nBase;01/01/2024;02/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\n0,192.0.2.9\r\n");
     for (const auto &c : cases) {
         questions.reportErrors.clear();
         controller->LoadReport(stem("base.qrvn"));
         ASSERT_EQ(controller->current().reportVersion, s("7.7.7.7"));
         const QList<HostRow> before = rows();
 
-        const QByteArray bytes = QByteArray(c.line0) + "\r\nHand;03/02/2024;04/02/2024;\r\nwhatever;\r\nNotes\r\n\r\n\r\n\r\n"
-                                                       "x,192.0.2.1\r\ny 192.0.2.2 \"two words\"\r\n";
+        const QByteArray bytes = QByteArray(c.line0) +
+                                 "\r\nHand;03/02/2024;04/02/2024;\r\nwhatever;\r\nNotes\r\n\r\n\r\n\r\n"
+                                 "x,192.0.2.1\r\ny 192.0.2.2 \"two words\"\r\n";
         WriteBytes(path("hand.qrvn"), bytes);
         controller->LoadReport(stem("hand.qrvn"));
 
@@ -369,7 +367,8 @@ TEST_F(ReportControllerTest, FailedLoadsChangeNothing)
         {"a folder", "folder.qrvn", QByteArray(), "Cannot read "},
     };
     ASSERT_TRUE(QDir(storageDir).mkdir(s("folder.qrvn")));
-    WriteBytes(path("good.qrvn"), "qRVN;5.5.5.5\r\nGood;01/01/2024;02/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\nx,192.0.2.9\r\n");
+    WriteBytes(path("good.qrvn"),
+               "qRVN;5.5.5.5\r\nGood;01/01/2024;02/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\nx,192.0.2.9\r\n");
     controller->LoadReport(stem("good.qrvn"));
     const CurrentReport good = controller->current();
     const QList<HostRow> goodRows = rows();
@@ -424,8 +423,8 @@ TEST_F(ReportControllerTest, CreatedOnIsKeptAfterALoad)
         {"empty", "", "07/03/2024"},
     };
     for (const auto &c : cases) {
-        WriteBytes(path("old.qrvn"), QByteArray("qRVN;1\r\nOld;") + c.createdOn +
-                                         ";5.2.23;\r\n\r\nNotes\r\n\r\n\r\n\r\nx,192.0.2.9\r\n");
+        WriteBytes(path("old.qrvn"),
+                   QByteArray("qRVN;1\r\nOld;") + c.createdOn + ";5.2.23;\r\n\r\nNotes\r\n\r\n\r\n\r\nx,192.0.2.9\r\n");
         controller->LoadReport(stem("old.qrvn"));
         setRows({row("", "192.0.2.50")});
         QFile::remove(path("new.qrvn"));
@@ -521,9 +520,9 @@ TEST_F(ReportControllerTest, ReopenWaitsForTheGatewayMacThatNamesTheReport)
         const char *what;
         const char *macAtStart;
         bool discovering;
-        int gatewayAfterMs;   // -1: the gateway is never found
-        int discoveryEndsMs;  // -1: the discovery runs past the bound
-        bool userScans;       // the list fills while waiting
+        int gatewayAfterMs;  // -1: the gateway is never found
+        int discoveryEndsMs; // -1: the discovery runs past the bound
+        bool userScans;      // the list fills while waiting
         bool due;
         int atLeastMs;
         const char *macAtEnd;
@@ -592,15 +591,16 @@ TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
     using DC = ReportQuestions::DropChoice;
     QTemporaryDir desk;
     auto onDesk = [&](const char *name) { return desk.filePath(s(name)); };
-    const QByteArray report = "qRVN;3.2.1.0\r\nDesk;10/01/2024;11/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\nd,192.0.2.77\r\n";
+    const QByteArray report =
+        "qRVN;3.2.1.0\r\nDesk;10/01/2024;11/01/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\nd,192.0.2.77\r\n";
     WriteBytes(onDesk("desk.qrvn"), report);
     WriteBytes(onDesk("second.qrvn"), "QRVN;old\r\nSecond;1;2;\r\n\r\nNotes\r\n");
     WriteBytes(onDesk("notes.txt"), "not a report");
     WriteBytes(onDesk("more.qrvn"), "anything");
     const QList<HostRow> mine = {row("", "198.51.100.1")};
     const QString notesRefused = s("notes.txt: its name does not end in \".qrvn\"");
-    const QString moreRefused =
-        s("more.qrvn: it is not laid out as a report (version, title and dates, column captions, notes)");
+    const QString moreRefused = s(
+        "more.qrvn: it is not laid out as a report (version, title and dates, column captions, notes)");
 
     const struct
     {
@@ -616,14 +616,38 @@ TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
         {"view one", {onDesk("desk.qrvn")}, DC::Second, "Copy to Storage", "View", {}, {{s("d"), s("192.0.2.77")}}, {}},
         {"copy one", {onDesk("desk.qrvn")}, DC::First, "Copy to Storage", "View", {}, mine, {s("desk.qrvn")}},
         {"cancel one", {onDesk("desk.qrvn")}, DC::Cancel, "Copy to Storage", "View", {}, mine, {}},
-        {"copy all: the reports only", {onDesk("desk.qrvn"), onDesk("notes.txt"), onDesk("more.qrvn"), onDesk("second.qrvn")},
-         DC::First, "Copy All", "Cancel", {notesRefused, moreRefused}, mine, {s("desk.qrvn"), s("second.qrvn")}},
-        {"one report among other files", {onDesk("notes.txt"), onDesk("desk.qrvn")}, DC::First, "Copy to Storage", "View",
-         {notesRefused}, mine, {s("desk.qrvn")}},
-        {"one report among other files, viewed", {onDesk("more.qrvn"), onDesk("desk.qrvn")}, DC::Second,
-         "Copy to Storage", "View", {moreRefused}, {{s("d"), s("192.0.2.77")}}, {}},
-        {"several: the second button cancels", {onDesk("desk.qrvn"), onDesk("second.qrvn")}, DC::Second, "Copy All",
-         "Cancel", {}, mine, {}},
+        {"copy all: the reports only",
+         {onDesk("desk.qrvn"), onDesk("notes.txt"), onDesk("more.qrvn"), onDesk("second.qrvn")},
+         DC::First,
+         "Copy All",
+         "Cancel",
+         {notesRefused, moreRefused},
+         mine,
+         {s("desk.qrvn"), s("second.qrvn")}},
+        {"one report among other files",
+         {onDesk("notes.txt"), onDesk("desk.qrvn")},
+         DC::First,
+         "Copy to Storage",
+         "View",
+         {notesRefused},
+         mine,
+         {s("desk.qrvn")}},
+        {"one report among other files, viewed",
+         {onDesk("more.qrvn"), onDesk("desk.qrvn")},
+         DC::Second,
+         "Copy to Storage",
+         "View",
+         {moreRefused},
+         {{s("d"), s("192.0.2.77")}},
+         {}},
+        {"several: the second button cancels",
+         {onDesk("desk.qrvn"), onDesk("second.qrvn")},
+         DC::Second,
+         "Copy All",
+         "Cancel",
+         {},
+         mine,
+         {}},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -656,7 +680,8 @@ TEST_F(ReportControllerTest, DroppedReportsAreViewedOrCopied)
             listed.append(name.chopped(5));
         EXPECT_EQ(controller->reportNames(), listed) << c.what;
         EXPECT_EQ(menu.size(), c.storedAfter.isEmpty() ? 0 : 1) << c.what;
-        EXPECT_EQ(controller->current().title, c.choice == DC::Second && c.second == std::string("View") ? s("Desk") : QString())
+        EXPECT_EQ(controller->current().title,
+                  c.choice == DC::Second && c.second == std::string("View") ? s("Desk") : QString())
             << c.what;
     }
 
@@ -898,7 +923,8 @@ TEST_F(ReportControllerTest, DetailsShowTheNetworkHostsAndScanTime)
     // A second group counts too.
     const int other = list.addGroup(s("Other"));
     list.appendCells(other, list.appendRow(other), row("", "203.0.113.9"));
-    EXPECT_TRUE(controller->details().content.contains(s("\r\nNetwork: 192.0.2.0, 198.51.100.0, 203.0.113.0\r\nHosts: 5\r\n")));
+    EXPECT_TRUE(
+        controller->details().content.contains(s("\r\nNetwork: 192.0.2.0, 198.51.100.0, 203.0.113.0\r\nHosts: 5\r\n")));
 
     WriteBytes(path("lab.qrvn"), "qRVN;1\r\nLab;01/02/2024;03/04/2024;\r\n\r\nNotes\r\n\r\n\r\n\r\n,198.51.100.3\r\n");
     controller->LoadReport(stem("lab.qrvn"));
@@ -918,7 +944,8 @@ TEST_F(ReportControllerTest, WrittenFilesFollowTheUmaskAndKeepTheirMode)
         ~UmaskGuard() { ::umask(saved); }
     } guard;
     const auto modeOf = [](const QString &file) {
-        struct stat st {};
+        struct stat st
+        {};
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
     QTemporaryDir desk;

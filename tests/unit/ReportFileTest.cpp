@@ -16,9 +16,8 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-const QStringList StandardCaptions = {s("Default"), s("Status"),      s("Device IP"), s("DNS"),
-                                      s("Time"),    s("TTL"),         s("Device Type"), s("Sub Type"),
-                                      s("Ports"),   s("MAC"),         s("MAC OUI")};
+const QStringList StandardCaptions = {s("Default"),     s("Status"),   s("Device IP"), s("DNS"), s("Time"),   s("TTL"),
+                                      s("Device Type"), s("Sub Type"), s("Ports"),     s("MAC"), s("MAC OUI")};
 
 TEST(ReportFileTest, HeaderVersionOfLineZero)
 {
@@ -174,13 +173,22 @@ TEST(ReportFileTest, ParsesHandMadeFiles)
         int version;
         QList<QStringList> rows;
     } cases[] = {
-        {"current", "qRVN;9.8.7.6\r\nT;1/1/20;2/2/20;\r\ncols;\r\nNotes\r\n\r\n\r\n\r\na b,c\r\n", ParsedReport::Ok, 2,
+        {"current",
+         "qRVN;9.8.7.6\r\nT;1/1/20;2/2/20;\r\ncols;\r\nNotes\r\n\r\n\r\n\r\na b,c\r\n",
+         ParsedReport::Ok,
+         2,
          {{s("a"), s("b"), s("c")}}},
-        {"first magic, LF only", "QRVN;1\nT;1;2;\n\nNotes\n\n\n\n1,2\n\"x,y\",\"q\"\"q\"\n", ParsedReport::Ok, 1,
+        {"first magic, LF only",
+         "QRVN;1\nT;1;2;\n\nNotes\n\n\n\n1,2\n\"x,y\",\"q\"\"q\"\n",
+         ParsedReport::Ok,
+         1,
          {{s("1"), s("2")}, {s("x,y"), s("q\"q")}}},
         {"oldest magic, CR only", "zolt\rT;a;b;\r\r\r", ParsedReport::Ok, 0, {}},
-        {"rows keep their field count", "qRVN;1\r\n;;;\r\n\r\n\r\n\r\n\r\n\r\nonly\r\na,,b\r\nlast,\r\n",
-         ParsedReport::Ok, 2, {{s("only")}, {s("a"), QString(), s("b")}, {s("last"), QString()}}},
+        {"rows keep their field count",
+         "qRVN;1\r\n;;;\r\n\r\n\r\n\r\n\r\n\r\nonly\r\na,,b\r\nlast,\r\n",
+         ParsedReport::Ok,
+         2,
+         {{s("only")}, {s("a"), QString(), s("b")}, {s("last"), QString()}}},
         {"other case", "Qrvn;1\r\nT;1;2;\r\n\r\nNotes\r\n", ParsedReport::Rejected, -1, {}},
         {"garbage", "hello\r\nT;1;2;\r\n\r\nNotes\r\n", ParsedReport::Rejected, -1, {}},
         {"three lines", "qRVN;1\r\nT;1;2;\r\n\r\n", ParsedReport::Malformed, -1, {}},

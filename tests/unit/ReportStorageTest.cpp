@@ -56,9 +56,17 @@ TEST(ReportStorageTest, ReportExtensionIsExactlyDotQrvn)
         const char *path;
         bool report;
     } cases[] = {
-        {"/tmp/a.qrvn", true},      {"/tmp/a.b.qrvn", true},  {"/tmp/.qrvn", true},      {"relative.qrvn", true},
-        {"/tmp/X.QRVN", false},     {"/tmp/a.Qrvn", false},   {"/tmp/a.qrvn.txt", false}, {"/tmp/aqrvn", false},
-        {"/tmp/dir.qrvn/a", false}, {"/tmp/a.qrvn ", false},  {"", false},
+        {"/tmp/a.qrvn", true},
+        {"/tmp/a.b.qrvn", true},
+        {"/tmp/.qrvn", true},
+        {"relative.qrvn", true},
+        {"/tmp/X.QRVN", false},
+        {"/tmp/a.Qrvn", false},
+        {"/tmp/a.qrvn.txt", false},
+        {"/tmp/aqrvn", false},
+        {"/tmp/dir.qrvn/a", false},
+        {"/tmp/a.qrvn ", false},
+        {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HasReportExtension(s(c.path)), c.report) << c.path;
@@ -74,8 +82,8 @@ TEST(ReportStorageTest, NetworkReportNameAndPlainNames)
         const char *name;
         bool plain;
     } cases[] = {
-        {"-192.0.2.0", true}, {"..x", true},   {"a b", true}, {"", false},
-        {".", false},         {"..", false},  {"a/b", false}, {"/etc/passwd", false},
+        {"-192.0.2.0", true}, {"..x", true}, {"a b", true},  {"", false},
+        {".", false},         {"..", false}, {"a/b", false}, {"/etc/passwd", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsPlainFileName(s(c.name)), c.plain) << c.name;
@@ -128,7 +136,8 @@ TEST(ReportStorageTest, FailedCopySaysWhyAndLeavesTheTarget)
 
     const CopyResult missing = CopyFileTo(dir.filePath(s("missing.qrvn")), target);
     EXPECT_EQ(missing.status, CopyResult::Failed);
-    EXPECT_TRUE(missing.error.startsWith(s("Cannot read ") + dir.filePath(s("missing.qrvn")))) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.startsWith(s("Cannot read ") + dir.filePath(s("missing.qrvn"))))
+        << missing.error.toStdString();
     EXPECT_EQ(ReadBytes(target), QByteArray("old"));
 
     const QString source = dir.filePath(s("s.qrvn"));

@@ -42,8 +42,9 @@ TEST_F(ReverseLookupTest, ReportsEachAddressOnceAndDropsAbandonedRuns)
         [&](int id) { aborted.append(id); });
     QList<QPair<QString, QString>> resolved;
     int finished = 0;
-    QObject::connect(&lookup, &ReverseLookup::resolved, &lookup,
-                     [&](const QString &a, const QString &n) { resolved.append({a, n}); });
+    QObject::connect(&lookup, &ReverseLookup::resolved, &lookup, [&](const QString &a, const QString &n) {
+        resolved.append({a, n});
+    });
     QObject::connect(&lookup, &ReverseLookup::finished, &lookup, [&] { ++finished; });
 
     lookup.start({QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.2"), QStringLiteral("192.0.2.1")});
@@ -52,7 +53,7 @@ TEST_F(ReverseLookupTest, ReportsEachAddressOnceAndDropsAbandonedRuns)
     pending[1].done(QStringLiteral("nas.example"));
     pending[0].done(QString());
     EXPECT_EQ(resolved, (QList<QPair<QString, QString>>{{QStringLiteral("192.0.2.2"), QStringLiteral("nas.example")},
-                                                         {QStringLiteral("192.0.2.1"), QString()}}));
+                                                        {QStringLiteral("192.0.2.1"), QString()}}));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(lookup.isRunning());
 

@@ -37,8 +37,8 @@ QStringList lines(std::initializer_list<const char *> texts)
 // A complete file as the writer makes it, with the given lines replaced.
 QStringList fullFile(const QList<QPair<int, const char *>> &replaced = {})
 {
-    QStringList file = lines({"192.0.2.0", "3", "22,SSH;21,FTP;", "0", "-1", "0", "0", "0", "0", "0", "40", "30",
-                              "640", "480", "Device IP,DNS,", "100,150,"});
+    QStringList file = lines({"192.0.2.0", "3", "22,SSH;21,FTP;", "0", "-1", "0", "0", "0", "0", "0", "40", "30", "640",
+                              "480", "Device IP,DNS,", "100,150,"});
     for (const auto &[line, text] : replaced)
         file[line] = s(text);
     return file;
@@ -142,8 +142,8 @@ TEST(SettingsFile, PortEntriesThatNeedQuotes)
 // next close writes it between double quotes.
 TEST(SettingsFile, PortDescriptionsWithSpacesComeBackWhole)
 {
-    const StoredSettings older = ReadSettings({QString(), s("0"), s("8080,HTTP,alternate;22,SSH;3389,Remote,,Desktop;")},
-                                              defaults());
+    const StoredSettings older = ReadSettings(
+        {QString(), s("0"), s("8080,HTTP,alternate;22,SSH;3389,Remote,,Desktop;")}, defaults());
     EXPECT_EQ(older.options.managementPorts,
               ports({{"3389", "Remote  Desktop"}, {"22", "SSH"}, {"8080", "HTTP alternate"}}));
     const QString written = WriteSettings(older).at(2);
@@ -165,10 +165,9 @@ TEST(SettingsFile, PortDescriptionsWithSpacesComeBackWhole)
 // A hand-edited line that names a port twice keeps the entry shown higher.
 TEST(SettingsFile, APortListedTwiceIsKeptOnce)
 {
-    const StoredSettings read =
-        ReadSettings({QString(), s("0"), s("22,SSH;23,Telnet;22,Secure Shell;080,Web;80,HTTP;")}, defaults());
-    EXPECT_EQ(read.options.managementPorts,
-              ports({{"80", "HTTP"}, {"22", "Secure Shell"}, {"23", "Telnet"}}));
+    const StoredSettings read = ReadSettings(
+        {QString(), s("0"), s("22,SSH;23,Telnet;22,Secure Shell;080,Web;80,HTTP;")}, defaults());
+    EXPECT_EQ(read.options.managementPorts, ports({{"80", "HTTP"}, {"22", "Secure Shell"}, {"23", "Telnet"}}));
     EXPECT_TRUE(read.problems.isEmpty());
     EXPECT_EQ(WriteSettings(read).at(2), s("80,HTTP;22,\"Secure Shell\";23,Telnet;"));
 }
@@ -181,10 +180,10 @@ TEST(SettingsFile, FlagForms)
         std::optional<bool> flag;
     };
     const QList<Case> cases = {
-        {"1", true},      {"-1", true},      {"True", true},     {"TRUE", true}, {"true", true},
-        {"7", true},      {" 2", true},      {"0", false},       {"False", false}, {"false", false},
-        {"-0", false},    {"yes", std::nullopt}, {"", std::nullopt}, {"1.0", std::nullopt},
-        {"True ", std::nullopt}, {"on", std::nullopt},
+        {"1", true},          {"-1", true},          {"True", true},     {"TRUE", true},        {"true", true},
+        {"7", true},          {" 2", true},          {"0", false},       {"False", false},      {"false", false},
+        {"-0", false},        {"yes", std::nullopt}, {"", std::nullopt}, {"1.0", std::nullopt}, {"True ", std::nullopt},
+        {"on", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReadFlag(s(c.text)), c.flag) << c.text;
@@ -194,7 +193,8 @@ TEST(SettingsFile, SevenFlagsInLineOrderAndWrittenAsMinusOneOrZero)
 {
     // Lines 3..9: Full Shadow, keep previous, Show Ports, Resolve Manufacturer's, Always Refresh,
     // Thorough, Always Scan Ports.
-    const QStringList file = fullFile({{3, "True"}, {4, "false"}, {5, "1"}, {6, "0"}, {7, "TRUE"}, {8, "-1"}, {9, "5"}});
+    const QStringList file = fullFile(
+        {{3, "True"}, {4, "false"}, {5, "1"}, {6, "0"}, {7, "TRUE"}, {8, "-1"}, {9, "5"}});
     QrvnOptions before = defaults();
     before.resolveManufacturers = true;
     const StoredSettings read = ReadSettings(file, before);
@@ -217,11 +217,11 @@ TEST(SettingsFile, LineCountsDecideWhatApplies)
         bool theme, ports, flags, position, size, columns;
     };
     const QList<Case> cases = {
-        {1, false, false, false, false, false, false},  {2, true, false, false, false, false, false},
-        {3, true, true, false, false, false, false},    {9, true, true, false, false, false, false},
-        {10, true, true, true, false, false, false},    {11, true, true, true, false, false, false},
-        {12, true, true, true, true, false, false},     {13, true, true, true, true, false, false},
-        {14, true, true, true, true, true, false},      {15, true, true, true, true, true, false},
+        {1, false, false, false, false, false, false}, {2, true, false, false, false, false, false},
+        {3, true, true, false, false, false, false},   {9, true, true, false, false, false, false},
+        {10, true, true, true, false, false, false},   {11, true, true, true, false, false, false},
+        {12, true, true, true, true, false, false},    {13, true, true, true, true, false, false},
+        {14, true, true, true, true, true, false},     {15, true, true, true, true, true, false},
         {16, true, true, true, true, true, true},
     };
     for (const Case &c : cases) {
@@ -299,7 +299,8 @@ TEST(SettingsFile, HandEditedBadValuesKeepOnlyThatSettingsDefault)
         {1, "silver", [](const StoredSettings &r) { return r.options.theme == 0; }},
         {2, "21,FTP", [](const StoredSettings &r) { return r.options.managementPorts == DefaultManagementPorts(); }},
         {2, "FTP,21;;", [](const StoredSettings &r) { return r.options.managementPorts == DefaultManagementPorts(); }},
-        {2, "70000,Big;", [](const StoredSettings &r) { return r.options.managementPorts == DefaultManagementPorts(); }},
+        {2, "70000,Big;",
+         [](const StoredSettings &r) { return r.options.managementPorts == DefaultManagementPorts(); }},
         {3, "yes", [](const StoredSettings &r) { return !r.options.fullShadow; }},
         {4, "maybe", [](const StoredSettings &r) { return r.options.keepPrevious; }},
         {8, "", [](const StoredSettings &r) { return !r.options.thorough; }},
@@ -312,7 +313,8 @@ TEST(SettingsFile, HandEditedBadValuesKeepOnlyThatSettingsDefault)
         {11, "16777216", [](const StoredSettings &r) { return !r.position.has_value(); }},
         {12, "wide", [](const StoredSettings &r) { return !r.clientSize.has_value(); }},
         {13, "-480", [](const StoredSettings &r) { return !r.clientSize.has_value(); }},
-        {15, "100,x,", [](const StoredSettings &r) {
+        {15, "100,x,",
+         [](const StoredSettings &r) {
              return r.columns == std::optional(QList<ColumnSetting>{{s("Device IP"), 100}, {s("DNS"), std::nullopt}});
          }},
     };
@@ -367,9 +369,9 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
     state.position = QPoint(-20, 15);
     state.clientSize = QSize(800, 600);
     state.columns = QList<ColumnSetting>{{s("Status"), 60}, {s("MAC OUI"), 120}};
-    EXPECT_EQ(WriteSettings(state), lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0",
-                                           "0", "0", "-20", "15", "800", "600", "Status,MAC OUI,", "60,120,",
-                                           "listArpOnlyHosts=0"}));
+    EXPECT_EQ(WriteSettings(state),
+              lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0", "0", "0", "-20", "15",
+                     "800", "600", "Status,MAC OUI,", "60,120,", "listArpOnlyHosts=0"}));
     // What the writer makes reads back the same.
     const StoredSettings back = ReadSettings(WriteSettings(state), defaults());
     EXPECT_EQ(back.history, state.history);
@@ -405,7 +407,8 @@ TEST(SettingsFile, FileOnDisk)
     QTemporaryDir blocked;
     ASSERT_TRUE(QDir(blocked.path()).mkdir(s("QRVNSettings.txt")));
     const QString error = WriteSettingsFile(blocked.path(), written);
-    EXPECT_TRUE(error.startsWith(s("Cannot write ") + QDir(blocked.path()).filePath(s("QRVNSettings.txt")))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(s("Cannot write ") + QDir(blocked.path()).filePath(s("QRVNSettings.txt"))))
+        << error.toStdString();
     EXPECT_TRUE(QFileInfo(QDir(blocked.path()).filePath(s("QRVNSettings.txt"))).isDir());
 }
 

@@ -116,8 +116,7 @@ TEST(SmtpSender, AServerThatAnnouncesStartTlsGetsTheMessageOverTls)
 
     // RFC 3207: EHLO, STARTTLS, the handshake, EHLO again, then the mail.
     ASSERT_GE(server.commands.size(), 3);
-    EXPECT_EQ(server.commands.mid(0, 3),
-              (QList<QByteArray>{"EHLO ws.example.org", "STARTTLS", "EHLO ws.example.org"}));
+    EXPECT_EQ(server.commands.mid(0, 3), (QList<QByteArray>{"EHLO ws.example.org", "STARTTLS", "EHLO ws.example.org"}));
     ASSERT_EQ(server.messages.size(), 1);
     EXPECT_EQ(server.messages.at(0), QByteArray("Subject: t\r\n\r\nqRVN,1.2.3.4\r\n..title\r\n"));
     EXPECT_EQ(server.messagesOverTls, QList<bool>{true});
@@ -155,7 +154,8 @@ TEST(SmtpSender, ServerRefusalCarriesTheServersWords)
     const SmtpResult result = sendAndWait(sender, requestTo(server.port(), "Subject: t\r\n\r\nx\r\n"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.replyCode, 550);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("Recipient address rejected: User unknown"))) << qPrintable(result.error);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("Recipient address rejected: User unknown")))
+        << qPrintable(result.error);
     EXPECT_TRUE(result.error.contains(QStringLiteral("127.0.0.1"))) << qPrintable(result.error);
     EXPECT_TRUE(server.messages.isEmpty());
 }
@@ -172,7 +172,8 @@ TEST(SmtpSender, RefusedConnectionIsAnError)
     const SmtpResult result = SendSmtpMessage(requestTo(closedPort, "x\r\n"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.replyCode, 0);
-    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Cannot send the eMail through 127.0.0.1: "))) << qPrintable(result.error);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Cannot send the eMail through 127.0.0.1: ")))
+        << qPrintable(result.error);
 }
 
 TEST(SmtpSender, InputThatWouldChangeTheCommandsIsRefusedBeforeConnecting)
@@ -185,7 +186,8 @@ TEST(SmtpSender, InputThatWouldChangeTheCommandsIsRefusedBeforeConnecting)
         std::function<void(SmtpRequest &)> change;
     };
     const QList<Case> cases = {
-        {"LF in the recipient", [](SmtpRequest &r) { r.recipient = QStringLiteral("\"a\nRCPT TO:<b@evil.example>\"@example.org"); }},
+        {"LF in the recipient",
+         [](SmtpRequest &r) { r.recipient = QStringLiteral("\"a\nRCPT TO:<b@evil.example>\"@example.org"); }},
         {"CR in the sender", [](SmtpRequest &r) { r.envelopeSender = QStringLiteral("a\r@example.org"); }},
         {"empty recipient", [](SmtpRequest &r) { r.recipient.clear(); }},
         {"URL in the mail host", [](SmtpRequest &r) { r.mailHost = QStringLiteral("evil.example/x?y#"); }},

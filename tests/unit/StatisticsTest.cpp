@@ -69,15 +69,9 @@ TEST(StatisticsTest, EditDistance)
         int distance;
     };
     const Case cases[] = {
-        {"flaw", "lawn", 2},
-        {"", "abc", 3},
-        {"abc", "", 3},
-        {"", "", 0},
-        {"Router", "Router", 0},
-        {"a", "A", 1},         // case-sensitive
-        {"kitten", "sitting", 3},
-        {kVendorA, kVendorB, 2},
-        {"e", "\xc3\xa9", 2},  // byte for byte: the accented letter is two UTF-8 bytes
+        {"flaw", "lawn", 2},      {"", "abc", 3},          {"abc", "", 3},       {"", "", 0},
+        {"Router", "Router", 0},  {"a", "A", 1},                                 // case-sensitive
+        {"kitten", "sitting", 3}, {kVendorA, kVendorB, 2}, {"e", "\xc3\xa9", 2}, // byte for byte: the accented letter is two UTF-8 bytes
     };
     for (const Case &c : cases) {
         EXPECT_EQ(EditDistance(s(c.a), s(c.b)), c.distance) << c.a << " / " << c.b;
@@ -108,8 +102,7 @@ TEST(StatisticsTest, OnlyAnEmptyFirstKeyReadsUndefined)
 {
     EXPECT_EQ(CountValues(texts({"", "21,80", ""}), false, 3),
               (QList<ItemCount>{{s("Undefined"), 2}, {s("21,80"), 1}}));
-    EXPECT_EQ(CountValues(texts({"21,80", "", ""}), false, 3),
-              (QList<ItemCount>{{s("21,80"), 1}, {QString(), 2}}));
+    EXPECT_EQ(CountValues(texts({"21,80", "", ""}), false, 3), (QList<ItemCount>{{s("21,80"), 1}, {QString(), 2}}));
 }
 
 TEST(StatisticsTest, ValuesStayOneItemWhateverTheyHold)

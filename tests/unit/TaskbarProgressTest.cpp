@@ -103,7 +103,8 @@ TEST_F(TaskbarProgressBus, SendsLauncherEntryUpdatesOnTheSessionBus)
     const QString path = s("/com/quorvane/LauncherEntry");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            senderBus.send(QDBusMessage::createSignal(s("/ready"), s("com.canonical.Unity.LauncherEntry"), s("Update")));
+            senderBus.send(
+                QDBusMessage::createSignal(s("/ready"), s("com.canonical.Unity.LauncherEntry"), s("Update")));
             return QTest::qWaitFor([&] { return !listener.updates.isEmpty(); }, 100);
         },
         5000));

@@ -25,8 +25,9 @@ TEST(TextSplitTest, SplitsAtSeparator)
         {QStringLiteral("1;;2;;"), QStringLiteral(";;"), {QStringLiteral("1"), QStringLiteral("2")}},
         {QStringLiteral("a b"), QString(), {QStringLiteral("a b")}},
         // Line breaks already in the text break it as well.
-        {QStringLiteral("a\r\nb,c"), QStringLiteral(","),
-            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {QStringLiteral("a\r\nb,c"),
+         QStringLiteral(","),
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
     };
     for (const SplitCase &c : cases)
         EXPECT_EQ(SplitAtSeparator(c.text, c.separator), c.pieces) << c.text.toStdString();

@@ -46,10 +46,10 @@ TEST(VersionHelper, PartsByNameWithoutRegardToCase)
         const char *part;
     };
     const Case cases[] = {
-        {"MAJOR", "1"}, {"j", "1"}, {"0", "1"},       {"Minor", "4"},  {"N", "4"},   {"1", "4"},
-        {"revision", "3"}, {"R", "3"}, {"2", "3"},    {"build", "208"}, {"Build", "208"}, {"B", "208"},
-        {"3", "208"},   {"YEAR", "2024"}, {"y", "2024"}, {"4", "2024"},  {"month", "11"}, {"M", "11"},
-        {"5", "11"},    {"patch", "-"}, {"6", "-"},   {"", "-"},
+        {"MAJOR", "1"},    {"j", "1"},       {"0", "1"},    {"Minor", "4"},   {"N", "4"},       {"1", "4"},
+        {"revision", "3"}, {"R", "3"},       {"2", "3"},    {"build", "208"}, {"Build", "208"}, {"B", "208"},
+        {"3", "208"},      {"YEAR", "2024"}, {"y", "2024"}, {"4", "2024"},    {"month", "11"},  {"M", "11"},
+        {"5", "11"},       {"patch", "-"},   {"6", "-"},    {"", "-"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(VersionPart(v, s(c.name)), s(c.part)) << c.name;
@@ -71,13 +71,13 @@ TEST(VersionHelper, ComparesJoinedDigits)
     const Case cases[] = {
         {"1.4.3.208", "1.4.3.208", 0},
         {"1.4.3.208", "1.4.3.209", 1},
-        {"1.4.3.208", "1.4.3.20", -1},   // five digits joined: less than six
-        {"1.4.32.08", "1.4.3.208", -1},  // the same digits: equal numbers, yet the texts differ
+        {"1.4.3.208", "1.4.3.20", -1},  // five digits joined: less than six
+        {"1.4.32.08", "1.4.3.208", -1}, // the same digits: equal numbers, yet the texts differ
         {"1.4.3.208", "1.4.32.08", -1},
-        {"1.4.3.208", "1.4.10.0", -1},   // 14100 < 143208
-        {"1.4.3.208", "2.0.0.0", -1},    // 2000 < 143208
+        {"1.4.3.208", "1.4.10.0", -1}, // 14100 < 143208
+        {"1.4.3.208", "2.0.0.0", -1},  // 2000 < 143208
         {"1.4.3.208", "10.0.0.0", -1},
-        {"1.4.3.208", "1.5.0.0000", 1},  // 1500000
+        {"1.4.3.208", "1.5.0.0000", 1}, // 1500000
         {"0.1.0.1", "9.9.9.9", 1},
         {"9.9.9.9", "0.1.0.1", -1},
         // Texts that do not join to a decimal number never claim to be newer.
@@ -105,26 +105,55 @@ TEST(VersionHelper, AnswerRules)
     };
     const QList<Case> cases = {
         {"newer", {200, s("OK"), "Quorvane\r\n1.4.3.209\r\n", {}}, VersionCheckOutcome::ShowVerdict, "1.4.3.209", 1},
-        {"same, LF only, more lines", {200, s("OK"), "Quorvane\n1.4.3.208\nchangelog\n", {}},
-         VersionCheckOutcome::ShowVerdict, "1.4.3.208", 0},
+        {"same, LF only, more lines",
+         {200, s("OK"), "Quorvane\n1.4.3.208\nchangelog\n", {}},
+         VersionCheckOutcome::ShowVerdict,
+         "1.4.3.208",
+         0},
         {"older, CR only", {200, s("OK"), "Quorvane\r1.4.3.20", {}}, VersionCheckOutcome::ShowVerdict, "1.4.3.20", -1},
-        {"401 body is used", {401, s("Unauthorized"), "Quorvane\r\n1.4.3.209\r\n", {}},
-         VersionCheckOutcome::ShowVerdict, "1.4.3.209", 1},
-        {"407 body is used", {407, s("Proxy Authentication Required"), "Quorvane\r\n1.4.3.208", {}},
-         VersionCheckOutcome::ShowVerdict, "1.4.3.208", 0},
-        {"404", {404, s("Not Found"), "<html>not here</html>", {}}, VersionCheckOutcome::ShowFailure, "Error:404=Not Found", 0},
-        {"500", {500, s("Internal Server Error"), "", {}}, VersionCheckOutcome::ShowFailure,
-         "Error:500=Internal Server Error", 0},
-        {"no HTTP answer", {0, {}, {}, s("Could not resolve host: update.quorvane.net")}, VersionCheckOutcome::ShowFailure,
-         "Error:404=Could not resolve host: update.quorvane.net", 0},
-        {"aborted after the status", {200, s("OK"), "Quor", s("Connection reset by peer")}, VersionCheckOutcome::ShowFailure,
-         "Error:404=Connection reset by peer", 0},
+        {"401 body is used",
+         {401, s("Unauthorized"), "Quorvane\r\n1.4.3.209\r\n", {}},
+         VersionCheckOutcome::ShowVerdict,
+         "1.4.3.209",
+         1},
+        {"407 body is used",
+         {407, s("Proxy Authentication Required"), "Quorvane\r\n1.4.3.208", {}},
+         VersionCheckOutcome::ShowVerdict,
+         "1.4.3.208",
+         0},
+        {"404",
+         {404, s("Not Found"), "<html>not here</html>", {}},
+         VersionCheckOutcome::ShowFailure,
+         "Error:404=Not Found",
+         0},
+        {"500",
+         {500, s("Internal Server Error"), "", {}},
+         VersionCheckOutcome::ShowFailure,
+         "Error:500=Internal Server Error",
+         0},
+        {"no HTTP answer",
+         {0, {}, {}, s("Could not resolve host: update.quorvane.net")},
+         VersionCheckOutcome::ShowFailure,
+         "Error:404=Could not resolve host: update.quorvane.net",
+         0},
+        {"aborted after the status",
+         {200, s("OK"), "Quor", s("Connection reset by peer")},
+         VersionCheckOutcome::ShowFailure,
+         "Error:404=Connection reset by peer",
+         0},
         {"wrong product", {200, s("OK"), "quorvane\r\n9.9.9.9\r\n", {}}, VersionCheckOutcome::ShowNothing, "", 0},
-        {"error page with success status", {200, s("OK"), "<html><body>Moved</body></html>", {}},
-         VersionCheckOutcome::ShowNothing, "", 0},
+        {"error page with success status",
+         {200, s("OK"), "<html><body>Moved</body></html>", {}},
+         VersionCheckOutcome::ShowNothing,
+         "",
+         0},
         {"no line 1", {200, s("OK"), "Quorvane\r\n", {}}, VersionCheckOutcome::ShowNothing, "", 0},
         {"empty body", {200, s("OK"), "", {}}, VersionCheckOutcome::ShowNothing, "", 0},
-        {"redirect not followed further", {301, s("Moved Permanently"), "", {}}, VersionCheckOutcome::ShowNothing, "", 0},
+        {"redirect not followed further",
+         {301, s("Moved Permanently"), "", {}},
+         VersionCheckOutcome::ShowNothing,
+         "",
+         0},
     };
     for (const Case &c : cases) {
         const VersionCheckOutcome out = EvaluateVersionAnswer(c.answer, own);

@@ -1,45 +1,44 @@
 #include "app/ui/QRVNUnit.h"
 
-#include "common/ui/ErrorBox.h"
-#include "common/ui/FramelessWindow.h"
+#include "common/HttpClient.h"
 #include "common/LongOperation.h"
-#include "common/ui/Notify.h"
 #include "common/ProgramDirectory.h"
 #include "common/QrvnError.h"
-#include "common/ui/Ribbon.h"
 #include "common/ServerNames.h"
 #include "common/Session.h"
+#include "common/TaskbarProgress.h"
+#include "common/Version.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/FramelessWindow.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
 #include "common/ui/StatusLabel.h"
 #include "common/ui/TaskDialog.h"
-#include "common/HttpClient.h"
-#include "devices/MacLibrary.h"
-#include "hostlist/Columns.h"
-#include "mac/OuiDownload.h"
-#include "common/Version.h"
-#include "devices/ui/MainIPListMenu.h"
 #include "common/ui/ThemedStyle.h"
+#include "devices/MacLibrary.h"
+#include "devices/ui/MainIPListMenu.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListPresentation.h"
 #include "hostlist/ui/HostListView.h"
-#include "summaries/ui/WhatChanged.h"
+#include "mac/OuiDownload.h"
+#include "reports/ReportController.h"
 #include "reports/ui/CompareReportsDialog.h"
 #include "reports/ui/FileDropTarget.h"
-#include "reports/ReportController.h"
 #include "reports/ui/ReportDialogs.h"
 #include "scan/IPUtils.h"
-#include "common/TaskbarProgress.h"
 #include "settings/OptionTable.h"
 #include "settings/Options.h"
-#include "sharing/ui/SharingController.h"
 #include "settings/ui/ThemeLooks.h"
+#include "sharing/ui/SharingController.h"
+#include "summaries/ui/WhatChanged.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,13 +248,15 @@ void TNetworkScannerForm::buildApplicationMenu()
 {
     ActionList1 = new QObject(this);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
-    Menu_Save = makeAction(ActionList1, "Menu_Save", tr("Save"), resourceIcon("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Menu_Save = makeAction(ActionList1, "Menu_Save", tr("Save"), resourceIcon("save"),
+                           QKeySequence(Qt::CTRL | Qt::Key_S));
     Menu_SaveAs = makeAction(ActionList1, "Menu_SaveAs", tr("Save As..."), resourceIcon("saveas"),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // Ctrl+O opens a report file, as desktop programs do; "Options" moves to Ctrl+, for it.
     Menu_Open = makeAction(ActionList1, "Menu_Open", tr("Open Report..."), resourceIcon("reports"),
                            QKeySequence(Qt::CTRL | Qt::Key_O));
-    Scan_Network = makeAction(ActionList1, "Scan_Network", tr("Network"), resourceIcon("scan"), QKeySequence(Qt::Key_F5));
+    Scan_Network = makeAction(ActionList1, "Scan_Network", tr("Network"), resourceIcon("scan"),
+                              QKeySequence(Qt::Key_F5));
     Scan_Ports = makeAction(ActionList1, "Scan_Ports", tr("Ports"), smallIcon(30));
     Scan_MAC = makeAction(ActionList1, "Scan_MAC", tr("Scan MAC Address"), smallIcon(32));
     Menu_Print = makeAction(ActionList1, "Menu_Print", tr("Print"), resourceIcon("print"));
@@ -274,8 +275,7 @@ void TNetworkScannerForm::buildApplicationMenu()
         link->setToolTip(tr("Will open in the default browser"));
 
     // Commands whose work is not in the program yet stay visible but cannot be chosen.
-    for (auto *pending : {Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup,
-                          Send_eMail, CheckVersion})
+    for (auto *pending : {Scan_Ports, Scan_MAC, Menu_Print, Menu_PrinterSetup, Send_eMail, CheckVersion})
         pending->setEnabled(false);
 
     AdvPreviewMenu1 = new QMenu(this);
@@ -345,7 +345,8 @@ void TNetworkScannerForm::buildRibbon()
     };
     StayOnTopButton = quickToggle("StayOnTopButton", "pin", QStringLiteral("Stay On Top"),
                                   QStringLiteral("Keep the main windows on top of all other windows"));
-    LockButton = quickToggle("LockButton", "lock", QStringLiteral("Lock Position"), QStringLiteral("Lock window possition"));
+    LockButton = quickToggle("LockButton", "lock", QStringLiteral("Lock Position"),
+                             QStringLiteral("Lock window possition"));
     ShadowButton = quickToggle("ShadowButton", "shade", QStringLiteral("Shadow"),
                                QStringLiteral("You can select shadow style from options."));
 
@@ -420,8 +421,8 @@ void TNetworkScannerForm::buildMainPage()
 
     MACSlider = new RibbonSwitch(QStringLiteral("MACSlider"), QStringLiteral("Resolve MAC Addresses"), true, actions);
     PortSlider = new RibbonSwitch(QStringLiteral("PortSlider"), QStringLiteral("Port Scan"), false, actions);
-    ReverseLookupSlider =
-        new RibbonSwitch(QStringLiteral("ReverseLookupSlider"), QStringLiteral("Reverse DNS Lookup"), false, actions);
+    ReverseLookupSlider = new RibbonSwitch(QStringLiteral("ReverseLookupSlider"), QStringLiteral("Reverse DNS Lookup"),
+                                           false, actions);
     QList<QWidget *> switchRows;
     for (auto *s : {MACSlider, PortSlider, ReverseLookupSlider})
         switchRows.append(row(actions, {s, switchLabel(HintTitle(s), s, actions)}));
@@ -508,11 +509,12 @@ void TNetworkScannerForm::buildStatusBar()
     StatusBar->setContentsMargins(0, 0, 0, 0);
     SetThemedStyleSheet(
         StatusBar,
-        QStringLiteral("QStatusBar { background: @statusBar; } QStatusBar::item { border: none; }"
-                       "#StatusPanel0 { background: @frame; color: @onFrameText; padding-left: 6px; }"
-                       "#StatusPanel1 { background: @statusText; color: @pageText; padding-left: 6px; }"
-                       "#StatusPanel2 { background: @progressTrack; color: @onFrameText; border: none; text-align: center; }"
-                       "#StatusPanel2::chunk { background: @progressChunk; }"));
+        QStringLiteral(
+            "QStatusBar { background: @statusBar; } QStatusBar::item { border: none; }"
+            "#StatusPanel0 { background: @frame; color: @onFrameText; padding-left: 6px; }"
+            "#StatusPanel1 { background: @statusText; color: @pageText; padding-left: 6px; }"
+            "#StatusPanel2 { background: @progressTrack; color: @onFrameText; border: none; text-align: center; }"
+            "#StatusPanel2::chunk { background: @progressChunk; }"));
 
     m_statusCaption = new QLabel(QStringLiteral("Status"));
     m_statusCaption->setObjectName(QStringLiteral("StatusPanel0"));
@@ -542,10 +544,12 @@ void TNetworkScannerForm::connectCommands()
             [this] { runCommand([this] { showSecondaryWindow(m_addressMapWindow); }); });
     connect(Help_Help, &QAction::triggered, this, [this] { runCommand([this] { Help_HelpExecute(); }); });
     connect(Help_About, &QAction::triggered, this, [this] { runCommand([this] { Help_AboutExecute(); }); });
-    connect(Link_WIKI, &QAction::triggered, this, [this] { runCommand([this] { OpenWebPage(ServerNames::WikiUrl); }); });
+    connect(Link_WIKI, &QAction::triggered, this,
+            [this] { runCommand([this] { OpenWebPage(ServerNames::WikiUrl); }); });
     connect(Link_Product, &QAction::triggered, this,
             [this] { runCommand([this] { OpenWebPage(ServerNames::ProductUrl); }); });
-    connect(Link_Blog, &QAction::triggered, this, [this] { runCommand([this] { OpenWebPage(ServerNames::BlogUrl); }); });
+    connect(Link_Blog, &QAction::triggered, this,
+            [this] { runCommand([this] { OpenWebPage(ServerNames::BlogUrl); }); });
     connect(ExitButton, &QAction::triggered, this, [this] { runCommand([this] { ExitButtonClick(); }); });
     connect(StayOnTopButton, &QToolButton::clicked, this, [this] { runCommand([this] { StayOnTopButtonClick(); }); });
     connect(LockButton, &QToolButton::clicked, this, [this] { runCommand([this] { LockButtonClick(); }); });
@@ -554,9 +558,11 @@ void TNetworkScannerForm::connectCommands()
             [this](QAction *entry) { runCommand([this, entry] { HistoryEntryClick(entry); }); });
     connect(NetworkScannerButton, &QToolButton::clicked, this,
             [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
-    connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    connect(Scan_Network, &QAction::triggered, this,
+            [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
     // Enter in the network box scans the network typed there.
-    connect(IPEdit, &QLineEdit::returnPressed, this, [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    connect(IPEdit, &QLineEdit::returnPressed, this,
+            [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
     connect(Menu_Open, &QAction::triggered, this, [this] { runCommand([this] { Menu_OpenExecute(); }); });
     connect(StatusIndicator, &ChangeIndicator::doubleClicked, this,
             [this] { runCommand([this] { StatusIndicatorDblClick(); }); });
@@ -582,7 +588,8 @@ void TNetworkScannerForm::connectCommands()
 void TNetworkScannerForm::connectReports()
 {
     ReportController *reports = m_reportController;
-    connect(Menu_Save, &QAction::triggered, this, [this, reports] { runCommand([reports] { reports->Menu_SaveExecute(); }); });
+    connect(Menu_Save, &QAction::triggered, this,
+            [this, reports] { runCommand([reports] { reports->Menu_SaveExecute(); }); });
     connect(Menu_SaveAs, &QAction::triggered, this,
             [this, reports] { runCommand([reports] { reports->Menu_SaveAsExecute(); }); });
     connect(ReportsPopUp, &QMenu::triggered, this, [this, reports](QAction *item) {
@@ -753,10 +760,24 @@ void TNetworkScannerForm::connectMac()
 // their controls, change indicator, host list, caption buttons.
 void TNetworkScannerForm::setTabOrderOfControls()
 {
-    QList<QWidget *> order = {MainMenuButton, StayOnTopButton, LockButton, ShadowButton,
-                              ToolBarPager->pager()->tabBar(), IPEdit, AdvGlowMenuButton3, NetworkScannerButton,
-                              AdvGlowMenuButton2, MACSlider, PortSlider, ReverseLookupSlider, ReportsPopUpButton,
-                              StatisticsButton, AdvGlowButton1, ReportDetailsButton, SetReportTitleButton, GroupButton,
+    QList<QWidget *> order = {MainMenuButton,
+                              StayOnTopButton,
+                              LockButton,
+                              ShadowButton,
+                              ToolBarPager->pager()->tabBar(),
+                              IPEdit,
+                              AdvGlowMenuButton3,
+                              NetworkScannerButton,
+                              AdvGlowMenuButton2,
+                              MACSlider,
+                              PortSlider,
+                              ReverseLookupSlider,
+                              ReportsPopUpButton,
+                              StatisticsButton,
+                              AdvGlowButton1,
+                              ReportDetailsButton,
+                              SetReportTitleButton,
+                              GroupButton,
                               SecondLineButton};
     for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i)
         order.append(VisibleColumnsCheckGroup->item(i));

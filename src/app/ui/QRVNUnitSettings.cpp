@@ -2,21 +2,21 @@
 // written at close.
 #include "app/ui/QRVNUnit.h"
 
-#include "common/ui/Notify.h"
 #include "common/QrvnError.h"
-#include "common/ui/Ribbon.h"
 #include "common/Session.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListPresentation.h"
 #include "hostlist/ui/HostListView.h"
 #include "settings/Options.h"
-#include "settings/ui/ThemeLooks.h"
 #include "settings/Themes.h"
+#include "settings/ui/ThemeLooks.h"
 
-#include <QCoreApplication>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -225,9 +225,9 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
     }
 
     if (!stored.problems.isEmpty()) {
-        Notify(QCoreApplication::translate("TNetworkScannerForm", "Invalid User Input"), QCoreApplication::translate("TNetworkScannerForm", "%1 kept the defaults of %2")
-                                                         .arg(QLatin1String(SettingsFileName),
-                                                              stored.problems.join(QStringLiteral("; "))));
+        Notify(QCoreApplication::translate("TNetworkScannerForm", "Invalid User Input"),
+               QCoreApplication::translate("TNetworkScannerForm", "%1 kept the defaults of %2")
+                   .arg(QLatin1String(SettingsFileName), stored.problems.join(QStringLiteral("; "))));
     }
 }
 

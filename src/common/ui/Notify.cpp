@@ -192,7 +192,7 @@ void NotifyToast::restack()
     if (toasts.isEmpty())
         return;
     QScreen *screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen()
-                                                    : QGuiApplication::primaryScreen();
+                                                   : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     int total = 0;
     for (auto *t : toasts)

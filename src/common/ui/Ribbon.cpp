@@ -2,8 +2,8 @@
 
 #include "common/ui/Palette.h"
 
-#include <QAbstractItemView>
 #include "common/ui/ThemedStyle.h"
+#include <QAbstractItemView>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -259,7 +259,8 @@ QStringList RibbonButton::captionLines() const
     const QString caption = text();
     int best = -1;
     for (int i = 0; i < caption.size(); ++i)
-        if (caption.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - caption.size() / 2) < qAbs(best - caption.size() / 2)))
+        if (caption.at(i) == QLatin1Char(' ') &&
+            (best < 0 || qAbs(i - caption.size() / 2) < qAbs(best - caption.size() / 2)))
             best = i;
     if (best < 0)
         return {caption};
@@ -424,8 +425,7 @@ void RibbonSwitch::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-ChangeIndicator::ChangeIndicator(const QString &objectName, const QString &hint, QWidget *parent)
-    : QLabel(parent)
+ChangeIndicator::ChangeIndicator(const QString &objectName, const QString &hint, QWidget *parent) : QLabel(parent)
 {
     installAccessibleFactory();
     setObjectName(objectName);
@@ -596,8 +596,10 @@ RibbonTitleBar::RibbonTitleBar(QWidget *parent) : QWidget(parent)
     m_title->setObjectName(QStringLiteral("RibbonTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     row->addWidget(m_title, 1);
-    m_min = captionButton(QStringLiteral("MinimizeButton"), tr("Minimize"), QStringLiteral(":/icons/minimize.svg"), this);
-    m_max = captionButton(QStringLiteral("MaximizeButton"), tr("Maximize"), QStringLiteral(":/icons/maximize.svg"), this);
+    m_min = captionButton(QStringLiteral("MinimizeButton"), tr("Minimize"), QStringLiteral(":/icons/minimize.svg"),
+                          this);
+    m_max = captionButton(QStringLiteral("MaximizeButton"), tr("Maximize"), QStringLiteral(":/icons/maximize.svg"),
+                          this);
     m_close = captionButton(QStringLiteral("CloseButton"), tr("Close"), QStringLiteral(":/icons/close.svg"), this);
     row->addWidget(m_min);
     row->addWidget(m_max);

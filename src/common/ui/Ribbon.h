@@ -38,8 +38,8 @@ inline constexpr int HintHideTime = 11500;
 void SetPlainHint(QWidget *widget, const QString &hint);
 // A shortcut given is shown beside the title and told to assistive technology with the notes.
 void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes, const QKeySequence &shortcut = {});
-QString HintTitle(const QWidget *widget);  // the hint's (title) text, as set above
-QString HintNotes(const QWidget *widget);  // the notes of a title-and-notes hint, else empty
+QString HintTitle(const QWidget *widget); // the hint's (title) text, as set above
+QString HintNotes(const QWidget *widget); // the notes of a title-and-notes hint, else empty
 // Shows the hints (tool tips) of a menu's entries, and keeps them on show for HintHideTime ms like
 // every other hint. An entry whose hint only repeats its caption shows none.
 void SetMenuHints(QMenu *menu);

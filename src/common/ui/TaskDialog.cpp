@@ -125,22 +125,34 @@ TaskDialog::TaskDialog(QWidget *parent) : QDialog(parent)
     setCommonButtons(OkButton);
 }
 
-void TaskDialog::setTitle(const QString &title) { setWindowTitle(title); }
-QString TaskDialog::title() const { return windowTitle(); }
+void TaskDialog::setTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+QString TaskDialog::title() const
+{
+    return windowTitle();
+}
 
 void TaskDialog::setInstruction(const QString &text)
 {
     m_instruction->setText(text);
     m_instruction->setVisible(!text.isEmpty());
 }
-QString TaskDialog::instruction() const { return m_instruction->text(); }
+QString TaskDialog::instruction() const
+{
+    return m_instruction->text();
+}
 
 void TaskDialog::setContent(const QString &text)
 {
     m_content->setText(text);
     m_content->setVisible(!text.isEmpty());
 }
-QString TaskDialog::content() const { return m_content->text(); }
+QString TaskDialog::content() const
+{
+    return m_content->text();
+}
 
 void TaskDialog::setIcon(Icon icon)
 {
@@ -154,7 +166,10 @@ void TaskDialog::setFooter(const QString &text)
     m_footer->setText(text);
     m_footerFrame->setVisible(!text.isEmpty());
 }
-QString TaskDialog::footer() const { return m_footer->text(); }
+QString TaskDialog::footer() const
+{
+    return m_footer->text();
+}
 
 void TaskDialog::setFooterIcon(Icon icon)
 {
@@ -169,7 +184,10 @@ void TaskDialog::setExpandedText(const QString &text)
     m_toggle->setVisible(!text.isEmpty());
     m_details->setVisible(!text.isEmpty() && m_expanded);
 }
-QString TaskDialog::expandedText() const { return m_details->text(); }
+QString TaskDialog::expandedText() const
+{
+    return m_details->text();
+}
 
 void TaskDialog::setExpandControlText(const QString &text)
 {
@@ -191,7 +209,10 @@ void TaskDialog::setExpanded(bool expanded)
     adjustSize();
 }
 
-QString TaskDialog::toggleCaption() const { return m_toggle->text(); }
+QString TaskDialog::toggleCaption() const
+{
+    return m_toggle->text();
+}
 
 void TaskDialog::updateToggle()
 {
@@ -234,10 +255,22 @@ QPushButton *TaskDialog::button(int answer) const
     return (i >= 0 && i < m_custom.size()) ? m_custom.at(i) : nullptr;
 }
 
-void TaskDialog::setInputEnabled(bool enabled) { m_input->setVisible(enabled); }
-bool TaskDialog::isInputEnabled() const { return !m_input->isHidden(); }
-void TaskDialog::setInputText(const QString &text) { m_input->setText(text); }
-QString TaskDialog::inputText() const { return m_input->text(); }
+void TaskDialog::setInputEnabled(bool enabled)
+{
+    m_input->setVisible(enabled);
+}
+bool TaskDialog::isInputEnabled() const
+{
+    return !m_input->isHidden();
+}
+void TaskDialog::setInputText(const QString &text)
+{
+    m_input->setText(text);
+}
+QString TaskDialog::inputText() const
+{
+    return m_input->text();
+}
 
 QString TaskDialog::inputProblem() const
 {
@@ -276,9 +309,15 @@ int TaskDialog::execute()
     return exec();
 }
 
-void TaskDialog::setResponder(Responder responder) { responderSlot() = std::move(responder); }
+void TaskDialog::setResponder(Responder responder)
+{
+    responderSlot() = std::move(responder);
+}
 
-void TaskDialog::reject() { answer(CancelResult); }
+void TaskDialog::reject()
+{
+    answer(CancelResult);
+}
 
 void TaskDialog::answer(int result)
 {
@@ -294,11 +333,20 @@ QPixmap TaskDialog::iconPixmap(Icon icon, int size)
 {
     QStyle::StandardPixmap sp;
     switch (icon) {
-    case Information: sp = QStyle::SP_MessageBoxInformation; break;
-    case Question: sp = QStyle::SP_MessageBoxQuestion; break;
-    case Warning: sp = QStyle::SP_MessageBoxWarning; break;
-    case Error: sp = QStyle::SP_MessageBoxCritical; break;
-    default: return {};
+    case Information:
+        sp = QStyle::SP_MessageBoxInformation;
+        break;
+    case Question:
+        sp = QStyle::SP_MessageBoxQuestion;
+        break;
+    case Warning:
+        sp = QStyle::SP_MessageBoxWarning;
+        break;
+    case Error:
+        sp = QStyle::SP_MessageBoxCritical;
+        break;
+    default:
+        return {};
     }
     return QApplication::style()->standardIcon(sp).pixmap(size, size);
 }

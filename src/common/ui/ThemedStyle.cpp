@@ -47,8 +47,8 @@ QColor ReadableOn(const QColor &background, const QColor &preferred, const QColo
         return preferred;
     QColor best = fallback;
     for (const QColor &candidate : {QColor(Qt::black), QColor(Qt::white)}) {
-        if (ContrastRatio(candidate, background) > ContrastRatio(best, background) + 0.01
-            && ContrastRatio(fallback, background) < 4.5)
+        if (ContrastRatio(candidate, background) > ContrastRatio(best, background) + 0.01 &&
+            ContrastRatio(fallback, background) < 4.5)
             best = candidate;
     }
     return best;

@@ -8,35 +8,35 @@ class QWidget;
 // design set is the one in Palette.h.
 struct ThemeColours
 {
-    QColor frame;            // window frames, title rows, the ribbon's tab row
-    QColor frameHover;       // a hovered or focused control on the frame
-    QColor frameChecked;     // a toggle that is down on the frame
-    QColor frameDisabled;    // disabled text on the frame
+    QColor frame;         // window frames, title rows, the ribbon's tab row
+    QColor frameHover;    // a hovered or focused control on the frame
+    QColor frameChecked;  // a toggle that is down on the frame
+    QColor frameDisabled; // disabled text on the frame
     QColor onFrameText;
-    QColor selectedTab;      // the selected page tab, which joins the page below it
+    QColor selectedTab; // the selected page tab, which joins the page below it
     QColor selectedTabText;
-    QColor page;             // pages and panes
+    QColor page; // pages and panes
     QColor pageText;
-    QColor mutedText;        // group captions
-    QColor rule;             // separators between groups
-    QColor base;             // boxes and lists
+    QColor mutedText; // group captions
+    QColor rule;      // separators between groups
+    QColor base;      // boxes and lists
     QColor buttonHover;
     QColor buttonHoverBorder;
     QColor buttonPressed;
     QColor disabledText;
     QColor statusBar;
-    QColor statusText;       // the status text panel's background
+    QColor statusText; // the status text panel's background
     QColor progressTrack;
     QColor progressChunk;
     QColor closeHover;
-    QColor indicator;        // the change indicator's background
+    QColor indicator; // the change indicator's background
     QColor indicatorText;
     QColor indicatorFocus;
-    QColor instruction;      // task dialog headings
+    QColor instruction; // task dialog headings
     QColor toastBack;
     QColor toastBorder;
     QColor toastText;
-    int radius = 3;          // corner rounding of buttons; 0 draws square corners
+    int radius = 3; // corner rounding of buttons; 0 draws square corners
 };
 
 // WCAG contrast ratio of two colours (1 to 21); text needs 4.5 on its background.

@@ -18,7 +18,8 @@ void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current,
     dialog.setObjectName(QStringLiteral("UpdateMACLibraryDlg"));
     dialog.setTitle(QCoreApplication::translate("MacAssociationDialog", "MAC Association already exists"));
     dialog.setInstruction(QCoreApplication::translate("MacAssociationDialog", "Would you like to update the entry?"));
-    dialog.setContent(QCoreApplication::translate("MacAssociationDialog", "You can update the MAC Association or discard the change by selecting cancel."));
+    dialog.setContent(QCoreApplication::translate(
+        "MacAssociationDialog", "You can update the MAC Association or discard the change by selecting cancel."));
     dialog.setIcon(TaskDialog::Question);
     dialog.setFooterIcon(TaskDialog::Information);
     dialog.addButton(QStringLiteral("Update Entry"));

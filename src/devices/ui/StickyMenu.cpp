@@ -89,7 +89,9 @@ private:
 
 } // namespace
 
-StickyMenu::StickyMenu(QWidget *parent) : QMenu(parent) {}
+StickyMenu::StickyMenu(QWidget *parent) : QMenu(parent)
+{
+}
 
 void StickyMenu::setSticky(QAction *action, bool sticky)
 {
@@ -174,8 +176,8 @@ bool StickyMenu::activateAt(const QPoint &pos)
 bool StickyMenu::passToOwner(QMouseEvent *event)
 {
     const QPoint global = event->globalPosition().toPoint();
-    if (!m_owner || !m_owner->isVisible() || rect().contains(event->position().toPoint())
-        || !m_owner->geometry().contains(global))
+    if (!m_owner || !m_owner->isVisible() || rect().contains(event->position().toPoint()) ||
+        !m_owner->geometry().contains(global))
         return false;
     close();
     m_owner->activateAt(m_owner->mapFromGlobal(global));

@@ -74,8 +74,7 @@ public:
 
     bool isValid() const override
     {
-        return m_view && m_view->model() && m_section < m_view->header()->count()
-            && !m_view->isColumnHidden(m_section);
+        return m_view && m_view->model() && m_section < m_view->header()->count() && !m_view->isColumnHidden(m_section);
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
@@ -115,8 +114,8 @@ public:
 
     bool isValid() const override
     {
-        return m_view && m_index.isValid() && m_index.model() == m_view->model()
-            && !m_view->isColumnHidden(m_index.column());
+        return m_view && m_index.isValid() && m_index.model() == m_view->model() &&
+               !m_view->isColumnHidden(m_index.column());
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
@@ -331,11 +330,10 @@ public:
     bool selectRow(int row) override
     {
         const QList<QModelIndex> rows = shownRows(view());
-        if (row < 0 || row >= rows.size() || !view()->selectionModel()
-            || !(rows.at(row).flags() & Qt::ItemIsSelectable))
+        if (row < 0 || row >= rows.size() || !view()->selectionModel() ||
+            !(rows.at(row).flags() & Qt::ItemIsSelectable))
             return false;
-        view()->selectionModel()->select(rows.at(row),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view()->selectionModel()->select(rows.at(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return true;
     }
     // With one row selectable at a time the user cannot select none: neither can this.

@@ -56,8 +56,8 @@ protected:
         const QVariant image = model()->headerData(logicalIndex, orientation(), HostListModel::HeaderImageRole);
         const int number = image.isValid() ? image.toInt() : -1;
         if (number >= 0 && number < m_icons.size() && !m_icons.at(number).isNull())
-            size.rwidth() += style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this)
-                + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+            size.rwidth() += style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) +
+                             style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         return size;
     }
 
@@ -356,8 +356,8 @@ void HostListView::keyboardSearch(const QString &search)
             continue;
         if (host.siblingAtColumn(ipColumn).data().toString().startsWith(key, Qt::CaseInsensitive)) {
             const int column = currentIndex().isValid() && !isColumnHidden(currentIndex().column())
-                ? currentIndex().column()
-                : fromHostIndex(host.siblingAtColumn(ipColumn)).column();
+                                   ? currentIndex().column()
+                                   : fromHostIndex(host.siblingAtColumn(ipColumn)).column();
             const QModelIndex target = candidate.siblingAtColumn(column);
             setCurrentIndex(target);
             scrollTo(target); // also unfolds its group
@@ -534,8 +534,8 @@ void HostListView::keepSelectionColours()
     QPalette p = palette();
     const QColor highlight = p.color(QPalette::Active, QPalette::Highlight);
     const QColor text = p.color(QPalette::Active, QPalette::HighlightedText);
-    if (p.color(QPalette::Inactive, QPalette::Highlight) == highlight
-        && p.color(QPalette::Inactive, QPalette::HighlightedText) == text)
+    if (p.color(QPalette::Inactive, QPalette::Highlight) == highlight &&
+        p.color(QPalette::Inactive, QPalette::HighlightedText) == text)
         return;
     p.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);

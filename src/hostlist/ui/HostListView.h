@@ -86,8 +86,8 @@ private:
     QPointer<HostListModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections; // to the view's own model
     QList<QMetaObject::Connection> m_chainConnections; // to the proxies below it and the host list
-    QSet<QString> m_collapsedGroups; // by caption, so a rebuilt list keeps what the user folded
-    bool m_groupingColumnPending = false; // hidden once the model has columns
+    QSet<QString> m_collapsedGroups;                   // by caption, so a rebuilt list keeps what the user folded
+    bool m_groupingColumnPending = false;              // hidden once the model has columns
     int m_noteColumn = 2;
     bool m_noteLineVisible = false;
 };

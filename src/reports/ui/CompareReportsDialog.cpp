@@ -1,7 +1,7 @@
 #include "reports/ui/CompareReportsDialog.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -68,7 +68,8 @@ void CompareReportsDialog::fillLater()
     else if (m_later->count() == 0)
         note = QCoreApplication::translate("CompareReportsDialog", "Nothing else of this network to compare it with.");
     else
-        note = QCoreApplication::translate("CompareReportsDialog", "Only reports of the same network are offered as the later one.");
+        note = QCoreApplication::translate("CompareReportsDialog",
+                                           "Only reports of the same network are offered as the later one.");
     m_note->setText(note);
     m_compare->setEnabled(m_later->count() > 0);
 }
@@ -77,7 +78,8 @@ ReportComparison CompareReportsDialog::comparison() const
 {
     if (!m_earlier->currentData().isValid() || !m_later->currentData().isValid()) {
         ReportComparison none;
-        none.error = QCoreApplication::translate("CompareReportsDialog", "Choose two reports of one network to compare");
+        none.error = QCoreApplication::translate("CompareReportsDialog",
+                                                 "Choose two reports of one network to compare");
         return none;
     }
     return m_comparer->compare(m_earlier->currentData().toInt(), m_later->currentData().toInt());

@@ -44,7 +44,8 @@ bool FileDropTarget::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         drop->acceptProposedAction();
-        QMetaObject::invokeMethod(this, [this, paths] { Q_EMIT filesDropped(paths); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, paths] { Q_EMIT filesDropped(paths); }, Qt::QueuedConnection);
         return true;
     }
     default:

@@ -1,7 +1,7 @@
 #include "reports/ui/QRVNFileUnit.h"
 
-#include "common/ui/ErrorBox.h"
 #include "common/Names.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/Palette.h"
 #include "common/ui/Ribbon.h"
@@ -138,9 +138,15 @@ TFileSaveAsForm::TFileSaveAsForm(ReportController &reports, QWidget *anchor, QWi
     pageLayout->addLayout(bottom);
 
     // Tab goes round: close button, page tab, folders, files, name, format, "Save".
-    const QList<QWidget *> order = {FileSaveAsHeader->closeButton(), FileSaveAsPager->findChild<QTabBar *>(),
-                                    ExplorerTreeview, FileListBoxEx1, FileNameEdit, QrvnFormatRadio, CsvFormatRadio,
-                                    JsonFormatRadio, FileNameButton};
+    const QList<QWidget *> order = {FileSaveAsHeader->closeButton(),
+                                    FileSaveAsPager->findChild<QTabBar *>(),
+                                    ExplorerTreeview,
+                                    FileListBoxEx1,
+                                    FileNameEdit,
+                                    QrvnFormatRadio,
+                                    CsvFormatRadio,
+                                    JsonFormatRadio,
+                                    FileNameButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
     setFocusProxy(FileNameEdit);
@@ -216,7 +222,8 @@ void TFileSaveAsForm::FileNameButtonClick()
     const QString name = FileNameEdit->text();
     // IsValidName refuses "/" and "\": the file can only go into the folder chosen above.
     if (!IsValidName(name)) {
-        Notify(QCoreApplication::translate("QRVNFileUnit", "Invalid User Input"), QCoreApplication::translate("QRVNFileUnit", "Please provide a valid filename"));
+        Notify(QCoreApplication::translate("QRVNFileUnit", "Invalid User Input"),
+               QCoreApplication::translate("QRVNFileUnit", "Please provide a valid filename"));
         return;
     }
     auto outcome = ReportController::SaveOutcome::NotWritten;

@@ -40,9 +40,11 @@ ReportDialogs::ReportDialogs(QWidget *window) : QObject(window)
 {
     setObjectName(QStringLiteral("ReportDialogs"));
 
-    FileExistsDialog = makeDialog(window, "FileExistsDialog", QStringLiteral("File already exists"), TaskDialog::Question);
+    FileExistsDialog = makeDialog(window, "FileExistsDialog", QStringLiteral("File already exists"),
+                                  TaskDialog::Question);
     FileExistsDialog->setInstruction(QCoreApplication::translate("ReportDialogs", "Select what you would like to do"));
-    FileExistsDialog->setContent(QCoreApplication::translate("ReportDialogs", "A Report with the same file name already exists."));
+    FileExistsDialog->setContent(
+        QCoreApplication::translate("ReportDialogs", "A Report with the same file name already exists."));
     FileExistsDialog->addButton(QStringLiteral("Save As..."));
     FileExistsDialog->addButton(QStringLiteral("Save"));
     FileExistsDialog->setCommonButtons(TaskDialog::CancelButton);
@@ -53,7 +55,8 @@ ReportDialogs::ReportDialogs(QWidget *window) : QObject(window)
 
     DragDropDlg = makeDialog(window, "DragDropDlg", QStringLiteral("What would you like to do with this report?"),
                              TaskDialog::Information);
-    DragDropDlg->setContent(QCoreApplication::translate("ReportDialogs", "You can copy it to the predefined storage or just view it."));
+    DragDropDlg->setContent(
+        QCoreApplication::translate("ReportDialogs", "You can copy it to the predefined storage or just view it."));
     DragDropDlg->setFooter(QStringLiteral("Reports:"));
     DragDropDlg->setFooterIcon(TaskDialog::Information);
     DragDropDlg->addButton(QStringLiteral("Copy to Storage"));
@@ -70,7 +73,8 @@ ReportDialogs::ReportDialogs(QWidget *window) : QObject(window)
     ReportTitleDlg->addButton(QStringLiteral("Use Workgroup/Domain name"));
     ReportTitleDlg->setCommonButtons(TaskDialog::OkButton | TaskDialog::CancelButton);
 
-    ReportDetailsDlg = makeDialog(window, "ReportDetailsDlg", QStringLiteral("Report Details"), TaskDialog::Information);
+    ReportDetailsDlg = makeDialog(window, "ReportDetailsDlg", QStringLiteral("Report Details"),
+                                  TaskDialog::Information);
     ReportDetailsDlg->setFooterIcon(TaskDialog::Information);
     ReportDetailsDlg->setCommonButtons(TaskDialog::OkButton);
     setDetailsToggle(ReportDetailsDlg);
@@ -100,7 +104,8 @@ ReportQuestions::DropChoice ReportDialogs::askDrop(const DropPreview &preview)
     setButtonCaption(DragDropDlg, TaskDialog::FirstCustomResult + 1, preview.secondButton);
     DragDropDlg->setInstruction(preview.instruction);
     DragDropDlg->setExpandedText(preview.details);
-    QString content = QCoreApplication::translate("ReportDialogs", "You can copy it to the predefined storage or just view it.");
+    QString content = QCoreApplication::translate("ReportDialogs",
+                                                  "You can copy it to the predefined storage or just view it.");
     // Files dropped with the report that will not be taken, and why, before the user chooses.
     if (!preview.refused.isEmpty())
         content += QStringLiteral("\n\n") + tr("Not taken:") + u'\n' + preview.refused.join(u'\n');

@@ -1,21 +1,21 @@
 #include "settings/ui/QRVNSettingsUnit.h"
 
-#include "common/ui/ErrorBox.h"
-#include "common/ui/Notify.h"
-#include "common/ui/Ribbon.h"
-#include "mac/OuiDownload.h"
-#include "common/ui/Palette.h"
 #include "common/ProgramDirectory.h"
 #include "common/Session.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Palette.h"
+#include "common/ui/Ribbon.h"
+#include "common/ui/ThemedStyle.h"
 #include "devices/DeviceTypes.h"
-#include "devices/ui/MACLibraryList.h"
 #include "devices/MacLibrary.h"
+#include "devices/ui/MACLibraryList.h"
+#include "mac/OuiDownload.h"
+#include "ports/ManagementPorts.h"
 #include "settings/OptionTable.h"
 #include "settings/Options.h"
-#include "ports/ManagementPorts.h"
-#include "common/ui/ThemedStyle.h"
-#include "settings/ui/Retranslator.h"
 #include "settings/Themes.h"
+#include "settings/ui/Retranslator.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -77,8 +77,7 @@ QTreeWidget *groupedList(const char *name, const QStringList &columns, const QSt
 
 } // namespace
 
-TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacLibrary &macLibrary,
-                                   QWidget *parent)
+TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacLibrary &macLibrary, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options), m_session(session),
       m_macLibrary(macLibrary)
 {
@@ -86,17 +85,19 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     setObjectName(QStringLiteral("QRVNOptionsForm"));
     setWindowTitle(QStringLiteral("QRVN Options"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    SetThemedStyleSheet(this, QStringLiteral("TQRVNOptionsForm { background: @frame; }"
-                                             "#OptionsPager::pane { background: @page; border: none; }"
-                                             "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage"
-                                             " { background: @page; color: @pageText; }"
-                                             "#OptionsPager > QTabBar { background: @frame; }"
-                                             "#OptionsPager > QTabBar::tab { color: @onFrameText; background: transparent;"
-                                             " border: none; padding: 4px 12px 5px 12px; margin-left: 2px; }"
-                                             "#OptionsPager > QTabBar::tab:selected { background: @selectedTab; color: @selectedTabText; }"
-                                             "#OptionsPager > QTabBar::tab:disabled { color: @frameDisabled; }"
-                                             "#OptionsPager > QTabBar::tab:hover:!selected:!disabled"
-                                             " { background: @frameHover; }"));
+    SetThemedStyleSheet(
+        this,
+        QStringLiteral("TQRVNOptionsForm { background: @frame; }"
+                       "#OptionsPager::pane { background: @page; border: none; }"
+                       "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage"
+                       " { background: @page; color: @pageText; }"
+                       "#OptionsPager > QTabBar { background: @frame; }"
+                       "#OptionsPager > QTabBar::tab { color: @onFrameText; background: transparent;"
+                       " border: none; padding: 4px 12px 5px 12px; margin-left: 2px; }"
+                       "#OptionsPager > QTabBar::tab:selected { background: @selectedTab; color: @selectedTabText; }"
+                       "#OptionsPager > QTabBar::tab:disabled { color: @frameDisabled; }"
+                       "#OptionsPager > QTabBar::tab:hover:!selected:!disabled"
+                       " { background: @frameHover; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 0, 1, 1);
@@ -109,9 +110,10 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     OptionsHeader->maximizeButton()->hide();
     SetThemedStyleSheet(
         OptionsHeader,
-        QStringLiteral("#OptionsHeader { background: @frame; } #RibbonTitle { color: @onFrameText; font-weight: 600; }"
-                       "QToolButton { border: none; background: transparent; }"
-                       " QToolButton:focus { background: @frameHover; } QToolButton:hover { background: @closeHover; }"));
+        QStringLiteral(
+            "#OptionsHeader { background: @frame; } #RibbonTitle { color: @onFrameText; font-weight: 600; }"
+            "QToolButton { border: none; background: transparent; }"
+            " QToolButton:focus { background: @frameHover; } QToolButton:hover { background: @closeHover; }"));
     connect(OptionsHeader->closeButton(), &QToolButton::clicked, this, &QWidget::hide);
     layout->addWidget(OptionsHeader);
 
@@ -169,7 +171,8 @@ void TQRVNOptionsForm::bindControls()
             [this](int level) { m_options.update([&](QrvnOptions &o) { o.vendorGroupingLevel = level; }); });
     connect(ThemeComboBox, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_options.update([&](QrvnOptions &o) { o.theme = index; }); });
-    connect(LanguageComboBox, &QComboBox::currentIndexChanged, this, [this](int index) { LanguageComboBoxChange(index); });
+    connect(LanguageComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { LanguageComboBoxChange(index); });
     connect(&m_options, &OptionsStore::changed, this, [this](const QrvnOptions &now) { showOptions(now); });
 }
 
@@ -200,7 +203,8 @@ void TQRVNOptionsForm::showPorts(const QList<PortEntry> &ports)
     // Rows are shown in order while the list keeps the order the scan walks: each row remembers
     // its entry's position there.
     QList<PortEntry> sorted = ports;
-    SortPortEntries(sorted, m_portSortColumn >= 0 ? m_portSortColumn : 0, m_portSortColumn >= 0 && m_portSortDescending);
+    SortPortEntries(sorted, m_portSortColumn >= 0 ? m_portSortColumn : 0,
+                    m_portSortColumn >= 0 && m_portSortDescending);
     QList<bool> taken(ports.size(), false);
     auto positionOf = [&](const PortEntry &entry) {
         for (qsizetype i = 0; i < ports.size(); ++i) {
@@ -410,7 +414,8 @@ QWidget *TQRVNOptionsForm::buildPortScannerPage()
     connect(PortEdit, &QLineEdit::returnPressed, this, [this] { AddPortButtonClick(); });
     connect(DescriptionEdit, &QLineEdit::returnPressed, this, [this] { AddPortButtonClick(); });
     PortList->header()->setSectionsClickable(true);
-    connect(PortList->header(), &QHeaderView::sectionClicked, this, [this](int column) { PortListHeaderClick(column); });
+    connect(PortList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { PortListHeaderClick(column); });
     entry->addWidget(portLabel);
     entry->addWidget(PortEdit);
     entry->addSpacing(8);
@@ -540,8 +545,9 @@ void TQRVNOptionsForm::changeEvent(QEvent *event)
 
 void TQRVNOptionsForm::showVendorListState()
 {
-    OUIPresentLabel->setText(m_vendorListPresent ? QCoreApplication::translate(TranslationContext, "OUI List Present")
-                                                 : QCoreApplication::translate(TranslationContext, "OUI List Not Present"));
+    OUIPresentLabel->setText(m_vendorListPresent
+                                 ? QCoreApplication::translate(TranslationContext, "OUI List Present")
+                                 : QCoreApplication::translate(TranslationContext, "OUI List Not Present"));
 }
 
 void TQRVNOptionsForm::updateLevelLabel()

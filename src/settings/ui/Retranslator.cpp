@@ -21,8 +21,11 @@ namespace {
 
 // Objects whose texts are keys elsewhere in the program: they keep them in every language.
 const char *const KeptObjects[] = {
-    "IPList",        "VisibleColumnsCheckGroup", "HistoryPopup", "DeviceTypeMenu", "ComputerPopup",
-    "ServerPopup",   "VoIPPopUp",                "SwitchPopup",  "MediaPopUp",     "WiFiPopup",
+    "IPList",        "VisibleColumnsCheckGroup",
+    "HistoryPopup",  "DeviceTypeMenu",
+    "ComputerPopup", "ServerPopup",
+    "VoIPPopUp",     "SwitchPopup",
+    "MediaPopUp",    "WiFiPopup",
     "OtherPopUp",    "VirtualPopUp",
 };
 

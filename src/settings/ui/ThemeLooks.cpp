@@ -4,11 +4,11 @@
 #include "settings/Themes.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
@@ -36,16 +36,16 @@ struct ThemeBase
 
 // In theme-list order; the last entry is the design and keeps its own colours.
 constexpr ThemeBase Bases[] = {
-    {"Fusion", 0xc5cdd8, 0xeef1f5, 0x2b3340, 0xffffff, 0xf6c65b, 0x1d1d1d, 3}, // 2007 Silver
-    {"Fusion", 0x383c42, 0xd7dade, 0x1b1d20, 0xffffff, 0xf0b246, 0x1b1b1b, 3}, // 2007 Obsidian
-    {"Fusion", 0xa7c2e6, 0xdde8f6, 0x15428b, 0xffffff, 0xffd35c, 0x15224b, 3}, // 2007 Luna
-    {"Fusion", 0x3a6cc6, 0xd5e3f8, 0x0f1f3d, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Blue
+    {"Fusion", 0xc5cdd8, 0xeef1f5, 0x2b3340, 0xffffff, 0xf6c65b, 0x1d1d1d, 3},  // 2007 Silver
+    {"Fusion", 0x383c42, 0xd7dade, 0x1b1d20, 0xffffff, 0xf0b246, 0x1b1b1b, 3},  // 2007 Obsidian
+    {"Fusion", 0xa7c2e6, 0xdde8f6, 0x15428b, 0xffffff, 0xffd35c, 0x15224b, 3},  // 2007 Luna
+    {"Fusion", 0x3a6cc6, 0xd5e3f8, 0x0f1f3d, 0xffffff, 0xffc46b, 0x1b1b1b, 2},  // 2003 Blue
     {"Windows", 0x0a246a, 0xd4d0c8, 0x000000, 0xffffff, 0x0a246a, 0xffffff, 0}, // 2003 Classic
-    {"Fusion", 0xa4b57a, 0xeceedd, 0x2c3614, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Olive
-    {"Fusion", 0x9a9ab6, 0xebebf2, 0x27273c, 0xffffff, 0xffc46b, 0x1b1b1b, 2}, // 2003 Silver
+    {"Fusion", 0xa4b57a, 0xeceedd, 0x2c3614, 0xffffff, 0xffc46b, 0x1b1b1b, 2},  // 2003 Olive
+    {"Fusion", 0x9a9ab6, 0xebebf2, 0x27273c, 0xffffff, 0xffc46b, 0x1b1b1b, 2},  // 2003 Silver
     {"Windows", 0x000000, 0x000000, 0xffffff, 0x000000, 0xffff00, 0x000000, 0}, // Terminal
-    {"Fusion", 0x0a55e0, 0xece9d8, 0x000000, 0xffffff, 0x316ac5, 0xffffff, 3}, // Windows XP
-    {"Fusion", 0x1c3a5e, 0xf0f0f0, 0x1e1e1e, 0xffffff, 0x3399ff, 0xffffff, 3}, // Windows VISTA
+    {"Fusion", 0x0a55e0, 0xece9d8, 0x000000, 0xffffff, 0x316ac5, 0xffffff, 3},  // Windows XP
+    {"Fusion", 0x1c3a5e, 0xf0f0f0, 0x1e1e1e, 0xffffff, 0x3399ff, 0xffffff, 3},  // Windows VISTA
     {"Fusion", 0, 0, 0, 0, 0, 0, 3},                                            // Windows 7 (design)
     {"Fusion", 0, 0, 0, 0, 0, 0, 3},                                            // System: one of the two below
 };
@@ -57,7 +57,8 @@ int applied = DesignTheme;
 
 QColor mix(const QColor &a, const QColor &b, double t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
@@ -136,7 +137,8 @@ QPalette paletteOf(const ThemeBase &b, const ThemeColours &t)
         p.setColor(QPalette::Disabled, role, t.disabledText);
     if (t.frame == page) {
         // Without shades, frames are drawn as outlines in the text colour.
-        for (QPalette::ColorRole role : {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+        for (QPalette::ColorRole role :
+             {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
             p.setColor(role, text);
     }
     return p;
@@ -155,7 +157,8 @@ DesktopScheme PortalColourScheme()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return DesktopScheme::Unknown;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(PortalService), QString::fromLatin1(PortalPath),
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(PortalService),
+                                                       QString::fromLatin1(PortalPath),
                                                        QString::fromLatin1(PortalSettings), QStringLiteral("Read"));
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
     call.setAutoStartService(false);
@@ -181,7 +184,8 @@ DesktopScheme SchemeOfPortalValue(const QVariant &value)
 {
     QVariant v = value;
     // The portal wraps the value in one or two variants.
-    for (int depth = 0; depth < 3 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
+    for (int depth = 0; depth < 3 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>();
+         ++depth)
         v = qvariant_cast<QDBusVariant>(v).variant();
     bool ok = false;
     const uint scheme = v.toUInt(&ok);

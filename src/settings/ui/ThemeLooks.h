@@ -13,8 +13,8 @@ class QDBusVariant;
 // colours of the windows' style sheets.
 struct ThemeLook
 {
-    QString qtStyle;      // "Fusion" or "Windows"
-    QPalette palette;     // an empty palette: the style's own
+    QString qtStyle;  // "Fusion" or "Windows"
+    QPalette palette; // an empty palette: the style's own
     ThemeColours colours;
 };
 

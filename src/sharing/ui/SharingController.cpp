@@ -1,8 +1,8 @@
 #include "sharing/ui/SharingController.h"
 
-#include "common/ui/ErrorBox.h"
 #include "common/StatusSink.h"
 #include "common/Version.h"
+#include "common/ui/ErrorBox.h"
 #include "sharing/VersionCheck.h"
 #include "sharing/ui/VersionDlg.h"
 #include "sharing/ui/eMailDialog.h"

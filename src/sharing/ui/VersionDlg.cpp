@@ -1,7 +1,7 @@
 #include "sharing/ui/VersionDlg.h"
 
-#include "common/ui/Notify.h"
 #include "common/Version.h"
+#include "common/ui/Notify.h"
 
 #include <QCoreApplication>
 
@@ -18,7 +18,8 @@ VersionDlg::VersionDlg(QWidget *parent) : TaskDialog(parent)
 
 void VersionDlg::beginCheck(const QString &executablePath)
 {
-    setExpandedText(SelfSignatureText(executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath));
+    setExpandedText(
+        SelfSignatureText(executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath));
 }
 
 void VersionDlg::showOutcome(const VersionCheckOutcome &outcome)

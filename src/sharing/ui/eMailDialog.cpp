@@ -1,7 +1,7 @@
 #include "sharing/ui/eMailDialog.h"
 
-#include "common/ui/ErrorBox.h"
 #include "common/Version.h"
+#include "common/ui/ErrorBox.h"
 #include "hostlist/HostList.h"
 #include "sharing/Email.h"
 

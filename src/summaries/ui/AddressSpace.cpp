@@ -144,12 +144,12 @@ void TAddressSpaceForm::showCells(const QList<AddressCell> &cells)
         QColor background;
         QString state = tr("not in the host list");
         if (cell.listed) {
-            text = cell.mark == AddressCell::ThisPc ? thisPcText()
-                : cell.mark == AddressCell::Gateway ? gatewayText()
-                                                    : listedText();
-            background = cell.mark == AddressCell::ThisPc ? thisPcBackground()
-                : cell.mark == AddressCell::Gateway       ? gatewayBackground()
-                                                          : listedBackground();
+            text = cell.mark == AddressCell::ThisPc    ? thisPcText()
+                   : cell.mark == AddressCell::Gateway ? gatewayText()
+                                                       : listedText();
+            background = cell.mark == AddressCell::ThisPc    ? thisPcBackground()
+                         : cell.mark == AddressCell::Gateway ? gatewayBackground()
+                                                             : listedBackground();
             state = tr("in the host list");
             if (cell.mark == AddressCell::ThisPc)
                 state += QStringLiteral(", ") + tr("This PC");
@@ -162,7 +162,8 @@ void TAddressSpaceForm::showCells(const QList<AddressCell> &cells)
         const QString hint = AddressCellHint(cell);
         QString spoken = QString::number(cell.host) + QStringLiteral(", ") + state;
         if (cell.listed && hint.contains(QLatin1Char('\n')))
-            spoken += QStringLiteral(", ") + hint.section(QLatin1Char('\n'), 1).replace(QLatin1Char('\n'), QStringLiteral(", "));
+            spoken += QStringLiteral(", ") +
+                      hint.section(QLatin1Char('\n'), 1).replace(QLatin1Char('\n'), QStringLiteral(", "));
         item->setData(Qt::AccessibleTextRole, spoken);
         item->setData(AddressRole, cell.address);
         item->setToolTip(hint);

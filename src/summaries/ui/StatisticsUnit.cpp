@@ -25,7 +25,8 @@ TStatisticsForm::TStatisticsForm(const HostListModel &hosts, const OptionsStore 
     StatisticsList->setObjectName(QStringLiteral("StatisticsList"));
     StatisticsList->setAccessibleName(tr("Statistics"));
     StatisticsList->setColumnCount(4);
-    StatisticsList->setHeaderLabels({tr("Group"), QStringLiteral("Item"), QStringLiteral("Value"), QStringLiteral("Percent")});
+    StatisticsList->setHeaderLabels(
+        {tr("Group"), QStringLiteral("Item"), QStringLiteral("Value"), QStringLiteral("Percent")});
     StatisticsList->hideColumn(GroupColumn);
     // The group column is hidden, so the tree's branches are drawn under "Item".
     StatisticsList->setTreePosition(ItemColumn);

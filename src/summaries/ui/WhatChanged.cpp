@@ -41,8 +41,8 @@ WhatChangedDialog::WhatChangedDialog(QWidget *parent) : QDialog(parent)
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("WhatChangedList"));
-    m_list->setHeaderLabels({QStringLiteral("Change"), QStringLiteral("Device IP"), QStringLiteral("MAC"),
-                             QStringLiteral("Details")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("Change"), QStringLiteral("Device IP"), QStringLiteral("MAC"), QStringLiteral("Details")});
     m_list->setRootIsDecorated(false);
     m_list->setAlternatingRowColors(true);
     m_list->header()->setStretchLastSection(true);
@@ -70,8 +70,9 @@ void WhatChangedDialog::showChanges(const QString &heading, const QList<HostChan
     for (qsizetype k = 0; k < changes.size(); ++k) {
         const HostChange &c = changes[k];
         const HostSnapshot &host = c.kind == HostChange::Gone ? c.before : c.after;
-        const QString address =
-            c.kind == HostChange::Moved ? c.before.address + QStringLiteral(" -> ") + c.after.address : host.address;
+        const QString address = c.kind == HostChange::Moved
+                                    ? c.before.address + QStringLiteral(" -> ") + c.after.address
+                                    : host.address;
         // The details are the text line without its kind, so the list and the copy agree.
         QString details = lines.value(k);
         details = details.mid(details.indexOf(QLatin1Char(':')) + 2);

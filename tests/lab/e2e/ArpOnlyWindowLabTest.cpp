@@ -3,8 +3,8 @@
 #include "LabManifest.h"
 
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/ProgramDirectory.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
@@ -76,7 +76,8 @@ protected:
     {
         lab = LabManifest::load();
         ASSERT_FALSE(lab.hosts.isEmpty()) << "the lab is not up (tests/lab/lab.sh up)";
-        ASSERT_EQ(LocalAddress(), lab.env.value(s("WORKSTATION"))) << "not running inside the lab's workstation namespace";
+        ASSERT_EQ(LocalAddress(), lab.env.value(s("WORKSTATION")))
+            << "not running inside the lab's workstation namespace";
         if (geteuid() != 0)
             GTEST_SKIP() << "the neighbour table and the lab's hosts are changed as root";
         ASSERT_TRUE(program.isValid());
@@ -113,8 +114,8 @@ protected:
     {
         QString finishedWith;
         ScanController *scan = &w->scanController();
-        const QMetaObject::Connection c = QObject::connect(
-            scan, &ScanController::scanFinished, w.get(), [&] { finishedWith = w->statusText(); });
+        const QMetaObject::Connection c = QObject::connect(scan, &ScanController::scanFinished, w.get(),
+                                                           [&] { finishedWith = w->statusText(); });
         QSignalSpy finished(scan, &ScanController::scanFinished);
         QSignalSpy macs(&w->macController(), &MacController::retrievalFinished);
         QTest::mouseClick(Ctl<RibbonButton>(*w, "NetworkScannerButton"), Qt::LeftButton);
@@ -196,7 +197,8 @@ TEST_F(ArpOnlyWindowLab, SilentHostIsListedOnlyWithTheOptionMarkedWithItsMacAndV
     w->options().update([](QrvnOptions &o) { o.listArpOnlyHosts = true; });
     for (const QString &a : silent)
         flushNeighbour(a);
-    EXPECT_EQ(scan(), s("Scan Finished - %1 Devices Found, %2 more by ARP only").arg(echoing.size()).arg(silent.size()));
+    EXPECT_EQ(scan(),
+              s("Scan Finished - %1 Devices Found, %2 more by ARP only").arg(echoing.size()).arg(silent.size()));
     const QStringList addresses = columnOf(list, s("Device IP"));
     const QStringList times = columnOf(list, s("Time"));
     const QStringList macs = columnOf(list, s("MAC"));

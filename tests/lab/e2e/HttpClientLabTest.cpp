@@ -114,7 +114,8 @@ TEST_F(HttpClientLab, FetchesTheWholeVendorListWithTheFixedRequest)
     const QJsonArray expectedHeaders{
         QJsonArray{QStringLiteral("Host"), env("UPDATE_HOST")},
         QJsonArray{QStringLiteral("User-Agent"), QStringLiteral("Mozilla/4.0 (compatible; ICS)")},
-        QJsonArray{QStringLiteral("Accept"), QStringLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*")},
+        QJsonArray{QStringLiteral("Accept"),
+                   QStringLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*")},
     };
     EXPECT_EQ(request.value(QStringLiteral("headers")).toArray(), expectedHeaders)
         << QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString();
@@ -124,7 +125,9 @@ TEST_F(HttpClientLab, AnswersOfTheUpdateServerAsTheyCame)
 {
     const QString version = env("VERSION_URL_PATH");
     const QByteArray versionFile = FileBytes(env("HTTP_DOCROOT") + version);
-    ASSERT_EQ(versionFile, (env("VERSION_PRODUCT") + QStringLiteral("\r\n") + env("VERSION_NEWEST") + QStringLiteral("\r\n")).toUtf8());
+    ASSERT_EQ(
+        versionFile,
+        (env("VERSION_PRODUCT") + QStringLiteral("\r\n") + env("VERSION_NEWEST") + QStringLiteral("\r\n")).toUtf8());
     const struct
     {
         QString path;
@@ -172,10 +175,10 @@ TEST_F(HttpClientLab, OversizedAndUnreachableAnswersFail)
         {UpdateServerUrl(QStringLiteral("/huge/64")), HttpRequest().maxBodyBytes, HttpError::TooLarge, "larger than"},
         {UpdateServerUrl(QStringLiteral("/huge/1/undeclared")), 512 * 1024, HttpError::TooLarge, "larger than"},
         {QStringLiteral("http://no-such-host.quorvane.net/x"), HttpRequest().maxBodyBytes, HttpError::Failed,
-            "resolve"},
+         "resolve"},
         // The update server's address, on a port nobody listens on.
         {QStringLiteral("http://%1:81/").arg(env("HTTP_SERVER")), HttpRequest().maxBodyBytes, HttpError::Failed,
-            "connect"},
+         "connect"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toStdString());

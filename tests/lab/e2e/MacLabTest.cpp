@@ -4,13 +4,13 @@
 
 #include "app/ui/QRVNUnit.h"
 #include "common/CurlHttp.h"
-#include "common/ui/ErrorBox.h"
 #include "common/HttpClient.h"
 #include "common/LongOperation.h"
-#include "common/ui/Notify.h"
 #include "common/ProgramDirectory.h"
-#include "common/ui/Ribbon.h"
 #include "common/StatusSink.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Notify.h"
+#include "common/ui/Ribbon.h"
 #include "mac/MacController.h"
 #include "mac/MacLookup.h"
 #include "mac/MacRetrieval.h"
@@ -25,8 +25,8 @@
 
 #include "../../gui/Controls.h"
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -204,12 +204,9 @@ TEST_F(MacLab, DownloadedListAndScanGiveEveryHostItsMacAndVendor)
         f.write(tricky);
     }
     const QHash<QString, QString> trickyVendors = {
-        {env("GATEWAY"), s("Later line wins")},
-        {s("192.0.2.42"), s("  Tab and two spaces")},
-        {s("192.0.2.5"), s("Second of two")},
-        {s("192.0.2.240"), QString(120, u'L')},
-        {s("192.0.2.200"), QString()},
-        {s("192.0.2.101"), QString()},
+        {env("GATEWAY"), s("Later line wins")}, {s("192.0.2.42"), s("  Tab and two spaces")},
+        {s("192.0.2.5"), s("Second of two")},   {s("192.0.2.240"), QString(120, u'L')},
+        {s("192.0.2.200"), QString()},          {s("192.0.2.101"), QString()},
     };
     for (auto it = trickyVendors.cbegin(); it != trickyVendors.cend(); ++it)
         ASSERT_TRUE(addresses.contains(it.key())) << qPrintable(it.key()) << " is not in the lab's list any more";

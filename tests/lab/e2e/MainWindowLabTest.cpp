@@ -3,8 +3,8 @@
 
 #include "app/ui/QRVNUnit.h"
 #include "common/Session.h"
-#include "common/ui/Ribbon.h"
 #include "common/ui/ErrorBox.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "scan/IPUtils.h"
 #include "scan/NetworkScan.h"

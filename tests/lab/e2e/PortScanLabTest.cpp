@@ -3,8 +3,8 @@
 #include "LabManifest.h"
 
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
+#include "common/ui/ErrorBox.h"
 #include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ScanOps.h"
@@ -159,9 +159,7 @@ TEST_F(PortScanLab, MainWindowScansPortsAndAnswersMeanwhile)
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, &w, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, &w, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     QElapsedTimer clock;
     clock.start();
     Ctl<QAction>(w, "Scan_Ports")->trigger();

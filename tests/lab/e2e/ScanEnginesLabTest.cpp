@@ -1,6 +1,6 @@
 // The scan engines against the lab LAN, compared with the lab's manifest.
-#include "LabManifest.h"
 #include "../../unit/Sysctl.h"
+#include "LabManifest.h"
 
 #include "app/Engines.h"
 #include "hostlist/HostList.h"
@@ -73,7 +73,8 @@ TEST_F(ScanEnginesLab, SweepListsExactlyTheEchoingHostsInAddressOrder)
         EXPECT_EQ(a.ttl, 128);
         EXPECT_GE(a.timeMs, 0);
     }
-    for (const QString &silent : lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &silent :
+         lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         EXPECT_FALSE(result.addresses().contains(silent)) << "echo-silent host listed: " << qPrintable(silent);
 }
 
@@ -169,8 +170,8 @@ TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
         GTEST_SKIP() << "clearing neighbour entries needs root in the workstation namespace";
     const QStringList silent = lab.env.value(QStringLiteral("ECHO_SILENT")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &address : silent)
-        ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("neigh"), QStringLiteral("flush"),
-                                                           QStringLiteral("to"), address}),
+        ASSERT_EQ(QProcess::execute(QStringLiteral("ip"),
+                                    {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("to"), address}),
                   0);
     NetworkScan scan(IcmpScanProbe());
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
@@ -221,8 +222,8 @@ TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
         Sysctl quickReachable(neigh + QStringLiteral("base_reachable_time_ms"), "3000");
         Sysctl quickDelay(neigh + QStringLiteral("delay_first_probe_time"), "1");
         ASSERT_TRUE(quickReachable.ok && quickDelay.ok);
-        ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("neigh"), QStringLiteral("flush"),
-                                                           QStringLiteral("to"), silent}),
+        ASSERT_EQ(QProcess::execute(QStringLiteral("ip"),
+                                    {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("to"), silent}),
                   0);
         table->solicit(silent); // one datagram: the kernel asks ARP, the host answers
         for (int i = 0; i < 150 && !(entry && entry->state == Stale); ++i) {
@@ -242,22 +243,24 @@ TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
     const QList<NeighbourEntry> after = table->dump().entries;
 
     // The case this test is about: the kernel has not confirmed the host again during the sweep.
-    const auto now = std::find_if(after.begin(), after.end(), [&](const NeighbourEntry &e) { return e.address == silent; });
+    const auto now = std::find_if(after.begin(), after.end(),
+                                  [&](const NeighbourEntry &e) { return e.address == silent; });
     ASSERT_NE(now, after.end());
     EXPECT_TRUE(now->state & (Stale | Delay | Probe)) << "state " << now->state;
     QString mac;
     for (const LabHost &h : lab.hosts)
         if (h.address == silent)
             mac = h.mac;
-    EXPECT_TRUE(ArpOnlyCandidatesOf(result, after, LocalAddress(), since.elapsed()).pending.contains(ArpOnlyHost{silent, mac}));
+    EXPECT_TRUE(
+        ArpOnlyCandidatesOf(result, after, LocalAddress(), since.elapsed()).pending.contains(ArpOnlyHost{silent, mac}));
 
     ArpOnlyCheck check([table] { return table->dump(); });
     QSignalSpy decided(&check, &ArpOnlyCheck::finished);
     if (check.start(result, LocalAddress(), since.elapsed())) {
         ASSERT_TRUE(decided.wait(ArpOnlyCheck::DefaultLimitMs + 2000));
     }
-    EXPECT_TRUE(check.hosts().contains(ArpOnlyHost{silent, mac})) << "state " << now->state << ", confirmed "
-                                                                  << now->confirmedAgeMs << " ms ago";
+    EXPECT_TRUE(check.hosts().contains(ArpOnlyHost{silent, mac}))
+        << "state " << now->state << ", confirmed " << now->confirmedAgeMs << " ms ago";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The MX resolver and the e-mail of the host list against the lab's DNS and SMTP servers.
 #include "LabManifest.h"
 
-#include "common/ui/ErrorBox.h"
 #include "common/Version.h"
+#include "common/ui/ErrorBox.h"
 #include "hostlist/HostList.h"
 #include "sharing/Email.h"
 #include "sharing/MXResolver.h"
@@ -124,8 +124,10 @@ TEST_F(SharingLab, HostListArrivesWholeAtTheFirstMailExchanger)
     const qsizetype bodyStart = message.indexOf("\r\n\r\n");
     ASSERT_GT(bodyStart, 0);
     const QByteArray headers = message.left(bodyStart + 2);
-    EXPECT_TRUE(headers.contains(QByteArray("\r\nSubject: qRVN v" + GetProgramVersion().toUtf8() + " Report\r\n"))) << headers.constData();
-    EXPECT_TRUE(headers.contains(QByteArray("From: QRVN Report <" + ReportSenderAddress(QSysInfo::machineHostName()).toUtf8() + ">\r\n")));
+    EXPECT_TRUE(headers.contains(QByteArray("\r\nSubject: qRVN v" + GetProgramVersion().toUtf8() + " Report\r\n")))
+        << headers.constData();
+    EXPECT_TRUE(headers.contains(
+        QByteArray("From: QRVN Report <" + ReportSenderAddress(QSysInfo::machineHostName()).toUtf8() + ">\r\n")));
     EXPECT_TRUE(headers.contains(QByteArray("\r\nTo: " + recipient.toUtf8() + "\r\n")));
     // The server undoes the dot-stuffing: the body arrives as composed, every line in CR LF.
     const QByteArray body = message.mid(bodyStart + 4);

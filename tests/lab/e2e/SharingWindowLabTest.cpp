@@ -3,16 +3,16 @@
 #include "LabManifest.h"
 
 #include "app/ui/QRVNUnit.h"
-#include "common/LongOperation.h"
 #include "common/CommaText.h"
+#include "common/LongOperation.h"
+#include "common/Version.h"
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/Ribbon.h"
 #include "common/ui/TaskDialog.h"
-#include "common/Version.h"
 #include "hostlist/HostList.h"
-#include "sharing/ui/SharingController.h"
 #include "sharing/VersionHelper.h"
+#include "sharing/ui/SharingController.h"
 #include "sharing/ui/eMailDialog.h"
 
 #include "../../gui/Controls.h"
@@ -81,10 +81,10 @@ TEST_F(SharingWindowLab, VersionCheckJudgesEachAnswerOfTheUpdateServer)
     struct Case
     {
         QString name;
-        QString url;     // empty: the program's own URL, untouched
-        QString found;   // the dialog's version, empty when no dialog may show
+        QString url;   // empty: the program's own URL, untouched
+        QString found; // the dialog's version, empty when no dialog may show
         QString verdict;
-        QString notice;  // the notice's text, or its start when it ends in "*"
+        QString notice; // the notice's text, or its start when it ends in "*"
     };
     const QList<Case> cases = {
         {s("the real list"), QString(), newest, newer, {}},
@@ -95,8 +95,11 @@ TEST_F(SharingWindowLab, VersionCheckJudgesEachAnswerOfTheUpdateServer)
         {s("no version line"), variants + s("/no-version.rev"), {}, {}, {}},
         {s("missing file"), update + s("/UpdateManager/Version/missing.rev"), {}, {}, s("Error:404=Not Found")},
         {s("server error"), update + s("/status/500"), {}, {}, s("Error:500=Internal Server Error")},
-        {s("401 with the list as body"), update + s("/auth") + lab.env.value(s("VERSION_VARIANTS_PATH")) + s("/same.rev"),
-         own, same, {}},
+        {s("401 with the list as body"),
+         update + s("/auth") + lab.env.value(s("VERSION_VARIANTS_PATH")) + s("/same.rev"),
+         own,
+         same,
+         {}},
         {s("three redirections"), update + s("/redirect/3") + realPath, newest, newer, {}},
         {s("six redirections"), update + s("/redirect/6") + realPath, {}, {}, s("Error:404=*")},
         {s("unknown host"), s("http://nothing.quorvane.test") + realPath, {}, {}, s("Error:404=*")},
@@ -120,7 +123,8 @@ TEST_F(SharingWindowLab, VersionCheckJudgesEachAnswerOfTheUpdateServer)
         if (c.found.isEmpty()) {
             EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(s(" | ")));
         } else {
-            EXPECT_EQ(shown, QStringList({s("VersionDlg"), s("Found: v") + c.found, c.verdict, s("Current Version: ") + own}));
+            EXPECT_EQ(shown,
+                      QStringList({s("VersionDlg"), s("Found: v") + c.found, c.verdict, s("Current Version: ") + own}));
         }
         if (c.notice.isEmpty()) {
             EXPECT_EQ(NotifyToast::shownCount(), notices);
@@ -200,7 +204,8 @@ TEST_F(SharingWindowLab, ScannedListArrivesWholeByCtrlE)
     const QByteArray message = eml.readAll();
     const qsizetype bodyStart = message.indexOf("\r\n\r\n");
     ASSERT_GT(bodyStart, 0);
-    EXPECT_TRUE(message.left(bodyStart + 2).contains(QByteArray("\r\nSubject: qRVN v" + GetProgramVersion().toUtf8() + " Report\r\n")));
+    EXPECT_TRUE(message.left(bodyStart + 2)
+                    .contains(QByteArray("\r\nSubject: qRVN v" + GetProgramVersion().toUtf8() + " Report\r\n")));
     const QByteArray body = message.mid(bodyStart + 4);
     ASSERT_TRUE(body.endsWith("\r\n"));
     const QStringList lines = QString::fromUtf8(body.chopped(2)).split(s("\r\n"));

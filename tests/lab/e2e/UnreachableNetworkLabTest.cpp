@@ -3,11 +3,11 @@
 #include "LabManifest.h"
 
 #include "app/ui/QRVNUnit.h"
-#include "common/ui/ErrorBox.h"
 #include "common/LongOperation.h"
 #include "common/ProgramDirectory.h"
-#include "common/ui/Ribbon.h"
 #include "common/Session.h"
+#include "common/ui/ErrorBox.h"
+#include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
 #include "net/Interfaces.h"
 #include "scan/IcmpEcho.h"
