@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; exits non-zero on any failure.
-#  0. the layer check (scripts/check-layers.sh);
+#  0. the layout and layer checks (scripts/check-format.sh, scripts/check-layers.sh);
 #  1. unit and window tests, inside a network namespace that has only loopback, so that a
 #     stray packet fails instead of leaving the machine;
 #  2. the Debian package of the build, made by CPack and checked unpacked (nothing is installed);
@@ -11,7 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QRVN_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
-# The layer rule: core code never includes a window-layer (ui/) header.
+# The house layout (.clang-format) and the layer rule: core code never includes a window-layer
+# (ui/) header.
+"$root/scripts/check-format.sh"
 "$root/scripts/check-layers.sh" "$root"
 
 sudo=""
