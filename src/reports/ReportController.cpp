@@ -20,7 +20,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-const QString ReportController::LoadOperation = QStringLiteral("A report load");
+const QString ReportController::LoadOperation = QString::fromLatin1(
+    QT_TRANSLATE_NOOP("LongOperationGate", "A report load"));
 
 namespace {
 
@@ -44,10 +45,12 @@ QByteArray ReadWholeFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QrvnError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw QrvnError(
+            QCoreApplication::translate("ReportController", "Cannot read %1: %2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw QrvnError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw QrvnError(
+            QCoreApplication::translate("ReportController", "Cannot read %1: %2").arg(path, file.errorString()));
     return bytes;
 }
 
