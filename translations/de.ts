@@ -1650,6 +1650,46 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
         <source>Cannot read %1: %2</source>
         <translation>%1 kann nicht gelesen werden: %2</translation>
     </message>
+    <message>
+        <source>Copy to Storage</source>
+        <translation>In den Speicher kopieren</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>Alle kopieren</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansehen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Report Title: %1</source>
+        <translation>Berichtstitel: %1</translation>
+    </message>
+    <message>
+        <source>Created on: %1</source>
+        <translation>Erstellt am: %1</translation>
+    </message>
+    <message>
+        <source>Last Updated: %1</source>
+        <translation>Zuletzt aktualisiert: %1</translation>
+    </message>
+    <message>
+        <source>Report Header Version: %1</source>
+        <translation>Version des Berichtskopfs: %1</translation>
+    </message>
+    <message>
+        <source>Report Version: %1</source>
+        <translation>Berichtsversion: %1</translation>
+    </message>
+    <message>
+        <source>SHA1 Signature: %1</source>
+        <translation>SHA1-Signatur: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReportDialogs</name>
@@ -1757,6 +1797,17 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>The version check is running: wait until it has finished</source>
         <translation>Die Versionsprüfung läuft: Warten Sie, bis sie beendet ist</translation>
+    </message>
+</context>
+<context>
+    <name>Statistics</name>
+    <message>
+        <source>Undefined</source>
+        <translation>Nicht definiert</translation>
+    </message>
+    <message>
+        <source>Number of IP&apos;s Found</source>
+        <translation>Anzahl gefundener IPs</translation>
     </message>
 </context>
 <context>

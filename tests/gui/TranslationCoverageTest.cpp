@@ -8,6 +8,7 @@
 #include "common/ui/Ribbon.h"
 #include "common/ui/TaskDialog.h"
 #include "hostlist/Columns.h"
+#include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "net/NeighbourTable.h"
 #include "reports/ReportController.h"
@@ -17,6 +18,7 @@
 #include "scan/IcmpEcho.h"
 #include "scan/ScanController.h"
 #include "settings/Languages.h"
+#include "settings/Options.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 #include "settings/ui/Retranslator.h"
 #include "summaries/ui/AddressSpace.h"
@@ -358,4 +360,63 @@ TEST(Translation, CompareDialogIsBuiltInTheLanguageInForce)
             untranslated << it.key() + s(": \"") + it.value() + QLatin1Char('"');
     }
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
+}
+
+// The statistics are worded when they are computed, at each showing of their window.
+TEST(Translation, StatisticsRowsFollowTheLanguage)
+{
+    RestoreDesignLanguage restore;
+    HostListModel hosts;
+    hosts.addGroup(s("Device IP"));
+    hosts.appendCells(0, hosts.appendRow(0), QStringList(kHostRowCells, QString()));
+    OptionsStore options;
+    TStatisticsForm form(hosts, options);
+    const auto items = [&form] {
+        QStringList shown;
+        const QTreeWidget *list = form.StatisticsList;
+        for (int g = 0; g < list->topLevelItemCount(); ++g) {
+            for (int i = 0; i < list->topLevelItem(g)->childCount(); ++i)
+                shown << list->topLevelItem(g)->child(i)->text(TStatisticsForm::ItemColumn);
+        }
+        return shown;
+    };
+    const QStringList english = {s("Number of IP's Found"), s("Undefined")};
+    form.FormShow();
+    for (const QString &text : english)
+        EXPECT_TRUE(items().contains(text)) << text.toStdString();
+
+    ASSERT_TRUE(SwitchLanguage(GermanFile()));
+    form.FormShow();
+    for (const QString &text : english)
+        EXPECT_FALSE(items().contains(text)) << text.toStdString();
+}
+
+// The report details box is filled when it opens: its labels are in the language then in force.
+TEST(Translation, ReportDetailsAreWordedInTheLanguageInForce)
+{
+    RestoreDesignLanguage restore;
+    struct RestoreResponder
+    {
+        ~RestoreResponder() { TaskDialog::setResponder({}); }
+    } responder;
+    Engines engines;
+    engines.scan.localAddress = [] { return s("192.0.2.77"); };
+    TNetworkScannerForm main(engines);
+    QString shown;
+    TaskDialog::setResponder([&shown](TaskDialog &box) {
+        shown = QStringList{box.instruction(), box.content(), box.expandedText(), box.footer()}.join(u'\n');
+        return int(TaskDialog::OkResult);
+    });
+    const QStringList labels = {s("Report Title: "),          s("Created on: "),     s("Last Updated: "),
+                                s("Report Header Version: "), s("SHA1 Signature: "), s("Report Version: ")};
+    Ctl<RibbonButton>(main, "ReportDetailsButton")->click();
+    for (const QString &label : labels)
+        EXPECT_TRUE(shown.contains(label)) << label.toStdString();
+
+    ASSERT_TRUE(SwitchLanguage(GermanFile()));
+    shown.clear();
+    Ctl<RibbonButton>(main, "ReportDetailsButton")->click();
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString &label : labels)
+        EXPECT_FALSE(shown.contains(label)) << label.toStdString();
 }
