@@ -64,6 +64,13 @@
     </message>
 </context>
 <context>
+    <name>Conversions</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige Ganzzahl</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -179,6 +186,13 @@
     <message>
         <source>Cannot start the HTTP transfer: %1</source>
         <translation>Die HTTP-Übertragung kann nicht gestartet werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>IPUtils</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid IPv4 address</source>
+        <translation>„%1“ ist keine gültige IPv4-Adresse</translation>
     </message>
 </context>
 <context>
@@ -372,6 +386,20 @@
     </message>
 </context>
 <context>
+    <name>MacLibrary</name>
+    <message>
+        <source>Cannot write %1: it could not be read at start and is left as it was</source>
+        <translation>%1 kann nicht geschrieben werden: Die Datei konnte beim Start nicht gelesen werden und bleibt, wie sie war</translation>
+    </message>
+</context>
+<context>
+    <name>MailDelivery</name>
+    <message>
+        <source>The previous eMail is still being sent</source>
+        <translation>Die vorige E-Mail wird noch gesendet</translation>
+    </message>
+</context>
+<context>
     <name>MainIPListMenu</name>
     <message>
         <source>Add to Library Failed, Device Type is empty</source>
@@ -391,6 +419,14 @@
     <message>
         <source>Port %1 is already in the list as &quot;%2&quot;</source>
         <translation>Port %1 ist bereits als „%2“ in der Liste</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Enter a port number from 1 to 65535</source>
+        <translation>Geben Sie eine Portnummer von 1 bis 65535 ein</translation>
     </message>
 </context>
 <context>
@@ -1545,6 +1581,65 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     </message>
 </context>
 <context>
+    <name>ReportCompare</name>
+    <message>
+        <source>created on %1</source>
+        <translation>erstellt am %1</translation>
+    </message>
+    <message>
+        <source>last updated %1</source>
+        <translation>zuletzt aktualisiert %1</translation>
+    </message>
+    <message>
+        <source>Cannot compare %1: %2</source>
+        <translation>%1 kann nicht verglichen werden: %2</translation>
+    </message>
+    <message>
+        <source>the list on show</source>
+        <translation>die angezeigte Liste</translation>
+    </message>
+    <message>
+        <source>: only reports of one network can be compared</source>
+        <translation>: Nur Berichte eines Netzwerks können verglichen werden</translation>
+    </message>
+    <message>
+        <source>%1 is of the network %2 and %3 of %4</source>
+        <translation>%1 gehört zum Netzwerk %2 und %3 zu %4</translation>
+    </message>
+    <message>
+        <source>%1 and %2 were saved behind other gateways (%3 and %4)</source>
+        <translation>%1 und %2 wurden hinter verschiedenen Gateways gespeichert (%3 und %4)</translation>
+    </message>
+    <message>
+        <source>Network %1</source>
+        <translation>Netzwerk %1</translation>
+    </message>
+    <message>
+        <source>Earlier: %1</source>
+        <translation>Früher: %1</translation>
+    </message>
+    <message>
+        <source>Later: %1</source>
+        <translation>Später: %1</translation>
+    </message>
+    <message>
+        <source>The list on show</source>
+        <translation>Die angezeigte Liste</translation>
+    </message>
+    <message>
+        <source>%1 (cannot be read)</source>
+        <translation>%1 (nicht lesbar)</translation>
+    </message>
+    <message>
+        <source>No stored report was chosen to compare</source>
+        <translation>Es wurde kein gespeicherter Bericht zum Vergleich gewählt</translation>
+    </message>
+    <message>
+        <source>The earlier side must be a stored report</source>
+        <translation>Die frühere Seite muss ein gespeicherter Bericht sein</translation>
+    </message>
+</context>
+<context>
     <name>ReportController</name>
     <message>
         <source>its name does not end in &quot;.qrvn&quot;</source>
@@ -1719,6 +1814,25 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     </message>
 </context>
 <context>
+    <name>ReportFile</name>
+    <message>
+        <source>The selected report isnt compatible with this version of QRVN, please check that you have the latest version.</source>
+        <translation>Der ausgewählte Bericht ist mit dieser Version von QRVN nicht kompatibel. Bitte prüfen Sie, ob Sie die neueste Version haben.</translation>
+    </message>
+    <message>
+        <source>Invalid report file.</source>
+        <translation>Ungültige Berichtsdatei.</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: a report has at least four lines (version, title and dates, columns, notes); this file has %2</source>
+        <translation>%1 kann nicht geladen werden: Ein Bericht hat mindestens vier Zeilen (Version, Titel und Daten, Spalten, Notizen); diese Datei hat %2</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: its second line must hold the title, the created-on date and the last-updated date, each followed by &quot;;&quot;</source>
+        <translation>%1 kann nicht geladen werden: Die zweite Zeile muss den Titel, das Erstellungsdatum und das Datum der letzten Aktualisierung enthalten, jeweils gefolgt von „;“</translation>
+    </message>
+</context>
+<context>
     <name>ReportStorage</name>
     <message>
         <source>Cannot read %1: %2</source>
@@ -1797,6 +1911,43 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>The version check is running: wait until it has finished</source>
         <translation>Die Versionsprüfung läuft: Warten Sie, bis sie beendet ist</translation>
+    </message>
+</context>
+<context>
+    <name>SmtpSender</name>
+    <message>
+        <source>Cannot send the eMail: &quot;%1&quot; is not a valid mail server name</source>
+        <translation>Die E-Mail kann nicht gesendet werden: „%1“ ist kein gültiger Mailservername</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: &quot;%1&quot; is not a valid host name to greet the mail server with</source>
+        <translation>Die E-Mail kann nicht gesendet werden: „%1“ ist kein gültiger Hostname, mit dem der Mailserver begrüßt werden kann</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: the sender address is empty or holds a control character</source>
+        <translation>Die E-Mail kann nicht gesendet werden: Die Absenderadresse ist leer oder enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: the recipient address is empty or holds a control character</source>
+        <translation>Die E-Mail kann nicht gesendet werden: Die Empfängeradresse ist leer oder enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: the mail client could not be started</source>
+        <translation>Die E-Mail kann nicht gesendet werden: Der Mail-Client konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail through %1: the mail server offered an encrypted connection (STARTTLS), but it could not be set up (%2). The report was not sent unencrypted instead.</source>
+        <translation>Die E-Mail kann nicht über %1 gesendet werden: Der Mailserver hat eine verschlüsselte Verbindung (STARTTLS) angeboten, sie konnte aber nicht aufgebaut werden (%2). Der Bericht wurde nicht ersatzweise unverschlüsselt gesendet.</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail through %1: %2</source>
+        <translation>Die E-Mail kann nicht über %1 gesendet werden: %2</translation>
+    </message>
+    <message>
+        <source>
+The mail server said: %1</source>
+        <translation>
+Der Mailserver antwortete: %1</translation>
     </message>
 </context>
 <context>
@@ -2101,6 +2252,13 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     </message>
 </context>
 <context>
+    <name>VersionCheck</name>
+    <message>
+        <source>The transfer of the version list failed</source>
+        <translation>Die Übertragung der Versionsliste ist fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
     <name>VersionDlg</name>
     <message>
         <source>Online Version Check</source>
@@ -2125,6 +2283,29 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     <message>
         <source>Current Version: </source>
         <translation>Aktuelle Version: </translation>
+    </message>
+</context>
+<context>
+    <name>VersionHelper</name>
+    <message>
+        <source>There is a newer version available.</source>
+        <translation>Eine neuere Version ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>You have the most recent version.</source>
+        <translation>Sie haben die neueste Version.</translation>
+    </message>
+    <message>
+        <source>You are probably running an Alpha/BETA version.</source>
+        <translation>Sie verwenden wahrscheinlich eine Alpha-/BETA-Version.</translation>
+    </message>
+    <message>
+        <source>No answer from the update server</source>
+        <translation>Keine Antwort vom Update-Server</translation>
+    </message>
+    <message>
+        <source>Error retrieving Version List</source>
+        <translation>Fehler beim Abrufen der Versionsliste</translation>
     </message>
 </context>
 <context>

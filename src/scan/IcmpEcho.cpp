@@ -443,13 +443,12 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
             if (result.error == EchoError::LocalFailure)
                 return result;
             result.error = EchoError::Timeout;
-            result.errorText =
-                QCoreApplication::translate("IcmpEcho", "No answer from %1 within %2 ms").arg(address).arg(m_timeoutMs);
+            result.errorText = QCoreApplication::translate("IcmpEcho", "No answer from %1 within %2 ms")
+                                   .arg(address, QString::number(m_timeoutMs));
             if (result.icmpType >= 0)
                 result.errorText += QCoreApplication::translate("IcmpEcho", " (%1 reported ICMP type %2, code %3)")
-                                        .arg(result.fromAddress)
-                                        .arg(result.icmpType)
-                                        .arg(result.icmpCode);
+                                        .arg(result.fromAddress, QString::number(result.icmpType),
+                                             QString::number(result.icmpCode));
             return result;
         }
     }

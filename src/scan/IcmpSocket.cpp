@@ -217,13 +217,11 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
     if (result.error != EchoError::LocalFailure) {
         result.error = EchoError::Timeout;
         result.errorText = QCoreApplication::translate("IcmpSocket", "No answer from %1 within %2 ms")
-                               .arg(address)
-                               .arg(request.timeoutMs);
+                               .arg(address, QString::number(request.timeoutMs));
         if (result.icmpType >= 0)
             result.errorText += QCoreApplication::translate("IcmpSocket", " (%1 reported ICMP type %2, code %3)")
-                                    .arg(result.fromAddress)
-                                    .arg(result.icmpType)
-                                    .arg(result.icmpCode);
+                                    .arg(result.fromAddress, QString::number(result.icmpType),
+                                         QString::number(result.icmpCode));
     }
     return result;
 }

@@ -11,7 +11,9 @@
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "net/NeighbourTable.h"
+#include "ports/ManagementPorts.h"
 #include "reports/ReportController.h"
+#include "reports/ReportFile.h"
 #include "reports/ui/CompareReportsDialog.h"
 #include "reports/ui/QRVNFileUnit.h"
 #include "reports/ui/ReportDialogs.h"
@@ -21,6 +23,7 @@
 #include "settings/Options.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 #include "settings/ui/Retranslator.h"
+#include "sharing/VersionHelper.h"
 #include "summaries/ui/AddressSpace.h"
 #include "summaries/ui/StatisticsUnit.h"
 #include "summaries/ui/WhatChanged.h"
@@ -301,6 +304,12 @@ TEST(Translation, LowerLayerErrorsFollowTheLanguage)
          },
          s("This program was built without an HTTP transport.")},
         {"what changed", [] { return ChangesAsText({}); }, s("No changes")},
+        {"report file", [] { return ReportStructureError({}, s("a.qrvn")); },
+         s("Cannot load a.qrvn: a report has at least four lines (version, title and dates, columns, notes); this "
+           "file has 0")},
+        {"port entry", [] { return AddPort({}, s("port"), QString()).message; },
+         s("Enter a port number from 1 to 65535")},
+        {"version check", [] { return VersionVerdictText(1); }, s("There is a newer version available.")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.text(), c.english) << c.what;
