@@ -437,11 +437,11 @@
     </message>
     <message>
         <source>Truncated neighbour message at byte %1</source>
-        <translation>Abgeschnittene Nachbarnachricht bei Byte %1</translation>
+        <translation>Abgeschnittene Nachricht der Nachbartabelle bei Byte %1</translation>
     </message>
     <message>
         <source>Malformed neighbour attribute at byte %1</source>
-        <translation>Fehlerhaftes Nachbarattribut bei Byte %1</translation>
+        <translation>Fehlerhaftes Attribut der Nachbartabelle bei Byte %1</translation>
     </message>
     <message>
         <source>Cannot open a netlink socket: %1</source>
@@ -465,7 +465,7 @@
     </message>
     <message>
         <source>The neighbour table did not end</source>
-        <translation>Die Nachbartabelle endete nicht</translation>
+        <translation>Das Ende der Nachbartabelle ist nicht eingetroffen</translation>
     </message>
     <message>
         <source>Truncated netlink message at byte %1</source>
@@ -1616,11 +1616,11 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     </message>
     <message>
         <source>Earlier: %1</source>
-        <translation>Früher: %1</translation>
+        <translation>Vorher: %1</translation>
     </message>
     <message>
         <source>Later: %1</source>
-        <translation>Später: %1</translation>
+        <translation>Nachher: %1</translation>
     </message>
     <message>
         <source>The list on show</source>
@@ -1959,6 +1959,10 @@ Der Mailserver antwortete: %1</translation>
     <message>
         <source>Number of IP&apos;s Found</source>
         <translation>Anzahl gefundener IPs</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
     </message>
 </context>
 <context>

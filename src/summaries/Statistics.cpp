@@ -167,5 +167,5 @@ QList<StatisticsGroup> StatisticsGroups(const HostStatistics &statistics)
 
 QString EmptyStatisticsCaption()
 {
-    return QStringLiteral("Statistics");
+    return QCoreApplication::translate("Statistics", "Statistics");
 }

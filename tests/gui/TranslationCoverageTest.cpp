@@ -371,15 +371,26 @@ TEST(Translation, CompareDialogIsBuiltInTheLanguageInForce)
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
 }
 
-// The statistics are worded when they are computed, at each showing of their window.
+// The statistics are worded when they are computed, at each showing of their window; so is the
+// empty group of a window that has nothing to count yet.
 TEST(Translation, StatisticsRowsFollowTheLanguage)
 {
     RestoreDesignLanguage restore;
     HostListModel hosts;
-    hosts.addGroup(s("Device IP"));
-    hosts.appendCells(0, hosts.appendRow(0), QStringList(kHostRowCells, QString()));
     OptionsStore options;
     TStatisticsForm form(hosts, options);
+    const auto firstGroup = [&form] {
+        return form.StatisticsList->topLevelItem(0)->text(TStatisticsForm::GroupColumn);
+    };
+    form.FormShow();
+    EXPECT_EQ(firstGroup(), s("Statistics"));
+    ASSERT_TRUE(SwitchLanguage(GermanFile()));
+    form.FormShow();
+    EXPECT_NE(firstGroup(), s("Statistics"));
+    ASSERT_TRUE(SwitchLanguage(QString()));
+
+    hosts.addGroup(s("Device IP"));
+    hosts.appendCells(0, hosts.appendRow(0), QStringList(kHostRowCells, QString()));
     const auto items = [&form] {
         QStringList shown;
         const QTreeWidget *list = form.StatisticsList;
