@@ -46,12 +46,65 @@
         <source>Choose two reports of one network to compare</source>
         <translation>Wählen Sie zwei Berichte eines Netzwerks zum Vergleichen</translation>
     </message>
+    <message>
+        <source>Compare Reports</source>
+        <translation>Berichte vergleichen</translation>
+    </message>
+    <message>
+        <source>&amp;Earlier report</source>
+        <translation>&amp;Früherer Bericht</translation>
+    </message>
+    <message>
+        <source>&amp;Later report</source>
+        <translation>&amp;Späterer Bericht</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Vergleichen</translation>
+    </message>
+</context>
+<context>
+    <name>Conversions</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige Ganzzahl</translation>
+    </message>
 </context>
 <context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
         <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
+    <name>Hash</name>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HostListDiff</name>
+    <message>
+        <source>No changes</source>
+        <translation>Keine Änderungen</translation>
+    </message>
+    <message>
+        <source>New: %1</source>
+        <translation>Neu: %1</translation>
+    </message>
+    <message>
+        <source>Gone: %1</source>
+        <translation>Fehlt: %1</translation>
+    </message>
+    <message>
+        <source>Moved: %1 -&gt; %2 (%3)</source>
+        <translation>Umgezogen: %1 -&gt; %2 (%3)</translation>
+    </message>
+    <message>
+        <source>Changed: %1, %2</source>
+        <translation>Geändert: %1, %2</translation>
     </message>
 </context>
 <context>
@@ -90,12 +143,180 @@
         <source>%1 seconds</source>
         <translation>%1 Sekunden</translation>
     </message>
+    <message>
+        <source>Cannot set up the HTTP transfer (out of memory).</source>
+        <translation>Die HTTP-Übertragung kann nicht eingerichtet werden (kein Speicher mehr frei).</translation>
+    </message>
+    <message>
+        <source>Cannot set up the HTTP transfer: %1</source>
+        <translation>Die HTTP-Übertragung kann nicht eingerichtet werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot set up the HTTP transfer.</source>
+        <translation>Die HTTP-Übertragung kann nicht eingerichtet werden.</translation>
+    </message>
+    <message>
+        <source>The transfer was stopped.</source>
+        <translation>Die Übertragung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 bytes, more than this transfer accepts.</source>
+        <translation>Die Antwort des Servers ist größer als %1 Bytes, mehr als diese Übertragung annimmt.</translation>
+    </message>
+    <message>
+        <source>The HTTP transfer ended without a result.</source>
+        <translation>Die HTTP-Übertragung endete ohne Ergebnis.</translation>
+    </message>
+    <message>
+        <source>The HTTP transfer failed: %1</source>
+        <translation>Die HTTP-Übertragung ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>The HTTP client is still busy with another request. Wait until it has finished, then try again.</source>
+        <translation>Der HTTP-Client ist noch mit einer anderen Anfrage beschäftigt. Warten Sie, bis sie beendet ist, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>This program was built without an HTTP transport.</source>
+        <translation>Dieses Programm wurde ohne HTTP-Transport erstellt.</translation>
+    </message>
+    <message>
+        <source>The HTTP transfer failed.</source>
+        <translation>Die HTTP-Übertragung ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Cannot start the HTTP transfer: %1</source>
+        <translation>Die HTTP-Übertragung kann nicht gestartet werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>IPUtils</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid IPv4 address</source>
+        <translation>„%1“ ist keine gültige IPv4-Adresse</translation>
+    </message>
+</context>
+<context>
+    <name>IcmpEcho</name>
+    <message>
+        <source>&lt;path of the program&gt;</source>
+        <translation>&lt;Pfad des Programms&gt;</translation>
+    </message>
+    <message>
+        <source>A ping socket may not be opened: net.ipv4.ping_group_range does not include your group</source>
+        <translation>Ein Ping-Socket darf nicht geöffnet werden: net.ipv4.ping_group_range schließt Ihre Gruppe nicht ein</translation>
+    </message>
+    <message>
+        <source>Cannot open a ping socket: %1</source>
+        <translation>Ein Ping-Socket kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>A raw ICMP socket may not be opened: the program lacks cap_net_raw</source>
+        <translation>Ein Raw-ICMP-Socket darf nicht geöffnet werden: Dem Programm fehlt cap_net_raw</translation>
+    </message>
+    <message>
+        <source>Cannot open a raw ICMP socket: %1</source>
+        <translation>Ein Raw-ICMP-Socket kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot open an ICMP socket: %1</source>
+        <translation>Ein ICMP-Socket kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>No answer from %1: this computer could not reach it</source>
+        <translation>Keine Antwort von %1: Dieser Computer konnte die Adresse nicht erreichen</translation>
+    </message>
+    <message>
+        <source>ICMP is not permitted for this user: neither a ping socket (net.ipv4.ping_group_range does not include your group) nor a raw socket (the program lacks cap_net_raw) could be opened. Allow it with: sudo sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot;, or: sudo setcap cap_net_raw+p %1</source>
+        <translation>ICMP ist für diesen Benutzer nicht erlaubt: Weder ein Ping-Socket (net.ipv4.ping_group_range schließt Ihre Gruppe nicht ein) noch ein Raw-Socket (dem Programm fehlt cap_net_raw) konnte geöffnet werden. Erlauben Sie es mit: sudo sysctl -w net.ipv4.ping_group_range=&quot;0 2147483647&quot; oder: sudo setcap cap_net_raw+p %1</translation>
+    </message>
+    <message>
+        <source>Cannot set the TTL: %1</source>
+        <translation>Die TTL kann nicht gesetzt werden: %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the answer failed: %1</source>
+        <translation>Das Warten auf die Antwort ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv4 address</source>
+        <translation>„%1“ ist keine IPv4-Adresse</translation>
+    </message>
+    <message>
+        <source>Cannot send to %1: %2</source>
+        <translation>An %1 kann nicht gesendet werden: %2</translation>
+    </message>
+    <message>
+        <source>No answer from %1 within %2 ms</source>
+        <translation>Keine Antwort von %1 innerhalb von %2 ms</translation>
+    </message>
+    <message>
+        <source> (%1 reported ICMP type %2, code %3)</source>
+        <translation> (%1 meldete ICMP-Typ %2, Code %3)</translation>
+    </message>
+</context>
+<context>
+    <name>IcmpSocket</name>
+    <message>
+        <source>Cannot start reading the ICMP socket</source>
+        <translation>Das Lesen des ICMP-Sockets kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv4 address</source>
+        <translation>„%1“ ist keine IPv4-Adresse</translation>
+    </message>
+    <message>
+        <source>Cannot send to %1: %2</source>
+        <translation>An %1 kann nicht gesendet werden: %2</translation>
+    </message>
+    <message>
+        <source>No answer from %1 within %2 ms</source>
+        <translation>Keine Antwort von %1 innerhalb von %2 ms</translation>
+    </message>
+    <message>
+        <source> (%1 reported ICMP type %2, code %3)</source>
+        <translation> (%1 meldete ICMP-Typ %2, Code %3)</translation>
+    </message>
+</context>
+<context>
+    <name>LineFile</name>
+    <message>
+        <source>line %1 holds a NUL character, which ends the text for every reader</source>
+        <translation>Zeile %1 enthält ein NUL-Zeichen, das den Text für jedes lesende Programm beendet</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>es ist ein Ordner</translation>
+    </message>
 </context>
 <context>
     <name>LongOperationGate</name>
     <message>
         <source>%1 is running: wait until it has finished</source>
-        <translation>%1 läuft: Warten Sie, bis es beendet ist</translation>
+        <translation>%1 läuft: Warten Sie, bis der Vorgang beendet ist</translation>
+    </message>
+    <message>
+        <source>A scan</source>
+        <translation>Ein Scan</translation>
+    </message>
+    <message>
+        <source>The MAC retrieval</source>
+        <translation>Die MAC-Ermittlung</translation>
+    </message>
+    <message>
+        <source>The port scan</source>
+        <translation>Der Port-Scan</translation>
+    </message>
+    <message>
+        <source>A report load</source>
+        <translation>Das Laden eines Berichts</translation>
     </message>
 </context>
 <context>
@@ -124,6 +345,22 @@
         <source>MAC Association already exists</source>
         <translation>MAC-Zuordnung existiert bereits</translation>
     </message>
+    <message>
+        <source>MAC Library</source>
+        <translation>MAC-Bibliothek</translation>
+    </message>
+    <message>
+        <source>Update Entry</source>
+        <translation>Eintrag aktualisieren</translation>
+    </message>
+    <message>
+        <source>Show More information</source>
+        <translation>Weitere Informationen anzeigen</translation>
+    </message>
+    <message>
+        <source>Hide information</source>
+        <translation>Informationen ausblenden</translation>
+    </message>
 </context>
 <context>
     <name>MacController</name>
@@ -149,6 +386,31 @@
     </message>
 </context>
 <context>
+    <name>MacLibrary</name>
+    <message>
+        <source>Cannot write %1: it could not be read at start and is left as it was</source>
+        <translation>%1 kann nicht geschrieben werden: Die Datei konnte beim Start nicht gelesen werden und bleibt, wie sie war</translation>
+    </message>
+</context>
+<context>
+    <name>MailDelivery</name>
+    <message>
+        <source>The previous eMail is still being sent</source>
+        <translation>Die vorige E-Mail wird noch gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>MainIPListMenu</name>
+    <message>
+        <source>Add to Library Failed, Device Type is empty</source>
+        <translation>Hinzufügen zur Bibliothek fehlgeschlagen, der Gerätetyp ist leer</translation>
+    </message>
+    <message>
+        <source>Add to Library Finished</source>
+        <translation>Zur Bibliothek hinzugefügt</translation>
+    </message>
+</context>
+<context>
     <name>ManagementPorts</name>
     <message>
         <source>Port %1 is already in the list</source>
@@ -157,6 +419,65 @@
     <message>
         <source>Port %1 is already in the list as &quot;%2&quot;</source>
         <translation>Port %1 ist bereits als „%2“ in der Liste</translation>
+    </message>
+    <message>
+        <source>Invalid User Input</source>
+        <translation>Ungültige Eingabe</translation>
+    </message>
+    <message>
+        <source>Enter a port number from 1 to 65535</source>
+        <translation>Geben Sie eine Portnummer von 1 bis 65535 ein</translation>
+    </message>
+</context>
+<context>
+    <name>NeighbourTable</name>
+    <message>
+        <source>error code %1</source>
+        <translation>Fehlercode %1</translation>
+    </message>
+    <message>
+        <source>Truncated neighbour message at byte %1</source>
+        <translation>Abgeschnittene Nachricht der Nachbartabelle bei Byte %1</translation>
+    </message>
+    <message>
+        <source>Malformed neighbour attribute at byte %1</source>
+        <translation>Fehlerhaftes Attribut der Nachbartabelle bei Byte %1</translation>
+    </message>
+    <message>
+        <source>Cannot open a netlink socket: %1</source>
+        <translation>Ein Netlink-Socket kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot ask for the neighbour table: %1</source>
+        <translation>Die Nachbartabelle kann nicht abgefragt werden: %1</translation>
+    </message>
+    <message>
+        <source>The neighbour table did not arrive</source>
+        <translation>Die Nachbartabelle ist nicht eingetroffen</translation>
+    </message>
+    <message>
+        <source>Cannot read the neighbour table: %1</source>
+        <translation>Die Nachbartabelle kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>A neighbour table message was too large</source>
+        <translation>Eine Nachricht der Nachbartabelle war zu groß</translation>
+    </message>
+    <message>
+        <source>The neighbour table did not end</source>
+        <translation>Das Ende der Nachbartabelle ist nicht eingetroffen</translation>
+    </message>
+    <message>
+        <source>Truncated netlink message at byte %1</source>
+        <translation>Abgeschnittene Netlink-Nachricht bei Byte %1</translation>
+    </message>
+    <message>
+        <source>Truncated netlink error at byte %1</source>
+        <translation>Abgeschnittene Netlink-Fehlermeldung bei Byte %1</translation>
+    </message>
+    <message>
+        <source>The kernel refused the neighbour table: %1</source>
+        <translation>Der Kernel hat die Nachbartabelle verweigert: %1</translation>
     </message>
 </context>
 <context>
@@ -222,6 +543,36 @@
     <message>
         <source>Port Scanning Finished</source>
         <translation>Port-Scan beendet</translation>
+    </message>
+</context>
+<context>
+    <name>QGnomeTheme</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -1176,6 +1527,117 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
         <source>Network Statistics</source>
         <translation>Netzwerkstatistik</translation>
     </message>
+    <message>
+        <source>File Save As</source>
+        <translation>Datei speichern unter</translation>
+    </message>
+    <message>
+        <source>File name &amp;&amp; Position</source>
+        <translation>Dateiname &amp;&amp; Speicherort</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>F&amp;olders</source>
+        <translation>&amp;Ordner</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>F&amp;iles</source>
+        <translation>Da&amp;teien</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>&amp;Filename</source>
+        <translation>&amp;Dateiname</translation>
+    </message>
+    <message>
+        <source>File Format</source>
+        <translation>Dateiformat</translation>
+    </message>
+    <message>
+        <source>QRVN Format</source>
+        <translation>QRVN-Format</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Änderung</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>&amp;Copy to Clipboard</source>
+        <translation>In die Zwischenablage &amp;kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>ReportCompare</name>
+    <message>
+        <source>created on %1</source>
+        <translation>erstellt am %1</translation>
+    </message>
+    <message>
+        <source>last updated %1</source>
+        <translation>zuletzt aktualisiert %1</translation>
+    </message>
+    <message>
+        <source>Cannot compare %1: %2</source>
+        <translation>%1 kann nicht verglichen werden: %2</translation>
+    </message>
+    <message>
+        <source>the list on show</source>
+        <translation>die angezeigte Liste</translation>
+    </message>
+    <message>
+        <source>: only reports of one network can be compared</source>
+        <translation>: Nur Berichte eines Netzwerks können verglichen werden</translation>
+    </message>
+    <message>
+        <source>%1 is of the network %2 and %3 of %4</source>
+        <translation>%1 gehört zum Netzwerk %2 und %3 zu %4</translation>
+    </message>
+    <message>
+        <source>%1 and %2 were saved behind other gateways (%3 and %4)</source>
+        <translation>%1 und %2 wurden hinter verschiedenen Gateways gespeichert (%3 und %4)</translation>
+    </message>
+    <message>
+        <source>Network %1</source>
+        <translation>Netzwerk %1</translation>
+    </message>
+    <message>
+        <source>Earlier: %1</source>
+        <translation>Vorher: %1</translation>
+    </message>
+    <message>
+        <source>Later: %1</source>
+        <translation>Nachher: %1</translation>
+    </message>
+    <message>
+        <source>The list on show</source>
+        <translation>Die angezeigte Liste</translation>
+    </message>
+    <message>
+        <source>%1 (cannot be read)</source>
+        <translation>%1 (nicht lesbar)</translation>
+    </message>
+    <message>
+        <source>No stored report was chosen to compare</source>
+        <translation>Es wurde kein gespeicherter Bericht zum Vergleich gewählt</translation>
+    </message>
+    <message>
+        <source>The earlier side must be a stored report</source>
+        <translation>Die frühere Seite muss ein gespeicherter Bericht sein</translation>
+    </message>
 </context>
 <context>
     <name>ReportController</name>
@@ -1279,6 +1741,50 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
         <source>Kept as it is in the report storage: </source>
         <translation>Unverändert im Berichtsspeicher belassen: </translation>
     </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Copy to Storage</source>
+        <translation>In den Speicher kopieren</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>Alle kopieren</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansehen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Report Title: %1</source>
+        <translation>Berichtstitel: %1</translation>
+    </message>
+    <message>
+        <source>Created on: %1</source>
+        <translation>Erstellt am: %1</translation>
+    </message>
+    <message>
+        <source>Last Updated: %1</source>
+        <translation>Zuletzt aktualisiert: %1</translation>
+    </message>
+    <message>
+        <source>Report Header Version: %1</source>
+        <translation>Version des Berichtskopfs: %1</translation>
+    </message>
+    <message>
+        <source>Report Version: %1</source>
+        <translation>Berichtsversion: %1</translation>
+    </message>
+    <message>
+        <source>SHA1 Signature: %1</source>
+        <translation>SHA1-Signatur: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReportDialogs</name>
@@ -1305,6 +1811,32 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>Type the title of this report</source>
         <translation>Geben Sie den Titel dieses Berichts ein</translation>
+    </message>
+</context>
+<context>
+    <name>ReportFile</name>
+    <message>
+        <source>The selected report isnt compatible with this version of QRVN, please check that you have the latest version.</source>
+        <translation>Der ausgewählte Bericht ist mit dieser Version von QRVN nicht kompatibel. Bitte prüfen Sie, ob Sie die neueste Version haben.</translation>
+    </message>
+    <message>
+        <source>Invalid report file.</source>
+        <translation>Ungültige Berichtsdatei.</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: a report has at least four lines (version, title and dates, columns, notes); this file has %2</source>
+        <translation>%1 kann nicht geladen werden: Ein Bericht hat mindestens vier Zeilen (Version, Titel und Daten, Spalten, Notizen); diese Datei hat %2</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: its second line must hold the title, the created-on date and the last-updated date, each followed by &quot;;&quot;</source>
+        <translation>%1 kann nicht geladen werden: Die zweite Zeile muss den Titel, das Erstellungsdatum und das Datum der letzten Aktualisierung enthalten, jeweils gefolgt von „;“</translation>
+    </message>
+</context>
+<context>
+    <name>ReportStorage</name>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1379,6 +1911,58 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>The version check is running: wait until it has finished</source>
         <translation>Die Versionsprüfung läuft: Warten Sie, bis sie beendet ist</translation>
+    </message>
+</context>
+<context>
+    <name>SmtpSender</name>
+    <message>
+        <source>Cannot send the eMail: &quot;%1&quot; is not a valid mail server name</source>
+        <translation>Die E-Mail kann nicht gesendet werden: „%1“ ist kein gültiger Mailservername</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: &quot;%1&quot; is not a valid host name to greet the mail server with</source>
+        <translation>Die E-Mail kann nicht gesendet werden: „%1“ ist kein gültiger Hostname, mit dem der Mailserver begrüßt werden kann</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: the sender address is empty or holds a control character</source>
+        <translation>Die E-Mail kann nicht gesendet werden: Die Absenderadresse ist leer oder enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: the recipient address is empty or holds a control character</source>
+        <translation>Die E-Mail kann nicht gesendet werden: Die Empfängeradresse ist leer oder enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail: the mail client could not be started</source>
+        <translation>Die E-Mail kann nicht gesendet werden: Der Mail-Client konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail through %1: the mail server offered an encrypted connection (STARTTLS), but it could not be set up (%2). The report was not sent unencrypted instead.</source>
+        <translation>Die E-Mail kann nicht über %1 gesendet werden: Der Mailserver hat eine verschlüsselte Verbindung (STARTTLS) angeboten, sie konnte aber nicht aufgebaut werden (%2). Der Bericht wurde nicht ersatzweise unverschlüsselt gesendet.</translation>
+    </message>
+    <message>
+        <source>Cannot send the eMail through %1: %2</source>
+        <translation>Die E-Mail kann nicht über %1 gesendet werden: %2</translation>
+    </message>
+    <message>
+        <source>
+The mail server said: %1</source>
+        <translation>
+Der Mailserver antwortete: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Statistics</name>
+    <message>
+        <source>Undefined</source>
+        <translation>Nicht definiert</translation>
+    </message>
+    <message>
+        <source>Number of IP&apos;s Found</source>
+        <translation>Anzahl gefundener IPs</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
     </message>
 </context>
 <context>
@@ -1597,6 +2181,10 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
         <source>%1 kept the defaults of %2</source>
         <translation>%1 hat die Standardwerte für %2 beibehalten</translation>
     </message>
+    <message>
+        <source>Version: </source>
+        <translation>Version: </translation>
+    </message>
 </context>
 <context>
     <name>TQRVNOptionsForm</name>
@@ -1668,6 +2256,13 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     </message>
 </context>
 <context>
+    <name>VersionCheck</name>
+    <message>
+        <source>The transfer of the version list failed</source>
+        <translation>Die Übertragung der Versionsliste ist fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
     <name>VersionDlg</name>
     <message>
         <source>Online Version Check</source>
@@ -1692,6 +2287,52 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     <message>
         <source>Current Version: </source>
         <translation>Aktuelle Version: </translation>
+    </message>
+</context>
+<context>
+    <name>VersionHelper</name>
+    <message>
+        <source>There is a newer version available.</source>
+        <translation>Eine neuere Version ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>You have the most recent version.</source>
+        <translation>Sie haben die neueste Version.</translation>
+    </message>
+    <message>
+        <source>You are probably running an Alpha/BETA version.</source>
+        <translation>Sie verwenden wahrscheinlich eine Alpha-/BETA-Version.</translation>
+    </message>
+    <message>
+        <source>No answer from the update server</source>
+        <translation>Keine Antwort vom Update-Server</translation>
+    </message>
+    <message>
+        <source>Error retrieving Version List</source>
+        <translation>Fehler beim Abrufen der Versionsliste</translation>
+    </message>
+</context>
+<context>
+    <name>WhatChangedDialog</name>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Gone</source>
+        <translation>Fehlt</translation>
+    </message>
+    <message>
+        <source>Moved</source>
+        <translation>Umgezogen</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>No changes</source>
+        <translation>Keine Änderungen</translation>
     </message>
 </context>
 <context>

@@ -2,11 +2,15 @@
 
 #include "common/QrvnError.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 int StrToInt(const QString &text)
 {
-    auto fail = [&text]() -> int { throw QrvnError(u'\'' + text + QStringLiteral("' is not a valid integer value")); };
+    auto fail = [&text]() -> int {
+        throw QrvnError(QCoreApplication::translate("Conversions", "'%1' is not a valid integer value").arg(text));
+    };
 
     const qsizetype n = text.size();
     qsizetype i = 0;

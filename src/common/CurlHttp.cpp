@@ -213,7 +213,8 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
     const EasyPtr easy(curl_easy_init());
     const MultiPtr multi(curl_multi_init());
     if (!easy || !multi)
-        return Failure(HttpError::Failed, QStringLiteral("Cannot set up the HTTP transfer (out of memory)."));
+        return Failure(HttpError::Failed,
+                       QCoreApplication::translate("HttpClient", "Cannot set up the HTTP transfer (out of memory)."));
 
     Transfer t{request, events};
     t.easy = easy.get();
@@ -222,7 +223,8 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
     const QByteArray acceptHeader = QByteArray("Accept: ") + HttpAccept;
     const ListPtr headers(curl_slist_append(nullptr, acceptHeader.constData()));
     if (!headers)
-        return Failure(HttpError::Failed, QStringLiteral("Cannot set up the HTTP transfer (out of memory)."));
+        return Failure(HttpError::Failed,
+                       QCoreApplication::translate("HttpClient", "Cannot set up the HTTP transfer (out of memory)."));
 
     CURLcode setup = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
@@ -254,11 +256,12 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
     set(CURLOPT_WRITEFUNCTION, &OnBodyData);
     set(CURLOPT_WRITEDATA, static_cast<void *>(&t));
     if (setup != CURLE_OK)
-        return Failure(
-            HttpError::Failed,
-            QStringLiteral("Cannot set up the HTTP transfer: %1").arg(QString::fromUtf8(curl_easy_strerror(setup))));
+        return Failure(HttpError::Failed,
+                       QCoreApplication::translate("HttpClient", "Cannot set up the HTTP transfer: %1")
+                           .arg(QString::fromUtf8(curl_easy_strerror(setup))));
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
-        return Failure(HttpError::Failed, QStringLiteral("Cannot set up the HTTP transfer."));
+        return Failure(HttpError::Failed,
+                       QCoreApplication::translate("HttpClient", "Cannot set up the HTTP transfer."));
 
     // The multi interface, so that a cancel wakes the wait at once instead of at the next
     // progress tick. libcurl's own time-outs (connect, low speed) bound the loop.
@@ -319,19 +322,22 @@ HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, Htt
 
     if (aborted) {
         result.error = HttpError::Aborted;
-        result.errorText = QStringLiteral("The transfer was stopped.");
+        result.errorText = QCoreApplication::translate("HttpClient", "The transfer was stopped.");
     } else if (t.tooLarge) {
         result.error = HttpError::TooLarge;
-        result.errorText = QStringLiteral(
-                               "The server's answer is larger than %1 bytes, more than this transfer accepts.")
+        result.errorText = QCoreApplication::translate("HttpClient",
+                                                       "The server's answer is larger than %1 bytes, more than this "
+                                                       "transfer accepts.")
                                .arg(request.maxBodyBytes);
     } else if (!t.callbackError.isEmpty()) {
         result.error = HttpError::Failed;
         result.errorText = t.callbackError;
     } else if (!done) {
         result.error = HttpError::Failed;
-        result.errorText = multiError.isEmpty() ? QStringLiteral("The HTTP transfer ended without a result.")
-                                                : QStringLiteral("The HTTP transfer failed: %1").arg(multiError);
+        result.errorText =
+            multiError.isEmpty()
+                ? QCoreApplication::translate("HttpClient", "The HTTP transfer ended without a result.")
+                : QCoreApplication::translate("HttpClient", "The HTTP transfer failed: %1").arg(multiError);
     } else if (*done == CURLE_OPERATION_TIMEDOUT && request.timeLimitMs > 0 &&
                clock.elapsed() + TimeLimitSlackMs >= request.timeLimitMs) {
         // libcurl says "timed out" for the connection, a stall and the whole request alike:

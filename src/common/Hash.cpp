@@ -2,6 +2,7 @@
 
 #include "common/QrvnError.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -23,7 +24,7 @@ QString HashFile(const QString &path)
 {
     QFile file(path);
     auto fail = [&] {
-        throw QrvnError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw QrvnError(QCoreApplication::translate("Hash", "Cannot read %1: %2").arg(path, file.errorString()));
     };
     if (!file.open(QIODevice::ReadOnly))
         fail();

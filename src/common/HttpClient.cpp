@@ -80,10 +80,10 @@ void HttpClient::stopWorker()
 void HttpClient::get(const HttpRequest &request)
 {
     if (m_busy)
-        throw QrvnError(QStringLiteral("The HTTP client is still busy with another request. "
-                                       "Wait until it has finished, then try again."));
+        throw QrvnError(QCoreApplication::translate("HttpClient", "The HTTP client is still busy with another request. "
+                                                                  "Wait until it has finished, then try again."));
     if (!m_transport)
-        throw QrvnError(QStringLiteral("This program was built without an HTTP transport."));
+        throw QrvnError(QCoreApplication::translate("HttpClient", "This program was built without an HTTP transport."));
     // The previous worker has already reported its end; it may still be returning.
     if (m_worker.joinable())
         m_worker.join();
@@ -132,7 +132,7 @@ void HttpClient::get(const HttpRequest &request)
         } catch (...) {
             result = HttpResult();
             result.error = HttpError::Failed;
-            result.errorText = QStringLiteral("The HTTP transfer failed.");
+            result.errorText = QCoreApplication::translate("HttpClient", "The HTTP transfer failed.");
         }
         if (run->cancel.isCancelled() && result.error == HttpError::None) {
             // Stopped too late to interrupt it: an abort still reports as one.
@@ -140,7 +140,7 @@ void HttpClient::get(const HttpRequest &request)
             result.error = HttpError::Aborted;
         }
         if (result.error == HttpError::Aborted && result.errorText.isEmpty())
-            result.errorText = QStringLiteral("The transfer was stopped.");
+            result.errorText = QCoreApplication::translate("HttpClient", "The transfer was stopped.");
         QMetaObject::invokeMethod(
             this, [this, result] { deliverFinished(result); }, Qt::QueuedConnection);
     };
@@ -148,7 +148,8 @@ void HttpClient::get(const HttpRequest &request)
         m_worker = std::thread(std::move(work));
     } catch (const std::system_error &e) {
         m_run.reset();
-        throw QrvnError(QStringLiteral("Cannot start the HTTP transfer: %1").arg(QString::fromLocal8Bit(e.what())));
+        throw QrvnError(QCoreApplication::translate("HttpClient", "Cannot start the HTTP transfer: %1")
+                            .arg(QString::fromLocal8Bit(e.what())));
     }
     m_busy = true;
 }

@@ -1,5 +1,6 @@
 #include "common/LineFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +113,9 @@ QString LineWriteProblem(const QStringList &lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).contains(QChar(u'\0')))
-            return QStringLiteral("line %1 holds a NUL character, which ends the text for every reader").arg(i + 1);
+            return QCoreApplication::translate("LineFile",
+                                               "line %1 holds a NUL character, which ends the text for every reader")
+                .arg(i + 1);
     }
     return QString();
 }
@@ -135,12 +138,12 @@ LineFileResult ReadLineFile(const QString &path)
     LineFileResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString();
+        result.error = QCoreApplication::translate("LineFile", "Cannot read %1: %2").arg(path, file.errorString());
         return result;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString();
+        result.error = QCoreApplication::translate("LineFile", "Cannot read %1: %2").arg(path, file.errorString());
         return result;
     }
     result.ok = true;
@@ -152,21 +155,21 @@ QString WriteLineFile(const QString &path, const QStringList &lines)
 {
     const QString problem = LineWriteProblem(lines);
     if (!problem.isEmpty())
-        return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + problem;
+        return QCoreApplication::translate("LineFile", "Cannot write %1: %2").arg(path, problem);
     return WriteFileAtomically(path, BytesFromLines(lines));
 }
 
 QString WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
     auto failure = [&](const QString &reason) -> QString {
-        return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + reason;
+        return QCoreApplication::translate("LineFile", "Cannot write %1: %2").arg(path, reason);
     };
     // A link is kept: its target is what gets replaced.
     QFileInfo target(path);
     if (target.isSymLink() && target.exists())
         target = QFileInfo(target.canonicalFilePath());
     if (target.isDir())
-        return failure(QStringLiteral("it is a folder"));
+        return failure(QCoreApplication::translate("LineFile", "it is a folder"));
     RemoveLeftoverTemporaries(target);
 
     // A file that exists keeps its mode; a new one gets what the user's umask (and a default ACL

@@ -26,5 +26,8 @@ QString LongOperationGate::busyMessage() const
 
 QString LongOperationGate::BusyMessage(const QString &name)
 {
-    return QCoreApplication::translate("LongOperationGate", "%1 is running: wait until it has finished").arg(name);
+    // Each operation's name is marked for translation in this context where it is defined.
+    const QByteArray source = name.toUtf8();
+    return QCoreApplication::translate("LongOperationGate", "%1 is running: wait until it has finished")
+        .arg(QCoreApplication::translate("LongOperationGate", source.constData()));
 }

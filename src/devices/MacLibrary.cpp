@@ -4,6 +4,7 @@
 #include "common/LineFile.h"
 #include "common/QrvnError.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -62,8 +63,9 @@ QString MacLibrary::load(const QString &path)
 QString MacLibrary::save(const QString &path) const
 {
     if (!m_unreadPath.isEmpty() && m_unreadPath == path)
-        return QStringLiteral("Cannot write ") + path +
-               QStringLiteral(": it could not be read at start and is left as it was");
+        return QCoreApplication::translate("MacLibrary",
+                                           "Cannot write %1: it could not be read at start and is left as it was")
+            .arg(path);
     return WriteLineFile(path, linesFromEntries(m_entries));
 }
 

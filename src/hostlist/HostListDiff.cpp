@@ -4,6 +4,7 @@
 #include "hostlist/HostList.h"
 #include "net/HardwareAddress.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -166,18 +167,19 @@ QList<HostChange> CompareHosts(const QList<HostSnapshot> &before, const QList<Ho
 QString ChangesAsText(const QList<HostChange> &changes)
 {
     if (changes.isEmpty())
-        return QStringLiteral("No changes");
+        return QCoreApplication::translate("HostListDiff", "No changes");
     QStringList lines;
     for (const HostChange &c : changes) {
         switch (c.kind) {
         case HostChange::New:
-            lines.append(QStringLiteral("New: ") + Describe(c.after));
+            lines.append(QCoreApplication::translate("HostListDiff", "New: %1").arg(Describe(c.after)));
             break;
         case HostChange::Gone:
-            lines.append(QStringLiteral("Gone: ") + Describe(c.before));
+            lines.append(QCoreApplication::translate("HostListDiff", "Gone: %1").arg(Describe(c.before)));
             break;
         case HostChange::Moved:
-            lines.append(QStringLiteral("Moved: %1 -> %2 (%3)").arg(c.before.address, c.after.address, c.after.mac));
+            lines.append(QCoreApplication::translate("HostListDiff", "Moved: %1 -> %2 (%3)")
+                             .arg(c.before.address, c.after.address, c.after.mac));
             break;
         case HostChange::Changed: {
             QStringList what;
@@ -189,8 +191,8 @@ QString ChangesAsText(const QList<HostChange> &changes)
             field(Column::DeviceType, c.before.type, c.after.type);
             field(Column::SubType, c.before.subtype, c.after.subtype);
             field(Column::Ports, c.before.ports, c.after.ports);
-            lines.append(QStringLiteral("Changed: ") + c.after.address + QStringLiteral(", ") +
-                         what.join(QStringLiteral(", ")));
+            lines.append(QCoreApplication::translate("HostListDiff", "Changed: %1, %2")
+                             .arg(c.after.address, what.join(QStringLiteral(", "))));
             break;
         }
         }

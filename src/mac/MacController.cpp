@@ -12,9 +12,14 @@
 #include "scan/NetworkScan.h"
 #include "settings/Options.h"
 
+#include <string_view>
+
 namespace {
 
 const QString Operation = QString::fromLatin1(MacController::OperationName);
+// Busy texts show the name in the language in force.
+static_assert(std::string_view(MacController::OperationName) ==
+              QT_TRANSLATE_NOOP("LongOperationGate", "The MAC retrieval"));
 
 } // namespace
 

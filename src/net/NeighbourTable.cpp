@@ -4,6 +4,7 @@
 #include "common/UniqueFd.h"
 #include "net/HardwareAddress.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <arpa/inet.h>
@@ -24,11 +25,6 @@ namespace {
 constexpr int MacLength = 6;
 constexpr quint16 UsableStates = NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP;
 
-QString At(size_t offset)
-{
-    return QStringLiteral(" at byte ") + QString::number(offset);
-}
-
 // Netlink pads every message and attribute to four bytes; the last one may lack its padding.
 void SkipPadding(ByteReader &in, size_t length)
 {
@@ -42,7 +38,7 @@ QString KernelErrorText(qint32 error)
 {
     const qint64 code = -qint64(error);
     if (code <= 0 || code > INT_MAX)
-        return QStringLiteral("error code ") + QString::number(error);
+        return QCoreApplication::translate("NeighbourTable", "error code %1").arg(error);
     return qt_error_string(int(code));
 }
 
@@ -59,7 +55,7 @@ bool ParseNeighbour(ByteReader message, size_t start, long ticksPerSecond, Neigh
         state = message.u16host();
         message.skip(2); // flags and type
     } catch (const ShortReadError &) {
-        out.error = QStringLiteral("Truncated neighbour message") + At(start);
+        out.error = QCoreApplication::translate("NeighbourTable", "Truncated neighbour message at byte %1").arg(start);
         return false;
     }
     QString address;
@@ -86,7 +82,8 @@ bool ParseNeighbour(ByteReader message, size_t start, long ticksPerSecond, Neigh
             }
             SkipPadding(message, length);
         } catch (const ShortReadError &) {
-            out.error = QStringLiteral("Malformed neighbour attribute") + At(at);
+            out.error =
+                QCoreApplication::translate("NeighbourTable", "Malformed neighbour attribute at byte %1").arg(at);
             return false;
         }
     }
@@ -107,7 +104,8 @@ NeighbourDump KernelNeighbourTable::dump() const
     NeighbourDump table;
     UniqueFd s(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
     if (s.get() < 0) {
-        table.error = QStringLiteral("Cannot open a netlink socket: ") + qt_error_string(errno);
+        table.error = QCoreApplication::translate("NeighbourTable", "Cannot open a netlink socket: %1")
+                          .arg(qt_error_string(errno));
         return table;
     }
     struct
@@ -125,7 +123,8 @@ NeighbourDump KernelNeighbourTable::dump() const
     kernel.nl_family = AF_NETLINK;
     if (::sendto(s.get(), &request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) <
         0) {
-        table.error = QStringLiteral("Cannot ask for the neighbour table: ") + qt_error_string(errno);
+        table.error = QCoreApplication::translate("NeighbourTable", "Cannot ask for the neighbour table: %1")
+                          .arg(qt_error_string(errno));
         return table;
     }
     const long ticksPerSecond = ClockTicksPerSecond();
@@ -133,18 +132,19 @@ NeighbourDump KernelNeighbourTable::dump() const
     for (int reads = 0; reads < 4096; ++reads) {
         pollfd p{s.get(), POLLIN, 0};
         if (::poll(&p, 1, 1000) <= 0) {
-            table.error = QStringLiteral("The neighbour table did not arrive");
+            table.error = QCoreApplication::translate("NeighbourTable", "The neighbour table did not arrive");
             return table;
         }
         const ssize_t n = ::recv(s.get(), buffer.data(), size_t(buffer.size()), MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;
-            table.error = QStringLiteral("Cannot read the neighbour table: ") + qt_error_string(errno);
+            table.error = QCoreApplication::translate("NeighbourTable", "Cannot read the neighbour table: %1")
+                              .arg(qt_error_string(errno));
             return table;
         }
         if (n > buffer.size()) {
-            table.error = QStringLiteral("A neighbour table message was too large");
+            table.error = QCoreApplication::translate("NeighbourTable", "A neighbour table message was too large");
             return table;
         }
         const NeighbourParse part = ParseNeighbourMessages(buffer.left(n), sequence, ticksPerSecond);
@@ -156,7 +156,7 @@ NeighbourDump KernelNeighbourTable::dump() const
         if (part.done)
             return table;
     }
-    table.error = QStringLiteral("The neighbour table did not end");
+    table.error = QCoreApplication::translate("NeighbourTable", "The neighbour table did not end");
     return table;
 }
 
@@ -201,7 +201,8 @@ NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence,
             messageSequence = message.u32host();
             message.skip(4); // port id
         } catch (const ShortReadError &) {
-            out.error = QStringLiteral("Truncated netlink message") + At(start);
+            out.error =
+                QCoreApplication::translate("NeighbourTable", "Truncated netlink message at byte %1").arg(start);
             return out;
         }
         if (messageSequence != sequence)
@@ -215,11 +216,13 @@ NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence,
             try {
                 error = message.i32host();
             } catch (const ShortReadError &) {
-                out.error = QStringLiteral("Truncated netlink error") + At(start);
+                out.error =
+                    QCoreApplication::translate("NeighbourTable", "Truncated netlink error at byte %1").arg(start);
                 return out;
             }
             if (error != 0) {
-                out.error = QStringLiteral("The kernel refused the neighbour table: ") + KernelErrorText(error);
+                out.error = QCoreApplication::translate("NeighbourTable", "The kernel refused the neighbour table: %1")
+                                .arg(KernelErrorText(error));
                 return out;
             }
         } else if (type == RTM_NEWNEIGH && !ParseNeighbour(message, start, ticksPerSecond, out)) {

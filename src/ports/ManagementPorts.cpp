@@ -102,13 +102,13 @@ AddPortOutcome AddPort(const QList<PortEntry> &ports, const QString &portText, c
     outcome.ports = ports;
     const std::optional<int> port = PortBoxNumber(portText);
     if (!port) {
-        outcome.title = QStringLiteral("Invalid User Input");
-        outcome.message = QStringLiteral("Enter a port number from 1 to 65535");
+        outcome.title = QCoreApplication::translate("ManagementPorts", "Invalid User Input");
+        outcome.message = QCoreApplication::translate("ManagementPorts", "Enter a port number from 1 to 65535");
         return outcome;
     }
     for (const PortEntry &entry : ports) {
         if (PortNumberOf(entry.value(0)) == quint16(*port)) {
-            outcome.title = QStringLiteral("Invalid User Input");
+            outcome.title = QCoreApplication::translate("ManagementPorts", "Invalid User Input");
             const QString description = entry.value(1);
             outcome.message =
                 description.isEmpty()

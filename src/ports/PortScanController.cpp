@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString PortScanOperation = QStringLiteral("The port scan");
+const QString PortScanOperation = QString::fromLatin1(QT_TRANSLATE_NOOP("LongOperationGate", "The port scan"));
 
 } // namespace
 

@@ -7,13 +7,12 @@
 #include "reports/ReportStorage.h"
 #include "scan/IPUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
-
-const QString ListOnShowName = QStringLiteral("the list on show");
 
 bool IsDottedAddress(const QString &text)
 {
@@ -52,9 +51,9 @@ QString Describe(const ComparedReport &r)
     if (!r.title.isEmpty())
         parts.append(QLatin1Char('"') + r.title + QLatin1Char('"'));
     if (!r.createdOn.isEmpty())
-        parts.append(QStringLiteral("created on ") + r.createdOn);
+        parts.append(QCoreApplication::translate("ReportCompare", "created on %1").arg(r.createdOn));
     if (!r.lastUpdated.isEmpty())
-        parts.append(QStringLiteral("last updated ") + r.lastUpdated);
+        parts.append(QCoreApplication::translate("ReportCompare", "last updated %1").arg(r.lastUpdated));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -80,8 +79,8 @@ ReportReading ReadReportLinesForComparison(const QStringList &lines, const QStri
         return result;
     }
     if (parsed.status == ParsedReport::Rejected) {
-        result.error = QStringLiteral("Cannot compare ") + path + QStringLiteral(": ") +
-                       ReportRejectionText(lines.first());
+        result.error = QCoreApplication::translate("ReportCompare", "Cannot compare %1: %2")
+                           .arg(path, ReportRejectionText(lines.first()));
         return result;
     }
     ComparedReport &r = result.report;
@@ -112,7 +111,7 @@ ReportReading ReadReportForComparison(const QString &path)
 ComparedReport ListOnShowForComparison(const HostListModel &list, const QString &networkText)
 {
     ComparedReport r;
-    r.name = ListOnShowName;
+    r.name = QCoreApplication::translate("ReportCompare", "the list on show");
     r.hosts = SnapshotOf(list);
     r.network = NetworkOfHosts(r.hosts);
     if (r.network.isEmpty() && IsDottedAddress(networkText))
@@ -122,15 +121,15 @@ ComparedReport ListOnShowForComparison(const HostListModel &list, const QString 
 
 QString PairingProblem(const ComparedReport &earlier, const ComparedReport &later)
 {
-    const QString only = QStringLiteral(": only reports of one network can be compared");
+    const QString only = QCoreApplication::translate("ReportCompare", ": only reports of one network can be compared");
     if (!earlier.network.isEmpty() && !later.network.isEmpty() && earlier.network != later.network) {
-        return QStringLiteral("%1 is of the network %2 and %3 of %4")
+        return QCoreApplication::translate("ReportCompare", "%1 is of the network %2 and %3 of %4")
                    .arg(earlier.name, earlier.network, later.name, later.network) +
                only;
     }
     // One address range can be two networks: the same private range at home and at the office.
     if (!earlier.gatewayMac.isEmpty() && !later.gatewayMac.isEmpty() && earlier.gatewayMac != later.gatewayMac) {
-        return QStringLiteral("%1 and %2 were saved behind other gateways (%3 and %4)")
+        return QCoreApplication::translate("ReportCompare", "%1 and %2 were saved behind other gateways (%3 and %4)")
                    .arg(earlier.name, later.name, earlier.gatewayMac, later.gatewayMac) +
                only;
     }
@@ -142,9 +141,9 @@ QString ComparisonHeading(const ComparedReport &earlier, const ComparedReport &l
     QStringList lines;
     const QString network = earlier.network.isEmpty() ? later.network : earlier.network;
     if (!network.isEmpty())
-        lines.append(QStringLiteral("Network ") + network);
-    lines.append(QStringLiteral("Earlier: ") + Describe(earlier));
-    lines.append(QStringLiteral("Later: ") + Describe(later));
+        lines.append(QCoreApplication::translate("ReportCompare", "Network %1").arg(network));
+    lines.append(QCoreApplication::translate("ReportCompare", "Earlier: %1").arg(Describe(earlier)));
+    lines.append(QCoreApplication::translate("ReportCompare", "Later: %1").arg(Describe(later)));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -172,13 +171,13 @@ ReportComparer::ReportComparer(const QString &directory, std::function<ComparedR
 QString ReportComparer::label(int choice) const
 {
     if (choice == ListOnShow)
-        return QStringLiteral("The list on show");
+        return QCoreApplication::translate("ReportCompare", "The list on show");
     if (choice < 0 || choice >= m_stored.size())
         return QString();
     const QString name = ReportMenuName(m_files.at(choice));
     const ReportReading &r = m_stored.at(choice);
     if (!r.error.isEmpty())
-        return name + QStringLiteral(" (cannot be read)");
+        return QCoreApplication::translate("ReportCompare", "%1 (cannot be read)").arg(name);
     if (r.report.lastUpdated.isEmpty())
         return name;
     return name + QStringLiteral(" (") + r.report.lastUpdated + QLatin1Char(')');
@@ -221,7 +220,7 @@ ReportReading ReportComparer::reading(int choice) const
     }
     if (choice < 0 || choice >= m_files.size()) {
         ReportReading r;
-        r.error = QStringLiteral("No stored report was chosen to compare");
+        r.error = QCoreApplication::translate("ReportCompare", "No stored report was chosen to compare");
         return r;
     }
     return ReadReportForComparison(QDir(m_directory).filePath(m_files.at(choice)));
@@ -231,7 +230,7 @@ ReportComparison ReportComparer::compare(int earlier, int later) const
 {
     if (earlier == ListOnShow) {
         ReportComparison refused;
-        refused.error = QStringLiteral("The earlier side must be a stored report");
+        refused.error = QCoreApplication::translate("ReportCompare", "The earlier side must be a stored report");
         return refused;
     }
     return CompareReports(reading(earlier), reading(later));

@@ -20,7 +20,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-const QString ReportController::LoadOperation = QStringLiteral("A report load");
+const QString ReportController::LoadOperation = QString::fromLatin1(
+    QT_TRANSLATE_NOOP("LongOperationGate", "A report load"));
 
 namespace {
 
@@ -44,10 +45,12 @@ QByteArray ReadWholeFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QrvnError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw QrvnError(
+            QCoreApplication::translate("ReportController", "Cannot read %1: %2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw QrvnError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw QrvnError(
+            QCoreApplication::translate("ReportController", "Cannot read %1: %2").arg(path, file.errorString()));
     return bytes;
 }
 
@@ -398,13 +401,13 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
     const HeaderVersion header = ReadHeaderVersion(first.lines.at(0));
     const ReportHeader fields = *ReadReportHeader(first.lines.at(1));
     ReportQuestions::DropPreview preview;
-    preview.firstButton = single ? QStringLiteral("Copy to Storage") : QStringLiteral("Copy All");
-    preview.secondButton = single ? QStringLiteral("View") : QStringLiteral("Cancel");
-    preview.instruction = QStringLiteral("Report Title: ") + fields.title;
-    preview.details = QStringLiteral("Created on: ") + fields.createdOn + CrLf + QStringLiteral("Last Updated: ") +
-                      fields.lastUpdated + CrLf + QStringLiteral("Report Header Version: ") +
-                      QString::number(header.version) + CrLf + QStringLiteral("Report Version: ") +
-                      header.reportVersion;
+    preview.firstButton = single ? tr("Copy to Storage") : tr("Copy All");
+    preview.secondButton = single ? tr("View") : tr("Cancel");
+    preview.instruction = tr("Report Title: %1").arg(fields.title);
+    preview.details = tr("Created on: %1").arg(fields.createdOn) + CrLf +
+                      tr("Last Updated: %1").arg(fields.lastUpdated) + CrLf +
+                      tr("Report Header Version: %1").arg(header.version) + CrLf +
+                      tr("Report Version: %1").arg(header.reportVersion);
     preview.refused = refused;
 
     switch (m_ctx.questions.askDrop(preview)) {
@@ -482,9 +485,8 @@ void ReportController::SetReportTitle()
 ReportQuestions::Details ReportController::details() const
 {
     ReportQuestions::Details d;
-    d.instruction = QStringLiteral("Report Title: ") + m_report.title;
-    d.content = QStringLiteral("Created on: ") + m_report.createdOn + CrLf + QStringLiteral("Last Updated: ") +
-                m_report.lastUpdated;
+    d.instruction = tr("Report Title: %1").arg(m_report.title);
+    d.content = tr("Created on: %1").arg(m_report.createdOn) + CrLf + tr("Last Updated: %1").arg(m_report.lastUpdated);
     // What the list on show holds, beside what the report file says.
     const QDateTime scanned = m_ctx.session.lastScanTime();
     d.content += CrLf + tr("Network: %1").arg(listNetworks().join(QStringLiteral(", "))) + CrLf +
@@ -492,9 +494,9 @@ ReportQuestions::Details ReportController::details() const
                  tr("Scan Time: %1")
                      .arg(scanned.isValid() ? m_locale.toString(scanned, QLocale::ShortFormat)
                                             : tr("no scan of this list"));
-    d.details = QStringLiteral("Report Header Version: ") + QString::number(m_report.headerVersion) + CrLf +
-                QStringLiteral("SHA1 Signature: ") + m_report.signature;
-    d.footer = QStringLiteral("Report Version: ") + m_report.reportVersion;
+    d.details = tr("Report Header Version: %1").arg(m_report.headerVersion) + CrLf +
+                tr("SHA1 Signature: %1").arg(m_report.signature);
+    d.footer = tr("Report Version: %1").arg(m_report.reportVersion);
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/CommaText.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 namespace {
@@ -33,10 +34,11 @@ QString ReportRejectionText(const QString &line)
 {
     const QString upper = line.left(4).toUpper();
     if (upper == FirstMagic || upper == OldestMagic.toUpper()) {
-        return QStringLiteral("The selected report isnt compatible with this version of QRVN, please check that you "
-                              "have the latest version.");
+        return QCoreApplication::translate("ReportFile",
+                                           "The selected report isnt compatible with this version of QRVN, please "
+                                           "check that you have the latest version.");
     }
-    return QStringLiteral("Invalid report file.");
+    return QCoreApplication::translate("ReportFile", "Invalid report file.");
 }
 
 std::optional<ReportHeader> ReadReportHeader(const QString &line)
@@ -53,16 +55,15 @@ std::optional<ReportHeader> ReadReportHeader(const QString &line)
 QString ReportStructureError(const QStringList &lines, const QString &path)
 {
     if (lines.size() < 4) {
-        return QStringLiteral("Cannot load ") + path +
-               QStringLiteral(
-                   ": a report has at least four lines (version, title and dates, columns, notes); this file "
-                   "has ") +
-               QString::number(lines.size());
+        return QCoreApplication::translate("ReportFile", "Cannot load %1: a report has at least four lines (version, "
+                                                         "title and dates, columns, notes); this file has %2")
+            .arg(path, QString::number(lines.size()));
     }
     if (!ReadReportHeader(lines.at(1))) {
-        return QStringLiteral("Cannot load ") + path +
-               QStringLiteral(": its second line must hold the title, the created-on date and the last-updated date, "
-                              "each followed by \";\"");
+        return QCoreApplication::translate("ReportFile", "Cannot load %1: its second line must hold the title, the "
+                                                         "created-on date and the last-updated date, each followed by "
+                                                         "\";\"")
+            .arg(path);
     }
     return QString();
 }

@@ -3,6 +3,7 @@
 #include "common/LineFile.h"
 #include "scan/IPUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,12 +65,12 @@ CopyResult CopyFileTo(const QString &source, const QString &target)
     }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + in.errorString();
+        result.error = QCoreApplication::translate("ReportStorage", "Cannot read %1: %2").arg(source, in.errorString());
         return result;
     }
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + in.errorString();
+        result.error = QCoreApplication::translate("ReportStorage", "Cannot read %1: %2").arg(source, in.errorString());
         return result;
     }
     return StoreCopy(source, bytes, target);

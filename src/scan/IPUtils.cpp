@@ -4,6 +4,7 @@
 #include "common/QrvnError.h"
 #include "net/RoutingTable.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 #include <cstring>
@@ -34,7 +35,7 @@ quint32 TextToAddress(const QString &text)
         if (c == u'.') {
             // A fifth part has no place in an address: refuse it rather than guess.
             if (++part > 3)
-                throw QrvnError(u'\'' + text + QStringLiteral("' is not a valid IPv4 address"));
+                throw QrvnError(QCoreApplication::translate("IPUtils", "'%1' is not a valid IPv4 address").arg(text));
         } else {
             parts[part] += c;
         }

@@ -5,6 +5,7 @@
 #include "scan/IPUtils.h"
 #include "scan/IcmpReply.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -49,7 +50,7 @@ quint16 NextSequence()
 QString ProgramPath()
 {
     const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return path.isEmpty() ? QStringLiteral("<path of the program>") : path;
+    return path.isEmpty() ? QCoreApplication::translate("IcmpEcho", "<path of the program>") : path;
 }
 
 int OpenDatagram(int &err)
@@ -106,9 +107,11 @@ OpenedIcmpSocket OpenIcmpSocketImpl(IcmpSocketKind kind)
         if (kind == IcmpSocketKind::Datagram) {
             r.error = IsPermissionError(datagramErr) ? EchoError::NotPermitted : EchoError::SocketError;
             r.errorText = IsPermissionError(datagramErr)
-                              ? QStringLiteral("A ping socket may not be opened: net.ipv4.ping_group_range does "
-                                               "not include your group")
-                              : QStringLiteral("Cannot open a ping socket: ") + ErrnoText(datagramErr);
+                              ? QCoreApplication::translate("IcmpEcho",
+                                                            "A ping socket may not be opened: "
+                                                            "net.ipv4.ping_group_range does not include your group")
+                              : QCoreApplication::translate("IcmpEcho", "Cannot open a ping socket: %1")
+                                    .arg(ErrnoText(datagramErr));
             return r;
         }
     }
@@ -119,9 +122,11 @@ OpenedIcmpSocket OpenIcmpSocketImpl(IcmpSocketKind kind)
     }
     if (kind == IcmpSocketKind::Raw) {
         r.error = IsPermissionError(rawErr) ? EchoError::NotPermitted : EchoError::SocketError;
-        r.errorText = IsPermissionError(rawErr)
-                          ? QStringLiteral("A raw ICMP socket may not be opened: the program lacks cap_net_raw")
-                          : QStringLiteral("Cannot open a raw ICMP socket: ") + ErrnoText(rawErr);
+        r.errorText =
+            IsPermissionError(rawErr)
+                ? QCoreApplication::translate("IcmpEcho",
+                                              "A raw ICMP socket may not be opened: the program lacks cap_net_raw")
+                : QCoreApplication::translate("IcmpEcho", "Cannot open a raw ICMP socket: %1").arg(ErrnoText(rawErr));
         return r;
     }
     // A kernel without ping sockets answers EPROTONOSUPPORT/EAFNOSUPPORT: the raw socket's
@@ -133,8 +138,8 @@ OpenedIcmpSocket OpenIcmpSocketImpl(IcmpSocketKind kind)
         r.errorText = IcmpNotPermittedMessage();
     } else {
         r.error = EchoError::SocketError;
-        r.errorText = QStringLiteral("Cannot open an ICMP socket: ") +
-                      ErrnoText(IsPermissionError(rawErr) ? datagramErr : rawErr);
+        r.errorText = QCoreApplication::translate("IcmpEcho", "Cannot open an ICMP socket: %1")
+                          .arg(ErrnoText(IsPermissionError(rawErr) ? datagramErr : rawErr));
     }
     return r;
 }
@@ -265,8 +270,9 @@ bool EchoJudge::take(const IcmpMatch &match, EchoResult &result)
         if (IsOwnStackError(match, m_probe.destination, *m_own)) {
             result.replied = false;
             result.error = EchoError::LocalFailure;
-            result.errorText = QStringLiteral("No answer from ") + AddressToText(m_probe.destination) +
-                               QStringLiteral(": this computer could not reach it");
+            result.errorText = QCoreApplication::translate("IcmpEcho",
+                                                           "No answer from %1: this computer could not reach it")
+                                   .arg(AddressToText(m_probe.destination));
             result.fromAddress = AddressToText(match.sender);
             result.icmpType = match.type;
             result.icmpCode = match.code;
@@ -330,11 +336,12 @@ QByteArray EchoRequestBytes(const EchoSignature &probe, int dataSize)
 
 QString IcmpNotPermittedMessage()
 {
-    return QStringLiteral("ICMP is not permitted for this user: neither a ping socket "
-                          "(net.ipv4.ping_group_range does not include your group) nor a raw socket (the "
-                          "program lacks cap_net_raw) could be opened. Allow it with: sudo sysctl -w "
-                          "net.ipv4.ping_group_range=\"0 2147483647\", or: sudo setcap cap_net_raw+p ") +
-           ProgramPath();
+    return QCoreApplication::translate("IcmpEcho",
+                                       "ICMP is not permitted for this user: neither a ping socket "
+                                       "(net.ipv4.ping_group_range does not include your group) nor a raw socket (the "
+                                       "program lacks cap_net_raw) could be opened. Allow it with: sudo sysctl -w "
+                                       "net.ipv4.ping_group_range=\"0 2147483647\", or: sudo setcap cap_net_raw+p %1")
+        .arg(ProgramPath());
 }
 
 IcmpPermission CheckIcmpPermission(IcmpSocketKind kind)
@@ -360,7 +367,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     in_addr dst{};
     if (address.isEmpty() || inet_pton(AF_INET, address.toLatin1().constData(), &dst) != 1) {
         result.error = EchoError::BadAddress;
-        result.errorText = u'\'' + address + QStringLiteral("' is not an IPv4 address");
+        result.errorText = QCoreApplication::translate("IcmpEcho", "'%1' is not an IPv4 address").arg(address);
         return result;
     }
     probe.destination = dst.s_addr;
@@ -377,7 +384,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     const int ttl = std::clamp(m_ttl, 1, 255);
     if (::setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0) {
         result.error = EchoError::SocketError;
-        result.errorText = QStringLiteral("Cannot set the TTL: ") + ErrnoText(errno);
+        result.errorText = QCoreApplication::translate("IcmpEcho", "Cannot set the TTL: %1").arg(ErrnoText(errno));
         return result;
     }
     PrepareIcmpSocket(fd, opened.kind);
@@ -400,7 +407,8 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
         const int err = errno;
         if (attempt >= SendAttempts || err == EPERM || err == EACCES || err == EINVAL || err == EMSGSIZE) {
             result.error = EchoError::SendError;
-            result.errorText = QStringLiteral("Cannot send to ") + address + QStringLiteral(": ") + ErrnoText(err);
+            result.errorText =
+                QCoreApplication::translate("IcmpEcho", "Cannot send to %1: %2").arg(address, ErrnoText(err));
             return result;
         }
         EchoResult ignored;
@@ -415,7 +423,8 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
         const int ready = ::poll(&pfd, 1, static_cast<int>(std::clamp<long long>(remaining, 0, 60000)));
         if (ready < 0 && errno != EINTR) {
             result.error = EchoError::SocketError;
-            result.errorText = QStringLiteral("Waiting for the answer failed: ") + ErrnoText(errno);
+            result.errorText =
+                QCoreApplication::translate("IcmpEcho", "Waiting for the answer failed: %1").arg(ErrnoText(errno));
             return result;
         }
         const Clock::time_point now = Clock::now();
@@ -434,12 +443,12 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
             if (result.error == EchoError::LocalFailure)
                 return result;
             result.error = EchoError::Timeout;
-            result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ") +
-                               QString::number(m_timeoutMs) + QStringLiteral(" ms");
+            result.errorText = QCoreApplication::translate("IcmpEcho", "No answer from %1 within %2 ms")
+                                   .arg(address, QString::number(m_timeoutMs));
             if (result.icmpType >= 0)
-                result.errorText +=
-                    QStringLiteral(" (") + result.fromAddress +
-                    QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
+                result.errorText += QCoreApplication::translate("IcmpEcho", " (%1 reported ICMP type %2, code %3)")
+                                        .arg(result.fromAddress, QString::number(result.icmpType),
+                                             QString::number(result.icmpCode));
             return result;
         }
     }

@@ -3,6 +3,8 @@
 #include "scan/IPUtils.h"
 #include "scan/IcmpReply.h"
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -125,7 +127,7 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
     in_addr dst{};
     if (address.isEmpty() || inet_pton(AF_INET, address.toLatin1().constData(), &dst) != 1) {
         result.error = EchoError::BadAddress;
-        result.errorText = u'\'' + address + QStringLiteral("' is not an IPv4 address");
+        result.errorText = QCoreApplication::translate("IcmpSocket", "'%1' is not an IPv4 address").arg(address);
         return result;
     }
     if (m_fd < 0) {
@@ -141,7 +143,7 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
         const std::lock_guard lock(m_mutex);
         if (!startReceiver()) {
             result.error = EchoError::SocketError;
-            result.errorText = QStringLiteral("Cannot start reading the ICMP socket");
+            result.errorText = QCoreApplication::translate("IcmpSocket", "Cannot start reading the ICMP socket");
             return result;
         }
         m_waiters.push_back(&waiter);
@@ -184,7 +186,8 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
         if (attempt > 1 && (Clock::now() >= (bufferFull ? bufferWaitUntil : retryUntil) || IsLastingSendError(err))) {
             unregister();
             result.error = EchoError::SendError;
-            result.errorText = QStringLiteral("Cannot send to ") + address + QStringLiteral(": ") + ErrnoText(err);
+            result.errorText =
+                QCoreApplication::translate("IcmpSocket", "Cannot send to %1: %2").arg(address, ErrnoText(err));
             return result;
         }
         if (bufferFull) {
@@ -213,12 +216,12 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
     result.timeMs = -1;
     if (result.error != EchoError::LocalFailure) {
         result.error = EchoError::Timeout;
-        result.errorText = QStringLiteral("No answer from ") + address + QStringLiteral(" within ") +
-                           QString::number(request.timeoutMs) + QStringLiteral(" ms");
+        result.errorText = QCoreApplication::translate("IcmpSocket", "No answer from %1 within %2 ms")
+                               .arg(address, QString::number(request.timeoutMs));
         if (result.icmpType >= 0)
-            result.errorText +=
-                QStringLiteral(" (") + result.fromAddress +
-                QStringLiteral(" reported ICMP type %1, code %2)").arg(result.icmpType).arg(result.icmpCode);
+            result.errorText += QCoreApplication::translate("IcmpSocket", " (%1 reported ICMP type %2, code %3)")
+                                    .arg(result.fromAddress, QString::number(result.icmpType),
+                                         QString::number(result.icmpCode));
     }
     return result;
 }

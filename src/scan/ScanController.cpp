@@ -12,9 +12,13 @@
 
 #include <QCoreApplication>
 
+#include <string_view>
+
 namespace {
 
 const QString ScanOperation = QString::fromLatin1(ScanController::OperationName);
+// Busy texts show the name in the language in force.
+static_assert(std::string_view(ScanController::OperationName) == QT_TRANSLATE_NOOP("LongOperationGate", "A scan"));
 
 } // namespace
 

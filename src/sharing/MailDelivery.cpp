@@ -2,6 +2,7 @@
 
 #include "sharing/Email.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSysInfo>
 #include <QUuid>
@@ -27,7 +28,7 @@ void MailDelivery::start(const MailRequest &request)
     if (m_busy) {
         MailResult refused;
         refused.recipient = request.recipient;
-        refused.error = QStringLiteral("The previous eMail is still being sent");
+        refused.error = QCoreApplication::translate("MailDelivery", "The previous eMail is still being sent");
         QMetaObject::invokeMethod(
             this, [this, refused] { Q_EMIT finished(refused); }, Qt::QueuedConnection);
         return;

@@ -2,6 +2,7 @@
 
 #include "sharing/WorkerThread.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QStringList>
 
@@ -114,21 +115,24 @@ SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *c
 {
     if (!isHostName(request.mailHost))
         return failure(
-            QStringLiteral("Cannot send the eMail: \"%1\" is not a valid mail server name").arg(request.mailHost));
+            QCoreApplication::translate("SmtpSender", "Cannot send the eMail: \"%1\" is not a valid mail server name")
+                .arg(request.mailHost));
     if (!isHostName(request.heloDomain))
         return failure(
-            QStringLiteral("Cannot send the eMail: \"%1\" is not a valid host name to greet the mail server with")
+            QCoreApplication::translate(
+                "SmtpSender", "Cannot send the eMail: \"%1\" is not a valid host name to greet the mail server with")
                 .arg(request.heloDomain));
     if (request.envelopeSender.isEmpty() || hasControl(request.envelopeSender))
-        return failure(
-            QStringLiteral("Cannot send the eMail: the sender address is empty or holds a control character"));
+        return failure(QCoreApplication::translate(
+            "SmtpSender", "Cannot send the eMail: the sender address is empty or holds a control character"));
     if (request.recipient.isEmpty() || hasControl(request.recipient))
-        return failure(
-            QStringLiteral("Cannot send the eMail: the recipient address is empty or holds a control character"));
+        return failure(QCoreApplication::translate(
+            "SmtpSender", "Cannot send the eMail: the recipient address is empty or holds a control character"));
 
     CURL *curl = curl_easy_init();
     if (!curl)
-        return failure(QStringLiteral("Cannot send the eMail: the mail client could not be started"));
+        return failure(
+            QCoreApplication::translate("SmtpSender", "Cannot send the eMail: the mail client could not be started"));
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(curl, &curl_easy_cleanup);
 
     // The URL's path is the domain libcurl gives in EHLO.
@@ -184,16 +188,17 @@ SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *c
     }
     const QString why = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     if (replies.startTlsAccepted && !replies.secured) {
-        result.error = QStringLiteral(
-                           "Cannot send the eMail through %1: the mail server offered an encrypted connection "
-                           "(STARTTLS), but it could not be set up (%2). The report was not sent "
-                           "unencrypted instead.")
+        result.error = QCoreApplication::translate("SmtpSender",
+                                                   "Cannot send the eMail through %1: the mail server offered an "
+                                                   "encrypted connection (STARTTLS), but it could not be set up (%2). "
+                                                   "The report was not sent unencrypted instead.")
                            .arg(request.mailHost, why);
         return result;
     }
-    result.error = QStringLiteral("Cannot send the eMail through %1: %2").arg(request.mailHost, why);
+    result.error =
+        QCoreApplication::translate("SmtpSender", "Cannot send the eMail through %1: %2").arg(request.mailHost, why);
     if (!result.serverReply.isEmpty())
-        result.error += QStringLiteral("\nThe mail server said: ") + result.serverReply;
+        result.error += QCoreApplication::translate("SmtpSender", "\nThe mail server said: %1").arg(result.serverReply);
     return result;
 }
 

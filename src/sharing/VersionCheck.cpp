@@ -1,5 +1,7 @@
 #include "sharing/VersionCheck.h"
 
+#include <QCoreApplication>
+
 VersionAnswer VersionAnswerOf(const HttpResult &result)
 {
     VersionAnswer answer;
@@ -7,8 +9,9 @@ VersionAnswer VersionAnswerOf(const HttpResult &result)
     answer.reason = result.reason;
     answer.body = result.body;
     if (!result.received())
-        answer.error = result.errorText.isEmpty() ? QStringLiteral("The transfer of the version list failed")
-                                                  : result.errorText;
+        answer.error = result.errorText.isEmpty()
+                           ? QCoreApplication::translate("VersionCheck", "The transfer of the version list failed")
+                           : result.errorText;
     return answer;
 }
 

@@ -3,6 +3,8 @@
 #include "common/Hash.h"
 #include "common/LineFile.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 namespace {
@@ -72,10 +74,10 @@ int CompareVersions(const QString &ownVersion, const QString &otherVersion)
 QString VersionVerdictText(int comparison)
 {
     if (comparison > 0)
-        return QStringLiteral("There is a newer version available.");
+        return QCoreApplication::translate("VersionHelper", "There is a newer version available.");
     if (comparison == 0)
-        return QStringLiteral("You have the most recent version.");
-    return QStringLiteral("You are probably running an Alpha/BETA version.");
+        return QCoreApplication::translate("VersionHelper", "You have the most recent version.");
+    return QCoreApplication::translate("VersionHelper", "You are probably running an Alpha/BETA version.");
 }
 
 VersionCheckOutcome EvaluateVersionAnswer(const VersionAnswer &answer, const QString &ownVersion)
@@ -85,11 +87,13 @@ VersionCheckOutcome EvaluateVersionAnswer(const VersionAnswer &answer, const QSt
     QString reason = answer.reason;
     if (!answer.error.isEmpty() || status <= 0) {
         status = 404;
-        reason = answer.error.isEmpty() ? QStringLiteral("No answer from the update server") : answer.error;
+        reason = answer.error.isEmpty()
+                     ? QCoreApplication::translate("VersionHelper", "No answer from the update server")
+                     : answer.error;
     }
     if (status > 399 && status != 401 && status != 407) {
         out.kind = VersionCheckOutcome::ShowFailure;
-        out.title = QStringLiteral("Error retrieving Version List");
+        out.title = QCoreApplication::translate("VersionHelper", "Error retrieving Version List");
         out.text = QStringLiteral("Error:") + QString::number(status) + QLatin1Char('=') + reason;
         return out;
     }

@@ -4,6 +4,7 @@
 #include "hostlist/HostList.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -126,7 +127,7 @@ QList<ItemCount> CountValues(const QStringList &values, bool merging, int level)
         counts.append({key, int(count)});
     }
     if (counts.first().item.isEmpty())
-        counts.first().item = QStringLiteral("Undefined");
+        counts.first().item = QCoreApplication::translate("Statistics", "Undefined");
     return counts;
 }
 
@@ -156,7 +157,8 @@ QList<StatisticsGroup> StatisticsGroups(const HostStatistics &statistics)
 {
     return {
         {QStringLiteral("IP"),
-         {{QStringLiteral("Number of IP's Found"), QString::number(statistics.hostCount), QString()}}},
+         {{QCoreApplication::translate("Statistics", "Number of IP's Found"), QString::number(statistics.hostCount),
+           QString()}}},
         {QStringLiteral("Device Type"), ValueRows(statistics.deviceTypes, statistics.hostCount)},
         {QStringLiteral("MAC"), ValueRows(statistics.vendors, statistics.hostCount)},
         {QStringLiteral("Ports"), ValueRows(statistics.ports, statistics.hostCount)},
@@ -165,5 +167,5 @@ QList<StatisticsGroup> StatisticsGroups(const HostStatistics &statistics)
 
 QString EmptyStatisticsCaption()
 {
-    return QStringLiteral("Statistics");
+    return QCoreApplication::translate("Statistics", "Statistics");
 }

@@ -1146,7 +1146,7 @@ void TNetworkScannerForm::OpenWebPage(const char *url)
 
 void TNetworkScannerForm::Help_AboutExecute()
 {
-    AboutDialog->setFooter(QStringLiteral("Version: ") + GetProgramVersion());
+    AboutDialog->setFooter(tr("Version: ") + GetProgramVersion());
     AboutDialog->execute();
 }
 

@@ -1,6 +1,7 @@
 #include "common/ui/TaskDialog.h"
 
 #include "common/ui/ThemedStyle.h"
+#include "settings/Languages.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -216,7 +217,11 @@ QString TaskDialog::toggleCaption() const
 
 void TaskDialog::updateToggle()
 {
-    m_toggle->setText(m_expanded ? m_collapseCaption : m_expandCaption);
+    // A box lives longer than a language: captions given in the design language are shown in
+    // the language in force at each toggle, as the rest of the box is at each showing.
+    const QByteArray caption = (m_expanded ? m_collapseCaption : m_expandCaption).toUtf8();
+    m_toggle->setText(caption.isEmpty() ? QString()
+                                        : QCoreApplication::translate(TranslationContext, caption.constData()));
     m_toggle->setArrowType(m_expanded ? Qt::UpArrow : Qt::DownArrow);
 }
 

@@ -5,10 +5,9 @@
 #include "common/ui/TaskDialog.h"
 
 namespace {
-const QString &noticeTitle()
+QString noticeTitle()
 {
-    static const QString title = QStringLiteral("MAC Library");
-    return title;
+    return QCoreApplication::translate("MacAssociationDialog", "MAC Library");
 }
 } // namespace
 
@@ -22,10 +21,10 @@ void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current,
         "MacAssociationDialog", "You can update the MAC Association or discard the change by selecting cancel."));
     dialog.setIcon(TaskDialog::Question);
     dialog.setFooterIcon(TaskDialog::Information);
-    dialog.addButton(QStringLiteral("Update Entry"));
+    dialog.addButton(QCoreApplication::translate("MacAssociationDialog", "Update Entry"));
     dialog.setCommonButtons(TaskDialog::CancelButton);
-    dialog.setExpandControlText(QStringLiteral("Show More information"));
-    dialog.setCollapseControlText(QStringLiteral("Hide information"));
+    dialog.setExpandControlText(QCoreApplication::translate("MacAssociationDialog", "Show More information"));
+    dialog.setCollapseControlText(QCoreApplication::translate("MacAssociationDialog", "Hide information"));
     dialog.setExpandedText(MacAssociationDetails(current, mac, deviceType, subType));
 }
 

@@ -5,6 +5,7 @@
 #include "hostlist/HostList.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 MainIPListMenu::MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons,
@@ -61,11 +62,11 @@ void MainIPListMenu::MainIPListMenuItemClick(QAction *item)
         } else if (item == AddToMACLibrary) {
             const HostClassification host = ReadHostClassification(m_model, at.group, at.row);
             if (host.deviceType.isEmpty()) {
-                m_status(QStringLiteral("Add to Library Failed, Device Type is empty"));
+                m_status(QCoreApplication::translate("MainIPListMenu", "Add to Library Failed, Device Type is empty"));
                 return;
             }
             AddToMacLibrary(parentWidget(), m_library, host.mac, host.deviceType, host.subType);
-            m_status(QStringLiteral("Add to Library Finished"));
+            m_status(QCoreApplication::translate("MainIPListMenu", "Add to Library Finished"));
         } else if (item == CopyToClipboard) {
             QGuiApplication::clipboard()->setText(HostCellText(m_model, at.group, at.row, at.column));
         }

@@ -12,7 +12,7 @@ CompareReportsDialog::CompareReportsDialog(std::unique_ptr<ReportComparer> compa
     : QDialog(parent), m_comparer(std::move(comparer))
 {
     setObjectName(QStringLiteral("CompareReportsDialog"));
-    setWindowTitle(QStringLiteral("Compare Reports"));
+    setWindowTitle(tr("Compare Reports"));
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     layout->addLayout(grid);
@@ -29,8 +29,8 @@ CompareReportsDialog::CompareReportsDialog(std::unique_ptr<ReportComparer> compa
         grid->addWidget(combo, row, 1);
         return combo;
     };
-    m_earlier = box("CompareEarlierBox", QStringLiteral("&Earlier report"), 0);
-    m_later = box("CompareLaterBox", QStringLiteral("&Later report"), 1);
+    m_earlier = box("CompareEarlierBox", tr("&Earlier report"), 0);
+    m_later = box("CompareLaterBox", tr("&Later report"), 1);
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("CompareNote"));
@@ -38,7 +38,7 @@ CompareReportsDialog::CompareReportsDialog(std::unique_ptr<ReportComparer> compa
     layout->addWidget(m_note);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    m_compare = buttons->addButton(QStringLiteral("&Compare"), QDialogButtonBox::AcceptRole);
+    m_compare = buttons->addButton(tr("&Compare"), QDialogButtonBox::AcceptRole);
     m_compare->setObjectName(QStringLiteral("CompareButton"));
     m_compare->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

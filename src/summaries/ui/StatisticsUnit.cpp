@@ -84,8 +84,14 @@ void TStatisticsForm::FormShow()
     RunCommand(this, [this] {
         const QrvnOptions &options = m_options.options();
         const auto statistics = ComputeStatistics(m_hosts, options.vendorGrouping, options.vendorGroupingLevel);
-        if (!statistics)
+        if (!statistics) {
+            // The empty group of a window that has counted nothing yet is worded anew.
+            if (StatisticsList->topLevelItemCount() == 1 && StatisticsList->topLevelItem(0)->childCount() == 0) {
+                StatisticsList->clear();
+                addGroup(EmptyStatisticsCaption(), {});
+            }
             return;
+        }
         StatisticsList->clear();
         for (const StatisticsGroup &group : StatisticsGroups(*statistics)) {
             QList<QStringList> rows;

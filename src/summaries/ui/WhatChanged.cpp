@@ -15,13 +15,13 @@ QString KindText(HostChange::Kind kind)
 {
     switch (kind) {
     case HostChange::New:
-        return QStringLiteral("New");
+        return WhatChangedDialog::tr("New");
     case HostChange::Gone:
-        return QStringLiteral("Gone");
+        return WhatChangedDialog::tr("Gone");
     case HostChange::Moved:
-        return QStringLiteral("Moved");
+        return WhatChangedDialog::tr("Moved");
     case HostChange::Changed:
-        return QStringLiteral("Changed");
+        return WhatChangedDialog::tr("Changed");
     }
     return QString();
 }
@@ -79,7 +79,7 @@ void WhatChangedDialog::showChanges(const QString &heading, const QList<HostChan
         new QTreeWidgetItem(m_list, {KindText(c.kind), address, host.mac, details});
     }
     if (changes.isEmpty())
-        new QTreeWidgetItem(m_list, {QString(), QString(), QString(), QStringLiteral("No changes")});
+        new QTreeWidgetItem(m_list, {QString(), QString(), QString(), tr("No changes")});
     m_text = heading + QLatin1Char('\n') + ChangesAsText(changes);
     m_list->setCurrentItem(m_list->topLevelItem(0));
 }
