@@ -17,7 +17,7 @@ import time
 
 STATE = "/run/qrvn-lab"
 TIMEOUT_MS = 2000
-PEER_LIMIT_S = 300
+PEER_LIMIT_S = 150
 TARGETS = {"big": "198.18.0.0/16", "l22": "198.19.0.0/22", "lan": "192.0.2.0/24"}
 
 
@@ -83,6 +83,8 @@ def main():
     peers = "--peers" in sys.argv
     bench = args[0] if args else "build/bench/sweep_bench"
     targets = args[1:] or ["big", "l22", "lan"]
+    rounds = int(os.environ.get("ROUNDS", "1"))
+    targets = [t for t in targets for _ in range(rounds)]
     nobody = 65534
     rows = []
     for target in targets:
@@ -112,6 +114,9 @@ def main():
             summary = re.search(r"^range=.*$", out, re.M)
             if summary:
                 line += "\n     " + summary.group(0)
+            failure = re.search(r"^Cannot send to .*$", out, re.M)
+            if failure:
+                line += "\n     " + failure.group(0)
             print(line, flush=True)
             rows.append(line)
             time.sleep(1.5)  # let the kernel's ICMP rate limits recover between runs

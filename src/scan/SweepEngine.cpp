@@ -11,15 +11,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace {
 
-// A send fails once for each ICMP error pending on the socket (see SharedIcmpSocket::ping):
-// such failures are tried again for a while, a full send buffer for as long as an answer would
-// be waited for.
-constexpr auto SendRetryTime = std::chrono::milliseconds(250);
+// A send fails once for each ICMP error pending on the socket (see SharedIcmpSocket::ping). On
+// an on-link range the kernel's own "unreachable" for every neighbour that did not answer ARP
+// comes in a storm, three seconds after the first requests: a send that still fails after a few
+// immediate tries is tried again later, every RetryInterval, beside the other requests, until the
+// address's time-out plus NeighbourGiveUpTime has passed. A full send buffer, or a full
+// neighbour table (ENOBUFS: an on-link /22 asks the kernel to resolve about as many neighbours
+// as its table holds), empties when the kernel gives up on unresolved neighbours, three ARP
+// requests one second apart after their first packet: nothing else can be sent meanwhile, so the
+// sender waits for it, at most as long.
 constexpr int ImmediateRetries = 8;
+constexpr auto RetryInterval = std::chrono::milliseconds(100);
+constexpr auto NeighbourGiveUpTime = std::chrono::milliseconds(3000);
+
+bool IsBufferFull(int err)
+{
+    return err == EAGAIN || err == ENOBUFS;
+}
 
 bool IsLastingSendError(int err)
 {
@@ -125,21 +138,23 @@ int SweepEngine::waitMsLocked() const
     return int(std::min<qint64>(std::max<qint64>(learned, m_options.adaptiveFloorMs), m_options.timeoutMs));
 }
 
-int SweepEngine::sendOne(quint64 index)
+int SweepEngine::sendOne(quint64 index, int attempts)
 {
     const EchoSignature s = signature(index);
     const QByteArray packet = EchoRequestBytes(s, m_options.dataSize);
     const Clock::time_point began = Clock::now();
+    const auto bufferWait = std::chrono::milliseconds(m_options.timeoutMs) + NeighbourGiveUpTime;
     for (int attempt = 1;; ++attempt) {
         const int err = m_socket->send(s.destination, packet, m_options.ttl);
-        if (err == 0)
-            return 0;
-        const bool bufferFull = err == EAGAIN || err == ENOBUFS;
-        const auto limit = bufferFull ? std::chrono::milliseconds(m_options.timeoutMs) : SendRetryTime;
-        if (m_stop || IsLastingSendError(err) || Clock::now() - began >= limit)
+        if (err == 0 || m_stop || IsLastingSendError(err))
             return err;
-        if (bufferFull || attempt > ImmediateRetries)
+        if (IsBufferFull(err)) {
+            if (Clock::now() - began >= bufferWait)
+                return err;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else if (attempt >= attempts) {
+            return err;
+        }
     }
 }
 
@@ -155,32 +170,64 @@ void SweepEngine::run()
         return quint64(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_started).count());
     };
 
+    // Addresses whose request could not be sent yet, in the order they are to be tried again.
+    struct Retry
+    {
+        quint64 index;
+        quint64 giveUpUs;
+        quint64 retryUs;
+    };
+    std::deque<Retry> retries;
+    const quint64 retryUs = quint64(std::chrono::microseconds(RetryInterval).count());
+    const quint64 retryForUs = quint64(
+        std::chrono::microseconds(std::chrono::milliseconds(m_options.timeoutMs) + NeighbourGiveUpTime).count());
+
     std::unique_lock lock(m_mutex);
+    // With the lock held: the slot is sent, failed for good, or queued to be tried again.
+    auto settle = [&](quint64 k, int err, quint64 giveUpUs) {
+        if (err == 0) {
+            ++m_summary.sent;
+            return;
+        }
+        const quint64 now = elapsedUs();
+        if (!IsLastingSendError(err) && !IsBufferFull(err) && now < giveUpUs && !m_stop) {
+            m_slots[k] = Slot::Unsent;
+            retries.push_back(Retry{k, giveUpUs, now + retryUs});
+            return;
+        }
+        m_slots[k] = Slot::Failed;
+        if (++m_summary.sendErrors == 1)
+            m_summary.firstSendError = QStringLiteral("Cannot send to ") +
+                                       AddressToText(HostToNetworkOrder(m_range.at(k))) + QStringLiteral(": ") +
+                                       ErrnoText(err);
+    };
+    auto sendLocked = [&](quint64 k, int attempts, quint64 giveUpUs) {
+        m_slots[k] = Slot::Pending;
+        m_sentUs[k] = quint32(elapsedUs());
+        lock.unlock();
+        const int err = sendOne(k, attempts);
+        lock.lock();
+        settle(k, err, giveUpUs);
+    };
+
     quint64 next = 0;
     while (!m_stop) {
+        while (!retries.empty() && retries.front().retryUs <= elapsedUs() && !m_stop) {
+            const Retry r = retries.front();
+            retries.pop_front();
+            sendLocked(r.index, 1, r.giveUpUs);
+        }
         while (next < n && dueUs(next) <= double(elapsedUs()) && !m_stop) {
             const quint64 k = next++;
-            m_slots[k] = Slot::Pending;
-            m_sentUs[k] = quint32(elapsedUs());
-            lock.unlock();
-            const int err = sendOne(k);
-            lock.lock();
-            if (err != 0) {
-                if (m_slots[k] == Slot::Pending)
-                    m_slots[k] = Slot::Failed;
-                if (++m_summary.sendErrors == 1)
-                    m_summary.firstSendError = QStringLiteral("Cannot send to ") +
-                                               AddressToText(HostToNetworkOrder(m_range.at(k))) + QStringLiteral(": ") +
-                                               ErrnoText(err);
-            } else {
-                ++m_summary.sent;
-            }
+            sendLocked(k, ImmediateRetries, elapsedUs() + retryForUs);
         }
 
         const quint64 now = elapsedUs();
         const quint64 waitUs = quint64(waitMsLocked()) * 1000;
         while (m_doneFront < next) {
             Slot &slot = m_slots[m_doneFront];
+            if (slot == Slot::Unsent)
+                break; // to be tried again
             if (slot == Slot::Pending) {
                 if (m_sentUs[m_doneFront] + waitUs > now)
                     break;
@@ -196,8 +243,10 @@ void SweepEngine::run()
         quint64 wakeUs = now + 1000000; // never reached: something is always due
         if (next < n)
             wakeUs = quint64(dueUs(next));
-        if (m_doneFront < next)
+        if (m_doneFront < next && m_slots[m_doneFront] == Slot::Pending)
             wakeUs = std::min(wakeUs, m_sentUs[m_doneFront] + waitUs);
+        if (!retries.empty())
+            wakeUs = std::min(wakeUs, retries.front().retryUs);
         // Woken early by an answer that lets the front move or changes the wait, and by stop();
         // the loop looks at everything again either way.
         if (!m_stop)

@@ -96,8 +96,9 @@ private:
     void end(bool stopped);
     void haltSender();
     int waitMsLocked() const;
-    // Sends the request to slot `index`; 0 or the errno of the last attempt.
-    int sendOne(quint64 index);
+    // Sends the request to slot `index`, trying at most `attempts` times (a full buffer is
+    // waited for); 0 or the errno of the last attempt.
+    int sendOne(quint64 index, int attempts);
     EchoSignature signature(quint64 index) const;
 
     std::shared_ptr<SharedIcmpSocket> m_socket;
