@@ -203,7 +203,7 @@ void SweepEngine::run()
     };
     auto sendLocked = [&](quint64 k, int attempts, quint64 giveUpUs) {
         m_slots[k] = Slot::Pending;
-        m_sentUs[k] = quint32(elapsedUs());
+        m_sentUs[k] = elapsedUs();
         lock.unlock();
         const int err = sendOne(k, attempts);
         lock.lock();
@@ -363,7 +363,7 @@ void SweepEngine::end(bool stopped)
         summary.waitMs = waitMsLocked();
         // Memory goes with the run.
         std::vector<Slot>().swap(m_slots);
-        std::vector<quint32>().swap(m_sentUs);
+        std::vector<quint64>().swap(m_sentUs);
     }
     summary.stopped = stopped;
     summary.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started).count();

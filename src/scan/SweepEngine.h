@@ -121,7 +121,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Slot> m_slots;
-    std::vector<quint32> m_sentUs; // microseconds after the start
+    std::vector<quint64> m_sentUs; // microseconds after the start
     quint64 m_doneFront = 0;       // every slot before it is done
     int m_slowestMs = -1;          // slowest round trip seen; -1 before the first
     bool m_over = false;
