@@ -153,25 +153,6 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
         m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), &waiter), m_waiters.end());
     };
 
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr = dst;
-    iovec iov{const_cast<char *>(packet.constData()), size_t(packet.size())};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
-    msghdr msg{};
-    msg.msg_name = &to;
-    msg.msg_namelen = sizeof to;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control.data();
-    msg.msg_controllen = control.size();
-    cmsghdr *cmsg = CMSG_FIRSTHDR(&msg);
-    cmsg->cmsg_level = SOL_IP;
-    cmsg->cmsg_type = IP_TTL;
-    cmsg->cmsg_len = CMSG_LEN(sizeof(int));
-    const int ttl = std::clamp(request.ttl, 1, 255);
-    std::memcpy(CMSG_DATA(cmsg), &ttl, sizeof ttl);
-
     Clock::time_point sent;
     const Clock::time_point retryUntil = Clock::now() + SendRetryTime;
     // A full send buffer empties as the kernel gives up on unresolved neighbours: worth waiting
@@ -179,9 +160,9 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
     const Clock::time_point bufferWaitUntil = Clock::now() + std::chrono::milliseconds(std::max(request.timeoutMs, 0));
     for (int attempt = 1;; ++attempt) {
         sent = Clock::now();
-        if (::sendmsg(m_fd, &msg, MSG_NOSIGNAL) == packet.size())
+        const int err = send(dst.s_addr, packet, request.ttl);
+        if (err == 0)
             break;
-        const int err = errno;
         const bool bufferFull = err == EAGAIN || err == ENOBUFS;
         if (attempt > 1 && (Clock::now() >= (bufferFull ? bufferWaitUntil : retryUntil) || IsLastingSendError(err))) {
             unregister();
@@ -224,6 +205,51 @@ EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &req
                                          QString::number(result.icmpCode));
     }
     return result;
+}
+
+int SharedIcmpSocket::send(quint32 destination, const QByteArray &packet, int ttl)
+{
+    if (m_fd < 0)
+        return EBADF;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = destination;
+    iovec iov{const_cast<char *>(packet.constData()), size_t(packet.size())};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    msghdr msg{};
+    msg.msg_name = &to;
+    msg.msg_namelen = sizeof to;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control.data();
+    msg.msg_controllen = control.size();
+    cmsghdr *cmsg = CMSG_FIRSTHDR(&msg);
+    cmsg->cmsg_level = SOL_IP;
+    cmsg->cmsg_type = IP_TTL;
+    cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+    const int clamped = std::clamp(ttl, 1, 255);
+    std::memcpy(CMSG_DATA(cmsg), &clamped, sizeof clamped);
+    const ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
+    if (n == packet.size())
+        return 0;
+    return n < 0 ? errno : EMSGSIZE;
+}
+
+int SharedIcmpSocket::addListener(Listener listener)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_fd < 0 || !startReceiver())
+        return 0;
+    m_listeners.emplace_back(++m_lastListener, std::move(listener));
+    return m_lastListener;
+}
+
+void SharedIcmpSocket::removeListener(int id)
+{
+    const std::lock_guard lock(m_mutex);
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
+                                     [id](const auto &l) { return l.first == id; }),
+                      m_listeners.end());
 }
 
 void SharedIcmpSocket::receive()
@@ -306,6 +332,8 @@ void SharedIcmpSocket::deliver(const ReceivedIcmp &received)
         }
         return;
     }
+    for (const auto &l : m_listeners)
+        l.second(received);
 }
 
 QString DropNetRaw()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -44,6 +45,17 @@ public:
     // Sends one echo request and waits at most its time-out for the answer. Never throws.
     EchoResult ping(const QString &address, const EchoRequest &request = {});
 
+    // For an engine that keeps many requests in flight without a thread each (SweepEngine):
+    // sends one ready-made echo request now, with its own TTL, without waiting; 0 or the errno.
+    int send(quint32 destination, const QByteArray &packet, int ttl);
+    // Everything received that no ping() takes goes to each listener, on the receiver thread,
+    // one at a time, while the socket's lock is held: a listener returns quickly and never calls
+    // into the socket. Returns the listener's id, or 0 when the receiver could not start.
+    using Listener = std::function<void(const ReceivedIcmp &)>;
+    int addListener(Listener listener);
+    // Once it returns, the listener is not running and is never called again.
+    void removeListener(int id);
+
     struct Waiter;
 
 private:
@@ -64,6 +76,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
     std::vector<Waiter *> m_waiters;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_lastListener = 0;
     std::thread m_receiver;
     bool m_stop = false;
     std::vector<char> m_buffer = std::vector<char>(4096);

@@ -533,6 +533,85 @@ EOF
   note "workstation drops $1% of arriving IPv4 packets"
 }
 
+# ---- Large ranges: "lab.sh bignet" (sweep benchmarks) -------------------------------------
+# Added to a lab that is up, on request only, since without it the router answers the whole
+# benchmarking range with "net unreachable" (the lab tests rely on that). Two networks inside
+# 198.18.0.0/15:
+# - a routed /16, 198.18.0.0/16, behind the router: the router sends all of it to one host
+#   (qlab-big) over a /30, so it resolves one neighbour, not 65,000. That host holds the live
+#   addresses, spread over the whole /16; the rest of the lower half is blackholed (silent), the
+#   rest of the upper half answered with "host unreachable".
+# - an on-link /22, 198.19.0.0/22, on a second link of the workstation, with live hosts at its
+#   two ends and the rest silent (nobody answers ARP).
+# The truth: $STATE/bignet.tsv (address, network, role) and $STATE/bignet.env.
+BIG_NET=198.18.0.0/16
+BIG_SILENT=198.18.0.0/17
+BIG_UNREACHABLE=198.18.128.0/17
+BIG_LINK_RT=198.19.255.1       # the /30 between the router and the /16's host
+BIG_LINK_HOST=198.19.255.2
+BIG_LIVE=300                   # live addresses, one every 218 addresses from 198.18.0.1
+ONLINK_NET=198.19.0.0/22
+ONLINK_WS=198.19.1.1           # the workstation's address on it
+ONLINK_LIVE="198.19.0.1 198.19.0.2 198.19.3.253 198.19.3.254"
+
+cmd_bignet() {
+  [ -e /run/netns/qlab-rt ] && [ -e /run/netns/qlab-ws ] || die "the lab is not up: run lab.sh up first"
+  [ ! -e /run/netns/qlab-big ] || die "bignet is up already"
+  ip netns add qlab-big
+  ip netns add qlab-l22
+  local ns
+  for ns in qlab-big qlab-l22; do
+    "$PY" "$here/labgen.py" sysctl "$ns:net.ipv6.conf.all.disable_ipv6=1" "$ns:net.ipv6.conf.default.disable_ipv6=1"
+  done
+  # The /16's host forwards, so that its blackhole and unreachable routes apply to what the
+  # router sends it, and answers every probe without the kernel's ICMP rate limits.
+  "$PY" "$here/labgen.py" sysctl "qlab-big:net.ipv4.ip_forward=1" "qlab-big:net.ipv4.icmp_ratelimit=0" \
+    "qlab-big:net.ipv4.icmp_msgs_per_sec=1000000" "qlab-big:net.ipv4.icmp_msgs_burst=1000000"
+
+  printf '%s\n' "link add eth3 type veth peer name eth0 netns qlab-big" "addr add $BIG_LINK_RT/30 dev eth3" \
+    "link set eth3 up" "route add $BIG_NET via $BIG_LINK_HOST" | ip -n qlab-rt -batch -
+  local i idx a live=()
+  for i in $(seq 0 $((BIG_LIVE - 1))); do
+    idx=$((1 + i * 218))
+    live+=("198.18.$((idx / 256)).$((idx % 256))")
+  done
+  {
+    echo "link set lo up"
+    echo "addr add $BIG_LINK_HOST/30 dev eth0"
+    echo "link set eth0 up"
+    echo "route add default via $BIG_LINK_RT"
+    for a in "${live[@]}"; do echo "addr add $a/32 dev lo"; done
+    echo "route add blackhole $BIG_SILENT"
+    echo "route add unreachable $BIG_UNREACHABLE"
+  } | ip -n qlab-big -batch -
+
+  printf '%s\n' "link add eth1 type veth peer name eth0 netns qlab-l22" "addr add $ONLINK_WS/22 dev eth1" \
+    "link set eth1 up" | ip -n qlab-ws -batch -
+  {
+    echo "link set lo up"
+    for a in $ONLINK_LIVE; do echo "addr add $a/22 dev eth0"; done
+    echo "link set eth0 up"
+  } | ip -n qlab-l22 -batch -
+
+  {
+    printf 'address\tnetwork\trole\n'
+    for a in "${live[@]}"; do printf '%s\t%s\tlive\n' "$a" "$BIG_NET"; done
+    for a in $ONLINK_LIVE; do printf '%s\t%s\tlive\n' "$a" "$ONLINK_NET"; done
+    printf '%s\t%s\tworkstation\n' "$ONLINK_WS" "$ONLINK_NET"
+  } >"$STATE/bignet.tsv"
+  cat >"$STATE/bignet.env" <<EOF
+BIG_NETWORK=$BIG_NET
+BIG_SILENT=$BIG_SILENT
+BIG_UNREACHABLE=$BIG_UNREACHABLE
+BIG_LIVE=$BIG_LIVE
+ONLINK_NETWORK=$ONLINK_NET
+ONLINK_WORKSTATION=$ONLINK_WS
+ONLINK_LIVE=$ONLINK_LIVE
+EOF
+  note "bignet up: $BIG_NET ($BIG_LIVE live) behind the router, $ONLINK_NET on-link; $STATE/bignet.tsv"
+}
+# ---- end of large ranges --------------------------------------------------------------------
+
 cmd_exec() {
   [ $# -gt 0 ] || die "usage: lab.sh exec CMD..."
   [ -e /run/netns/qlab-ws ] || die "the lab is not up: run tests/lab/lab.sh up"
@@ -564,5 +643,6 @@ case $1 in
   unplug) [ $# -eq 2 ] || usage; need_root "$@"; cmd_unplug "$2" ;;
   plug) [ $# -eq 2 ] || usage; need_root "$@"; cmd_plug "$2" ;;
   loss) [ $# -eq 2 ] || usage; need_root "$@"; cmd_loss "$2" ;;
+  bignet) need_root "$@"; outside_lab; cmd_bignet ;;  # large ranges: see cmd_bignet
   *) usage ;;
 esac
