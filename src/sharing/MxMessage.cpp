@@ -1,5 +1,7 @@
 #include "sharing/MxMessage.h"
 
+#include "names/DnsMessage.h"
+
 #include <QRandomGenerator>
 
 namespace {
@@ -42,12 +44,7 @@ public:
     }
     qsizetype pos() const { return m_pos; }
     void seek(qsizetype position) { m_pos = position; }
-    QByteArrayView bytes(qsizetype position, qsizetype count) const
-    {
-        if (count < 0 || position < 0 || count > m_data.size() - position)
-            throw EndOfDecoding();
-        return m_data.sliced(position, count);
-    }
+    QByteArrayView data() const { return m_data; }
 
 private:
     QByteArrayView m_data;
@@ -75,57 +72,15 @@ void skipName(AnswerReader &r)
 }
 
 // Decodes the name stored at the reader's position and leaves the reader right after it as
-// stored (after its zero byte, or after the pointer that ends it).
+// stored; a malformed name ends the decoding.
 QByteArray decodeName(AnswerReader &r)
 {
-    QByteArray name;
     qsizetype pos = r.pos();
-    qsizetype runStart = pos; // where the labels being read now begin
-    qsizetype storedEnd = -1;
-    int wireLength = 1; // the final zero byte
-    for (;;) {
-        const quint8 b = r.at(pos);
-        if (b == 0) {
-            if (storedEnd < 0)
-                storedEnd = pos + 1;
-            break;
-        }
-        if (isPointer(b)) {
-            const qsizetype target = qsizetype(b & 0x3F) << 8 | r.at(pos + 1);
-            if (storedEnd < 0)
-                storedEnd = pos + 2;
-            // RFC 1035 section 4.1.4 points to a prior occurrence. Requiring every pointer to
-            // land before the labels it ends makes the targets strictly decrease, so a loop
-            // cannot form.
-            if (target >= runStart)
-                throw EndOfDecoding();
-            pos = runStart = target;
-            continue;
-        }
-        // Any other byte is a label length (lengths 64..191 included, as they stand).
-        wireLength += 1 + b;
-        if (wireLength > MaxNameWire)
-            throw EndOfDecoding();
-        const QByteArrayView label = r.bytes(pos + 1, b);
-        if (!name.isEmpty())
-            name += '.';
-        name += label;
-        pos += 1 + b;
-    }
-    r.seek(storedEnd);
+    QByteArray name;
+    if (!DecodeDnsName(r.data(), pos, name))
+        throw EndOfDecoding();
+    r.seek(pos);
     return name;
-}
-
-// DNS names match with ASCII letters folded, and nothing else (RFC 4343 section 3).
-bool sameName(QByteArrayView a, QByteArrayView b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -186,7 +141,7 @@ QStringList DecodeMxAnswer(QByteArrayView answer, quint16 id, const QString &dom
             return hosts;
         const quint16 answerCount = r.u16();
         r.skip(4);
-        if (!sameName(decodeName(r), domain.toUtf8()))
+        if (!SameDnsName(decodeName(r), domain.toUtf8()))
             return hosts;
         if (r.u16() != TypeMx || r.u16() != ClassIn)
             return hosts;

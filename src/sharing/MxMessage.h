@@ -26,6 +26,7 @@ QByteArray EncodeMxQuery(const QString &domain, quint16 id);
 // (letters compared without regard to case, RFC 4343), type MX, class IN (RFC 5452 section
 // 9.1). Records of other types are skipped. Decoding
 // never reads past the answer: a record or name that would run past its end, a compression
-// pointer that does not point before the labels it ends (a loop), or a name over 255 bytes
-// ends the decoding, and the hosts decoded before stay.
+// pointer that does not point before the labels it ends (a loop), a label of an extended type
+// (first byte 0x40 to 0xBF) or a name over 255 bytes ends the decoding, and the hosts decoded
+// before stay. Names are read by DecodeDnsName (names/DnsMessage.h).
 QStringList DecodeMxAnswer(QByteArrayView answer, quint16 id, const QString &domain);

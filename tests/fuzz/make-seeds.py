@@ -134,3 +134,93 @@ for name, data in [
         ('nul-inside', b'qRVN;1\r\nT;1;2;\r\n\0after nul\r\n'),
         ('bom-and-bad-utf8', b'\xef\xbb\xbfqRVN;\xff\xfe\r\n\xc3;;;\r\n\r\nNotes\r\n\r\n\r\n\r\ncaf\xc3\xa9,\x01\x1f\r\n')]:
     write('report_reader', name, data)
+
+# --- device names: multicast DNS answers, NetBIOS node status, SSDP answers, UPnP descriptions ---
+def dns_name(dotted):
+    out = b''
+    for label in dotted.split(b'.'):
+        out += bytes([len(label)]) + label
+    return out + b'\0'
+
+
+def dns_record(owner, type_, data, cls=1):
+    return owner + struct.pack('>HHIH', type_, cls, 120, len(data)) + data
+
+
+def mdns_answer(ident, questions, records, flags=0x8400):
+    out = struct.pack('>HHHHHH', ident, flags, len(questions), len(records), 0, 0)
+    for q in questions:
+        out += q
+    for r in records:
+        out += r
+    return out
+
+
+REVERSE = b'7.2.0.192.in-addr.arpa'
+ENUM = b'_services._dns-sd._udp.local'
+ptr_q = dns_name(REVERSE) + struct.pack('>HH', 12, 0x8001)
+for name, data in [
+        ('reverse', mdns_answer(0x5A17, [ptr_q], [dns_record(b'\xc0\x0c', 12, dns_name(b'box.local'))])),
+        ('reverse-compressed-target', mdns_answer(0x5A17, [dns_name(b'x.local') + struct.pack('>HH', 1, 1)],
+                                                  [dns_record(dns_name(REVERSE), 12, b'\x03box\xc0\x0e')])),
+        ('services', mdns_answer(0x0102, [dns_name(ENUM) + struct.pack('>HH', 12, 0x8001)],
+                                 [dns_record(b'\xc0\x0c', 12, dns_name(b'_ipp._tcp.local')),
+                                  dns_record(b'\xc0\x0c', 12, dns_name(b'_ssh._tcp.local'))])),
+        ('device-info', mdns_answer(0x0203, [], [dns_record(dns_name(b'box._device-info._tcp.local'), 16,
+                                                            b'\x14model=MacBookPro18,3\x09osxvers=21')])),
+        ('srv-a-txt', mdns_answer(0x0304, [], [
+            dns_record(dns_name(b'Office._ipp._tcp.local'), 33, struct.pack('>HHH', 0, 0, 631) + dns_name(b'p.local')),
+            dns_record(dns_name(b'p.local'), 1, bytes([192, 0, 2, 7]), cls=0x8001),
+            dns_record(dns_name(b'p.local'), 16, b'\x05rp=ip\x00')])),
+        ('self-pointer', mdns_answer(0x5A17, [], [dns_record(b'\xc0\x0c', 12, dns_name(b'box.local'))])),
+        ('truncated', mdns_answer(0x5A17, [ptr_q], [dns_record(b'\xc0\x0c', 12, dns_name(b'box.local'))])[:-5]),
+        ('wrong-id', mdns_answer(0x5A17, [ptr_q], [])[:1] + b'\x00' + mdns_answer(0x5A17, [ptr_q], [])[2:]),
+        ('query', mdns_answer(0x5A17, [ptr_q], [], flags=0))]:
+    write('dns_message', name, data)
+
+
+def nb_entry(name, suffix, group):
+    return name.ljust(15, b' ') + bytes([suffix]) + struct.pack('>H', 0x8400 if group else 0x0400)
+
+
+NB_WILDCARD = b'\x20CK' + b'A' * 30 + b'\0'
+
+
+def nb_answer(ident, entries, unit=bytes.fromhex('001a2b3c4d5e'), count=None, flags=0x8400):
+    data = bytes([len(entries) if count is None else count]) + b''.join(entries) + unit
+    if len(unit) == 6:
+        data += bytes(40)
+    return (struct.pack('>HHHHHH', ident, flags, 0, 1, 0, 0) + NB_WILDCARD + struct.pack('>HHIH', 0x21, 1, 0, len(data))
+            + data)
+
+
+WINDOWS = [nb_entry(b'DESKTOP-7', 0, False), nb_entry(b'WORKGROUP', 0, True), nb_entry(b'DESKTOP-7', 0x20, False)]
+SAMBA = [nb_entry(b'LABNAS', 0x20, False), nb_entry(b'\x01\x02__MSBROWSE__\x02', 1, True), nb_entry(b'LAB', 0, True)]
+for name, data in [('windows', nb_answer(0x4E42, WINDOWS)), ('samba-zero-mac', nb_answer(0x4E42, SAMBA, bytes(6))),
+                   ('no-unit-id', nb_answer(0x4E42, WINDOWS, b'')),
+                   ('count-too-big', nb_answer(0x4E42, WINDOWS, b'', count=9)),
+                   ('truncated', nb_answer(0x4E42, WINDOWS)[:60]), ('query', nb_answer(0x4E42, WINDOWS, flags=0))]:
+    write('netbios_status', name, data)
+
+for name, data in [
+        ('minidlna', b'HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1800\r\nEXT:\r\n'
+                     b'LOCATION: http://192.0.2.20:8200/rootDesc.xml\r\nSERVER: Debian/12 UPnP/1.0 MiniDLNA/1.3.0\r\n'
+                     b'ST: upnp:rootdevice\r\nUSN: uuid:4d696e69-444c-164e::upnp:rootdevice\r\n\r\n'),
+        ('bare-lf', b'HTTP/1.0 200 OK\nlocation: http://192.0.2.20/d.xml\nst: ssdp:all\n\n'),
+        ('foreign-location', b'HTTP/1.1 200 OK\r\nLOCATION: http://198.51.100.1/d.xml\r\n\r\n'),
+        ('notify', b'NOTIFY * HTTP/1.1\r\nLOCATION: http://192.0.2.20/d.xml\r\nNTS: ssdp:alive\r\n\r\n'),
+        ('control', b'HTTP/1.1 200 OK\r\nLOCATION: http://192.0.2.20/\x1b.xml\r\n\r\n')]:
+    write('ssdp_answer', name, data)
+
+ROOT = (b'<?xml version="1.0"?>\n<root xmlns="urn:schemas-upnp-org:device-1-0">'
+        b'<specVersion><major>1</major><minor>0</minor></specVersion><device>%s</device></root>')
+RENDERER = (b'<deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType><friendlyName>Living Room TV'
+            b'</friendlyName><manufacturer>Acme</manufacturer><modelName>Vision 55</modelName>')
+for name, data in [
+        ('renderer', ROOT % RENDERER),
+        ('embedded', ROOT % (b'<deviceList><device><friendlyName>Inner</friendlyName></device></deviceList>' + RENDERER)),
+        ('escapes-cdata', ROOT % b'<friendlyName>Tom &amp; Jerry&#10;</friendlyName><modelName><![CDATA[A<b>]]></modelName>'),
+        ('external-entity', (ROOT % b'<friendlyName>&e;</friendlyName>').replace(
+            b'?>\n', b'?>\n<!DOCTYPE root [<!ENTITY e SYSTEM "file:///etc/passwd">]>\n', 1)),
+        ('broken', ROOT % b'<friendlyName>TV</modelName>')]:
+    write('upnp_description', name, data)

@@ -14,7 +14,8 @@ out=$(cd "$1" && pwd)/fuzz
 shift
 seconds=${FUZZ_SECONDS:-25}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(neighbour_table icmp_reply line_file comma_text conversions network_text mx_answer report_reader)
+[ ${#targets[@]} -gt 0 ] || targets=(neighbour_table icmp_reply line_file comma_text conversions network_text mx_answer report_reader dns_message netbios_status
+  ssdp_answer upnp_description)
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

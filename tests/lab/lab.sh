@@ -207,6 +207,80 @@ table ip qlab_silence {
 EOF
 }
 
+# ---- Device names: mDNS, NetBIOS and UPnP responders (the hosts of names.tsv) -----------------
+# Each responder runs in its host's namespace and in a mount namespace of its own, so that the
+# fixed paths of the Debian daemons (/run/avahi-daemon, /etc/avahi/services) are private to
+# it. The expected names go to $STATE/names.tsv.
+NAMES_TSV=$here/names.tsv
+
+names_up() {
+  local a kind name extra ns dir svc
+  command -v avahi-daemon >/dev/null && command -v nmbd >/dev/null && command -v minidlnad >/dev/null ||
+    die "missing avahi-daemon, nmbd or minidlnad (run scripts/deps.sh)"
+  mkdir -p "$STATE/names"
+  grep -v '^#' "$NAMES_TSV" >"$STATE/names.tsv"
+  while IFS=$'\t' read -r a kind name extra _; do
+    ns=$(names_namespace "$a")
+    dir=$STATE/names/$kind-$a
+    mkdir -p "$dir"
+    case $kind in
+      mdns)
+        mkdir -p "$dir/services"
+        for svc in ${extra//,/ }; do
+          printf '<?xml version="1.0" standalone="no"?>\n<service-group><name>%s</name><service><type>%s</type><port>9</port></service></service-group>\n' \
+            "$name" "$svc" >"$dir/services/${svc//[^a-z0-9]/}.service"
+        done
+        printf '[server]\nhost-name=%s\ndomain-name=local\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=eth0\nenable-dbus=no\nratelimit-interval-usec=0\n[publish]\npublish-addresses=yes\npublish-hinfo=no\npublish-workstation=no\n[reflector]\n[rlimits]\n' \
+          "$name" >"$dir/avahi-daemon.conf"
+        names_daemon "$ns" "$dir" "mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && mount --bind $dir/services /etc/avahi/services && exec avahi-daemon -f $dir/avahi-daemon.conf --no-drop-root --no-chroot --no-rlimits --no-proc-title"
+        ;;
+      netbios)
+        printf '[global]\nnetbios name = %s\nworkgroup = %s\ninterfaces = eth0\nbind interfaces only = yes\ndisable netbios = no\nlocal master = no\npid directory = %s\nlock directory = %s\nstate directory = %s\ncache directory = %s\nprivate dir = %s\nncalrpc dir = %s\nlog file = %s/nmbd.log\n' \
+          "$name" "$extra" "$dir" "$dir" "$dir" "$dir" "$dir" "$dir" "$dir" >"$dir/smb.conf"
+        names_daemon "$ns" "$dir" "exec nmbd --foreground --no-process-group -s $dir/smb.conf"
+        ;;
+      upnp)
+        mkdir -p "$dir/media" "$dir/db"
+        printf 'port=8200\nnetwork_interface=eth0\nfriendly_name=%s\ndb_dir=%s/db\nlog_dir=%s\nmedia_dir=%s/media\ninotify=no\nnotify_interval=900\n' \
+          "$name" "$dir" "$dir" "$dir" >"$dir/minidlna.conf"
+        names_daemon "$ns" "$dir" "exec minidlnad -S -f $dir/minidlna.conf -P $dir/minidlna.pid"
+        ;;
+      *) die "names.tsv: unknown responder $kind" ;;
+    esac
+  done < <(grep -v '^#' "$NAMES_TSV")
+  names_wait_ready
+}
+
+# mDNS responders answer only once their names are probed and announced (about a second).
+names_wait_ready() {
+  local i log pending
+  for i in $(seq 100); do   # at most 10 s
+    pending=
+    for log in "$STATE"/names/mdns-*/daemon.log; do
+      [ -f "$log" ] || continue
+      grep -q 'Server startup complete' "$log" || pending=$log
+    done
+    [ -z "$pending" ] && return 0
+    sleep 0.1
+  done
+  die "an mDNS responder did not start; see $pending"
+}
+
+names_namespace() {
+  local i
+  for i in "${!H_ADDR[@]}"; do
+    [ "${H_ADDR[$i]}" = "$1" ] && { printf '%s' "${H_NS[$i]}"; return; }
+  done
+  die "names.tsv: $1 is not a LAN host of hosts.tsv"
+}
+
+# NS DIR SCRIPT: the responder's PID (the script execs it) is recorded for the teardown.
+names_daemon() {
+  ip netns exec "$1" unshare --mount --propagation private sh -c "$3" </dev/null >>"$2/daemon.log" 2>&1 &
+  echo $! >"$STATE/names-${2##*/}.pid"
+}
+# ---- end of device names ------------------------------------------------------------------------
+
 start_daemon() {  # NS LOG CMD...
   local ns=$1 log=$2
   shift 2
@@ -365,6 +439,7 @@ cmd_up() {
     [ "${H_ROLE[$i]}" = echo-silent ] && nft_silence "${H_NS[$i]}"
   done
 
+  names_up
   write_env
   wait_for_files "$STATE/dnsmasq.pid" "$STATE/http.pid" "$STATE/smtp.pid" "$STATE/ports.pid"
   trap - EXIT

@@ -205,6 +205,9 @@ TEST(MxMessage, HostileAnswersEndTheDecodingAndKeepEarlierHosts)
         {"other record's data longer than the rest",
          answer(domain, {mx1, record(pointer(12), 16, QByteArray(4, 't'))}).chopped(2), hosts({"mx1.example.org"})},
         {"overlapping pointer loop", overlapLoop, hosts({"mx1.example.org"})},
+        {"extended label type",
+         answer(domain, {mx1, mx(20, QByteArray(1, char(0x41)) + QByteArray(0x41, 'x') + name("example.org"))}),
+         hosts({"mx1.example.org"})},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decode(c.answer, "mail.example.org"), c.hosts) << c.what;
