@@ -70,7 +70,7 @@ struct Rig
         ports.setOpen(Host, {22});
         Engines engines;
         engines.scan.reverseLookup = [this](const QString &, QObject *context,
-                                            std::function<void(const QString &)> done) {
+                                            const std::function<void(const QString &)> &done) {
             steps.append(s("names"));
             QMetaObject::invokeMethod(
                 context, [done] { done(s("host.example")); }, Qt::QueuedConnection);
