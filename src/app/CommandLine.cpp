@@ -1,15 +1,33 @@
 #include "app/CommandLine.h"
 
 #include "scan/NetworkScan.h"
+#include "settings/OptionTable.h"
 
 #include <QSet>
 
 namespace {
 
 const QSet<QString> ValueOptions = {QStringLiteral("--scan"), QStringLiteral("--format"), QStringLiteral("--output")};
-const QSet<QString> FlagOptions = {QStringLiteral("--mac"),  QStringLiteral("--ports"), QStringLiteral("--dns"),
-                                   QStringLiteral("--help"), QStringLiteral("-h"),      QStringLiteral("--version"),
+const QSet<QString> FlagOptions = {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
                                    QStringLiteral("-V")};
+
+// The option table's row whose command-line switch is `name`, or none.
+const OptionRow *SwitchRow(const QString &name)
+{
+    for (const OptionRow &row : OptionTable) {
+        if (row.commandLine && row.flag && name == QLatin1String(row.commandLine))
+            return &row;
+    }
+    return nullptr;
+}
+
+// The width of the option column in the help.
+constexpr int HelpOptionWidth = 17;
+
+QString HelpLine(const QString &option, const QString &text)
+{
+    return QStringLiteral("  ") + option.leftJustified(HelpOptionWidth) + text + u'\n';
+}
 
 // Options that Qt takes for the window, with one dash or two: those that take a value (as the
 // next argument or after "="), and those that stand alone.
@@ -97,7 +115,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const QString name = OptionName(argument);
-        if (!ValueOptions.contains(name) && !FlagOptions.contains(name)) {
+        const OptionRow *switchRow = SwitchRow(name);
+        if (!ValueOptions.contains(name) && !FlagOptions.contains(name) && !switchRow) {
             if (argument.startsWith(u'-'))
                 return Refused(QStringLiteral("unknown option '%1'").arg(argument));
             return Refused(QStringLiteral("unexpected argument '%1'").arg(argument));
@@ -141,12 +160,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                 return Refused(QStringLiteral("unknown format '%1': use text, csv, json or qrvn").arg(value));
         } else if (name == QLatin1String("--output")) {
             line.output = value;
-        } else if (name == QLatin1String("--mac")) {
-            line.mac = true;
-        } else if (name == QLatin1String("--ports")) {
-            line.ports = true;
-        } else if (name == QLatin1String("--dns")) {
-            line.dns = true;
+        } else if (switchRow) {
+            line.switches.append(switchRow->flag);
         }
     }
     if (!scan)
@@ -169,23 +184,32 @@ CommandLine ParseCommandLine(const QStringList &arguments)
 
 QString CommandLineUsage()
 {
-    return QStringLiteral(
-        "Usage: quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format text|csv|json|qrvn] [--output FILE]\n"
-        "       quorvane --help | --version\n");
+    QString switches;
+    for (const OptionRow &row : OptionTable) {
+        if (row.commandLine)
+            switches += QStringLiteral(" [%1]").arg(QLatin1String(row.commandLine));
+    }
+    return QStringLiteral("Usage: quorvane --scan NETWORK%1 [--format text|csv|json|qrvn] [--output FILE]\n"
+                          "       quorvane --help | --version\n")
+        .arg(switches);
 }
 
 QString CommandLineHelp()
 {
+    QString switchesHelp;
+    for (const OptionRow &row : OptionTable) {
+        if (row.commandLine)
+            switchesHelp += HelpLine(QLatin1String(row.commandLine), QLatin1String(row.commandLineHelp));
+    }
     return CommandLineUsage() +
            QStringLiteral(
                "\n"
                "Without options Quorvane opens its window. With --scan it sweeps a /24 network with ICMP echo\n"
                "and writes the hosts that answered, without a window.\n"
                "\n"
-               "  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n"
-               "  --mac            add MAC addresses and vendors (and the device types of the MAC library)\n"
-               "  --ports          scan the management ports of the hosts found\n"
-               "  --dns            look up the host names\n"
+               "  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n") +
+           switchesHelp +
+           QStringLiteral(
                "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n"
                "  --output FILE    write the result to FILE (replaced whole) instead of standard output\n"
                "  -h, --help       show this help\n"

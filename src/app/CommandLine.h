@@ -1,10 +1,14 @@
 #pragma once
+#include "settings/Options.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // The command line of a scan without a window:
 //   quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format text|csv|json|qrvn] [--output FILE]
 //   quorvane --help | --version
+// The step switches (--mac, --ports, --dns) are the option table's (settings/OptionTable.h).
 struct CommandLine
 {
     enum class Mode { Window, Scan, Help, Version, Invalid };
@@ -12,12 +16,13 @@ struct CommandLine
 
     Mode mode = Mode::Window;
     QString network; // normalised: "192.0.2.0"
-    bool mac = false;
-    bool ports = false;
-    bool dns = false;
+    // The option table's flags whose switch was given; the others are off for this scan.
+    QList<bool QrvnOptions::*> switches;
     Format format = Format::Text;
     QString output; // empty: standard output
     QString error;  // why the arguments were refused (Mode::Invalid)
+
+    bool isOn(bool QrvnOptions::*flag) const { return switches.contains(flag); }
 };
 
 // Exit statuses of a scan without a window.

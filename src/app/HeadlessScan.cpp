@@ -13,6 +13,7 @@
 #include "reports/ReportFile.h"
 #include "reports/ReportFormats.h"
 #include "scan/IPUtils.h"
+#include "settings/OptionTable.h"
 #include "settings/Options.h"
 #include "settings/SettingsFile.h"
 
@@ -37,11 +38,11 @@ const QString LockFileName = QStringLiteral(".quorvane-scan.lock");
 QByteArray EmptyListText(const HostListModel &list, const CommandLine &command)
 {
     QStringList filled = {Column::Status, Column::DeviceIp, Column::Time, Column::Ttl};
-    if (command.dns)
+    if (command.isOn(&QrvnOptions::reverseDns))
         filled.append(Column::Dns);
-    if (command.mac)
+    if (command.isOn(&QrvnOptions::resolveMacAddresses))
         filled << Column::DeviceType << Column::SubType << Column::Mac << Column::MacOui;
-    if (command.ports)
+    if (command.isOn(&QrvnOptions::portScan))
         filled.append(Column::Ports);
     QStringList captions;
     for (int c = 1; c < list.columnTotal(); ++c) {
@@ -65,33 +66,20 @@ QString ProgressLineText(const QString &status, int position, int maximum)
 
 bool HeadlessScan::hasHosts() const
 {
-    for (int g = 0; g < m_list->groupCount(); ++g)
-        if (m_list->groupRowCount(g) > 0)
+    for (int g = 0; g < m_bench->hostList().groupCount(); ++g)
+        if (m_bench->hostList().groupRowCount(g) > 0)
             return true;
     return false;
 }
 
 HeadlessScan::HeadlessScan(Engines engines, CommandLine command, Output output, QObject *parent)
-    : QObject(parent), m_engines(std::move(engines)), m_command(std::move(command)), m_output(std::move(output))
+    : QObject(parent), m_command(std::move(command)), m_output(std::move(output))
 {
-    m_list = new HostListModel(this);
-    m_options = new OptionsStore(this);
-    m_session = new Session(this);
-    m_gate = new LongOperationGate(this);
-    m_library = new MacLibrary(this);
-    m_scan = new ScanController(m_engines.scan,
-                                ScanController::Context{*m_list, *m_gate, *this, *m_options, *m_session, *this}, this);
-    const QString directory = m_engines.settings.directory;
-    m_mac = new MacController(m_engines.mac,
-                              MacController::Context{*m_list, *m_gate, *this, *m_options, *m_library, *this,
-                                                     [directory] { return directory; }},
-                              this);
-    m_ports = new PortScanController(m_engines.ports,
-                                     PortScanController::Context{*m_list, *m_gate, *this, *m_options, *this}, this);
-    // The MAC step is connected first, so it takes the gate before the port step waits for it.
-    connect(m_scan, &ScanController::scanFinished, m_mac, &MacController::scanFinished);
-    connect(m_scan, &ScanController::scanFinished, m_ports, &PortScanController::networkScanFinished);
-    connect(m_scan, &ScanController::scanFinished, this, [this] {
+    const QString directory = engines.settings.directory;
+    m_bench = new Workbench(std::move(engines), directory, this);
+    m_bench->attach(Workbench::Views{this, this, this, this, nullptr, {}});
+    // The workbench follows the scan with the steps switched on; this front end waits for them.
+    connect(&m_bench->scan(), &ScanController::scanFinished, this, [this] {
         m_stage = Stage::Steps;
         m_scanned = true;
     });
@@ -99,23 +87,29 @@ HeadlessScan::HeadlessScan(Engines engines, CommandLine command, Output output, 
     connect(&m_poll, &QTimer::timeout, this, &HeadlessScan::poll);
 }
 
-HeadlessScan::~HeadlessScan() = default;
+HeadlessScan::~HeadlessScan()
+{
+    // The workbench, a child, goes after this object's own part: it reports to nobody then.
+    m_bench->detach();
+}
 
 void HeadlessScan::loadSettings()
 {
-    const SettingsFileRead file = ReadSettingsFile(m_engines.settings.directory);
+    const SettingsFileRead file = ReadSettingsFile(m_bench->engines().settings.directory);
     if (!file.error.isEmpty())
         notify(QStringLiteral("Settings"), file.error);
-    QrvnOptions options =
-        ReadSettings(file.lines, OptionsBeforeTheFile(m_options->options(), m_engines.settings)).options;
-    // The command line decides the steps; a scan without a window never repeats by itself.
-    options.resolveMacAddresses = m_command.mac;
-    options.portScan = m_command.ports;
-    options.reverseDns = m_command.dns;
+    QrvnOptions options = ReadSettings(file.lines,
+                                       OptionsBeforeTheFile(m_bench->options().options(), m_bench->engines().settings))
+                              .options;
+    // The command line's switches decide the steps; a scan without a window never repeats by itself.
+    for (const OptionRow &row : OptionTable) {
+        if (row.commandLine)
+            options.*row.flag = m_command.isOn(row.flag);
+    }
     options.scanEveryMinute = false;
-    m_options->set(options);
-    if (m_command.mac && !m_engines.settings.directory.isEmpty()) {
-        const QString error = m_library->load(MacLibrary::filePath(m_engines.settings.directory));
+    m_bench->options().set(options);
+    if (options.resolveMacAddresses && !m_bench->engines().settings.directory.isEmpty()) {
+        const QString error = m_bench->macLibrary().load(MacLibrary::filePath(m_bench->engines().settings.directory));
         if (!error.isEmpty())
             notify(QStringLiteral("MAC library"), error);
     }
@@ -123,16 +117,16 @@ void HeadlessScan::loadSettings()
 
 void HeadlessScan::start()
 {
-    m_list->setColumns(StandardColumns());
+    m_bench->hostList().setColumns(StandardColumns());
     loadSettings();
-    const QString local = m_engines.scan.localAddress ? m_engines.scan.localAddress() : QString();
-    m_session->setStartupNetwork(NetworkOf(local));
+    const QString local = m_bench->engines().scan.localAddress ? m_bench->engines().scan.localAddress() : QString();
+    m_bench->session().setStartupNetwork(NetworkOf(local));
     m_poll.start();
-    if (m_scan->hasGatewayDiscovery()) {
+    if (m_bench->scan().hasGatewayDiscovery()) {
         // The gateway's row is marked when the sweep is applied: it is known by then.
         m_stage = Stage::Gateway;
         m_deadline = QDateTime::currentMSecsSinceEpoch() + GatewayWaitMs;
-        m_scan->startGatewayDiscovery();
+        m_bench->scan().startGatewayDiscovery();
         return;
     }
     startSweep();
@@ -143,13 +137,13 @@ void HeadlessScan::startSweep()
     m_stage = Stage::Scanning;
     m_deadline = QDateTime::currentMSecsSinceEpoch() + RunLimitMs;
     try {
-        m_scan->scanNetwork();
+        m_bench->scan().scanNetwork();
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
         finish(ExitStatus::ScanFailed);
         return;
     }
-    if (!m_gate->isBusy()) {
+    if (!m_bench->gate().isBusy()) {
         showError(m_status.isEmpty() ? QStringLiteral("The scan could not start.") : m_status);
         finish(ExitStatus::ScanFailed);
     }
@@ -160,7 +154,7 @@ void HeadlessScan::poll()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     switch (m_stage) {
     case Stage::Gateway:
-        if (!m_scan->isDiscoveringGateway() || now >= m_deadline)
+        if (!m_bench->scan().isDiscoveringGateway() || now >= m_deadline)
             startSweep();
         return;
     case Stage::Scanning:
@@ -170,7 +164,7 @@ void HeadlessScan::poll()
             finish(ExitStatus::ScanFailed);
             return;
         }
-        if (m_gate->isBusy() || m_ports->isStepPending() || m_scan->isResolvingNames())
+        if (m_bench->gate().isBusy() || m_bench->isFollowingScan())
             return;
         if (m_stage == Stage::Steps)
             finish(m_failed ? ExitStatus::ScanFailed : ExitStatus::Success);
@@ -197,15 +191,17 @@ QByteArray HeadlessScan::result() const
 {
     switch (m_command.format) {
     case CommandLine::Format::Text:
-        return hasHosts() ? HostListText(*m_list) : EmptyListText(*m_list, m_command);
+        return hasHosts() ? HostListText(m_bench->hostList()) : EmptyListText(m_bench->hostList(), m_command);
     case CommandLine::Format::Csv:
-        return BytesFromLines(HostListCsvRecords(*m_list, {}));
+        return BytesFromLines(HostListCsvRecords(m_bench->hostList(), {}));
     case CommandLine::Format::Json:
-        return HostListJson(*m_list, ScanFacts{m_command.network, m_session->lastScanTime(), GetProgramVersion()});
+        return HostListJson(m_bench->hostList(),
+                            ScanFacts{m_command.network, m_bench->session().lastScanTime(), GetProgramVersion()});
     case CommandLine::Format::Qrvn: {
-        ReportContent content = ListReportContent(*m_list);
-        content.createdOn = FormatReportDate(m_session->lastScanTime().isValid() ? m_session->lastScanTime().date()
-                                                                                 : QDate::currentDate(),
+        ReportContent content = ListReportContent(m_bench->hostList());
+        content.createdOn = FormatReportDate(m_bench->session().lastScanTime().isValid()
+                                                 ? m_bench->session().lastScanTime().date()
+                                                 : QDate::currentDate(),
                                              QLocale::system());
         content.lastUpdated = content.createdOn;
         return BytesFromLines(ReportLines(content));

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/CommandLine.h"
 #include "app/Engines.h"
+#include "app/Workbench.h"
 #include "common/StatusSink.h"
 #include "mac/MacController.h"
 #include "ports/PortScanController.h"
@@ -13,13 +14,9 @@
 #include <functional>
 
 class HostListModel;
-class LongOperationGate;
-class MacLibrary;
-class OptionsStore;
-class Session;
 
-// A scan without a window: the window's controllers and engines over a host list of its own,
-// the scan followed by the steps the command line asks for (MAC addresses, ports, names). The
+// A scan without a window: a workbench of its own, the front end of which this is, the scan
+// followed by the steps the command line switches on (MAC addresses, ports, names). The
 // settings file of the program directory is read, never written; the command line's switches
 // replace the window's. Messages and progress go to the two callbacks; the result is the host
 // list in the format asked for.
@@ -48,7 +45,7 @@ public:
     bool hasResult() const { return m_scanned; }
     // The host list in the command's format (after done()).
     QByteArray result() const;
-    const HostListModel &hostList() const { return *m_list; }
+    const HostListModel &hostList() const { return m_bench->hostList(); }
     bool hasHosts() const;
 
 Q_SIGNALS:
@@ -84,17 +81,9 @@ private:
 
     enum class Stage { Idle, Gateway, Scanning, Steps, Done };
 
-    Engines m_engines;
     CommandLine m_command;
     Output m_output;
-    HostListModel *m_list = nullptr;
-    OptionsStore *m_options = nullptr;
-    Session *m_session = nullptr;
-    LongOperationGate *m_gate = nullptr;
-    MacLibrary *m_library = nullptr;
-    ScanController *m_scan = nullptr;
-    MacController *m_mac = nullptr;
-    PortScanController *m_ports = nullptr;
+    Workbench *m_bench = nullptr;
     QTimer m_poll;
     Stage m_stage = Stage::Idle;
     qint64 m_deadline = 0;

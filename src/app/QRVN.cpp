@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessScan.h"
+#include "app/Workbench.h"
 #include "app/ui/QRVNUnit.h"
 #include "mac/OuiDownload.h"
 #include "net/Interfaces.h"
@@ -30,14 +31,16 @@ int RunWindow(int argc, char **argv, const std::shared_ptr<SharedIcmpSocket> &ic
         QApplication::setFont(designFont);
     }
 
-    // The main window is created first: closing it ends the program.
+    // The main window is created first: closing it ends the program. Its workbench is the core of
+    // the run; the secondary windows are built from it.
     TNetworkScannerForm mainForm(Engines::real(icmp));
-    TQRVNOptionsForm optionsForm(mainForm.options(), mainForm.session(), mainForm.macLibrary());
+    Workbench &bench = mainForm.workbench();
+    TQRVNOptionsForm optionsForm(bench.options(), bench.session(), bench.macLibrary());
     mainForm.setOptionsWindow(&optionsForm);
-    optionsForm.setOuiDownload(&mainForm.ouiDownload());
-    TFileSaveAsForm fileSaveAsForm(mainForm.reportController(), &mainForm);
-    TStatisticsForm statisticsForm(mainForm.hostList(), mainForm.options());
-    TAddressSpaceForm addressSpaceForm(mainForm.hostList(), &mainForm);
+    optionsForm.setOuiDownload(&bench.ouiDownload());
+    TFileSaveAsForm fileSaveAsForm(bench.reports(), &mainForm);
+    TStatisticsForm statisticsForm(bench.hostList(), bench.options());
+    TAddressSpaceForm addressSpaceForm(bench.hostList(), &mainForm);
     mainForm.setSummaryWindows(&statisticsForm, &addressSpaceForm);
     QObject::connect(&addressSpaceForm, &TAddressSpaceForm::hostChosen, &mainForm, &TNetworkScannerForm::selectHost);
     mainForm.show();

@@ -28,8 +28,8 @@ bool IsAlienNetwork(const QString &firstRowAddress, const QString &localAddress)
     return NetworkOf(firstRowAddress) != NetworkOf(localAddress);
 }
 
-MacController::MacController(MacEngines engines, Context context, QObject *parent)
-    : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context))
+MacController::MacController(MacEngines engines, ControllerContext context, MacView &view, QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
     if (m_engines.resolve) {
         m_retrieval = new MacRetrieval(m_engines.resolve, this);
@@ -52,7 +52,7 @@ void MacController::retrieveMacAddresses()
         m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
         return;
     }
-    m_ctx.view.showColumn(Column::Mac);
+    m_view.showColumn(Column::Mac);
     const int rows = m_ctx.list.groupCount() > 0 ? m_ctx.list.groupRowCount(0) : 0;
     if (rows == 0)
         throw QrvnError(tr("The host list is empty: scan a network first, then retrieve the MAC addresses."));
@@ -73,7 +73,7 @@ void MacController::retrieveMacAddresses()
     const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
     // A warning only: the retrieval goes on.
     if (IsAlienNetwork(request.addresses.first(), local))
-        m_ctx.view.notify(tr(AlienNetworkTitle), tr(AlienNetworkText));
+        m_view.notify(tr(AlienNetworkTitle), tr(AlienNetworkText));
     m_ctx.status.setProgressMaximum(rows - 1);
     m_ctx.status.setProgressPosition(0);
     if (!m_retrieval->start(request)) {
@@ -91,7 +91,7 @@ void MacController::scanFinished(const SweepResult &)
     try {
         retrieveMacAddresses();
     } catch (const std::exception &e) {
-        m_ctx.view.showError(QString::fromUtf8(e.what()));
+        m_view.showError(QString::fromUtf8(e.what()));
     }
 }
 
@@ -100,14 +100,14 @@ void MacController::apply(const MacRetrievalResult &result)
     const bool vendors = m_ctx.options.options().resolveManufacturers && result.vendors.isUsable();
     try {
         if (vendors)
-            m_ctx.view.showColumn(Column::MacOui);
+            m_view.showColumn(Column::MacOui);
         if (m_ctx.list.groupCount() > 0) {
             ApplyMacRetrieval(m_ctx.list, 0, result.macs, m_ctx.library, vendors ? &result.vendors : nullptr);
             m_ctx.status.setProgressPosition(m_ctx.list.groupRowCount(0) - 1);
         }
     } catch (const std::exception &e) {
         m_ctx.gate.end(Operation);
-        m_ctx.view.showError(QString::fromUtf8(e.what()));
+        m_view.showError(QString::fromUtf8(e.what()));
         Q_EMIT retrievalFinished();
         return;
     }

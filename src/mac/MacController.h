@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ControllerContext.h"
 #include "common/HttpClient.h"
 #include "mac/MacRetrieval.h"
 
@@ -7,11 +8,6 @@
 
 #include <functional>
 
-class HostListModel;
-class LongOperationGate;
-class MacLibrary;
-class OptionsStore;
-class StatusSink;
 struct SweepResult;
 
 // What the MAC subsystem needs of the window it runs in: showing a host-list column, the
@@ -55,20 +51,10 @@ class MacController : public QObject
     Q_OBJECT
 
 public:
-    struct Context
-    {
-        HostListModel &list;
-        LongOperationGate &gate;
-        StatusSink &status;
-        OptionsStore &options;
-        MacLibrary &library;
-        MacView &view;
-        std::function<QString()> programDirectory; // ends in '/'
-    };
-
     static constexpr char OperationName[] = "The MAC retrieval";
 
-    MacController(MacEngines engines, Context context, QObject *parent = nullptr);
+    // The vendor list is read from the context's program directory; the MAC library is the context's.
+    MacController(MacEngines engines, ControllerContext context, MacView &view, QObject *parent = nullptr);
     ~MacController() override;
 
     // Starts a retrieval and returns at once. A running long operation refuses it with a status
@@ -88,6 +74,7 @@ private:
     void apply(const MacRetrievalResult &result);
 
     MacEngines m_engines;
-    Context m_ctx;
+    ControllerContext m_ctx;
+    MacView &m_view;
     MacRetrieval *m_retrieval = nullptr;
 };

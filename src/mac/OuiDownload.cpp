@@ -20,12 +20,14 @@ QString OuiHttpErrorText(int status, const QString &reason)
     return QCoreApplication::translate("OuiDownloadController", "Error:%1=%2").arg(status).arg(reason);
 }
 
-OuiDownloadController::OuiDownloadController(Context context, QObject *parent)
-    : QObject(parent), m_ctx(std::move(context)), m_url(UpdateServerUrl(QString::fromLatin1(OuiListUrlPath)))
+OuiDownloadController::OuiDownloadController(HttpClient &http, ControllerContext context, MacView &view,
+                                             QObject *parent)
+    : QObject(parent), m_http(http), m_ctx(std::move(context)), m_view(view),
+      m_url(UpdateServerUrl(QString::fromLatin1(OuiListUrlPath)))
 {
-    connect(&m_ctx.http, &HttpClient::headersReceived, this, &OuiDownloadController::headersReceived);
-    connect(&m_ctx.http, &HttpClient::dataReceived, this, &OuiDownloadController::dataReceived);
-    connect(&m_ctx.http, &HttpClient::finished, this, &OuiDownloadController::finished);
+    connect(&m_http, &HttpClient::headersReceived, this, &OuiDownloadController::headersReceived);
+    connect(&m_http, &HttpClient::dataReceived, this, &OuiDownloadController::dataReceived);
+    connect(&m_http, &HttpClient::finished, this, &OuiDownloadController::finished);
 }
 
 void OuiDownloadController::setSource(const QString &url, qint64 maxBytes)
@@ -40,7 +42,7 @@ void OuiDownloadController::download()
     request.url = m_url;
     request.maxBodyBytes = m_maxBytes;
     request.timeLimitMs = OuiListTimeLimitMs;
-    m_ctx.http.get(request); // throws while the client is busy: nothing has changed then
+    m_http.get(request); // throws while the client is busy: nothing has changed then
     m_counter = 0;
     m_active = true;
 }
@@ -88,16 +90,16 @@ void OuiDownloadController::finished(const HttpResult &result)
     if (!result.received()) {
         // Stopped by its owner (the program is closing): nobody is left to tell.
         if (result.error != HttpError::Aborted)
-            m_ctx.view.notify(title, result.errorText.isEmpty()
-                                         ? tr("The vendor list could not be downloaded from %1.").arg(m_url)
-                                         : result.errorText);
+            m_view.notify(title, result.errorText.isEmpty()
+                                     ? tr("The vendor list could not be downloaded from %1.").arg(m_url)
+                                     : result.errorText);
         Q_EMIT downloadFinished(false);
         return;
     }
     bool stored = false;
     if (result.status < 200 || result.status > 299) {
         // An error page is no list: the list there was stays.
-        m_ctx.view.notify(title, OuiHttpErrorText(result.status, result.reason));
+        m_view.notify(title, OuiHttpErrorText(result.status, result.reason));
     } else {
         const QString error = m_ctx.programDirectory
                                   ? WriteLineFile(OuiListPath(m_ctx.programDirectory()), LinesFromBytes(result.body))
@@ -105,7 +107,7 @@ void OuiDownloadController::finished(const HttpResult &result)
         if (error.isEmpty())
             stored = true;
         else
-            m_ctx.view.showError(error);
+            m_view.showError(error);
     }
     refreshPresence();
     Q_EMIT downloadFinished(stored);

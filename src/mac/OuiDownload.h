@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ControllerContext.h"
 #include "common/HttpClient.h"
 
 #include <QObject>
@@ -7,8 +8,6 @@
 #include <functional>
 
 class MacView;
-class OptionsStore;
-class StatusSink;
 
 inline constexpr char OuiListUrlPath[] = "/UpdateManager/Addon/qrvnoui.txt";
 inline constexpr char OuiDownloadErrorTitle[] = "Error in Downloading the list";
@@ -36,16 +35,8 @@ class OuiDownloadController : public QObject
     Q_OBJECT
 
 public:
-    struct Context
-    {
-        HttpClient &http;
-        StatusSink &status;
-        OptionsStore &options;
-        MacView &view;
-        std::function<QString()> programDirectory; // ends in '/'
-    };
-
-    explicit OuiDownloadController(Context context, QObject *parent = nullptr);
+    // The list goes into the context's program directory; its notices and errors to `view`.
+    OuiDownloadController(HttpClient &http, ControllerContext context, MacView &view, QObject *parent = nullptr);
 
     // Where the list is fetched from, and the largest answer taken (a larger one fails).
     void setSource(const QString &url, qint64 maxBytes);
@@ -73,7 +64,9 @@ private:
     void dataReceived(qint64 bytes, qint64 total);
     void finished(const HttpResult &result);
 
-    Context m_ctx;
+    HttpClient &m_http;
+    ControllerContext m_ctx;
+    MacView &m_view;
     QString m_url;
     qint64 m_maxBytes = 32 * 1024 * 1024;
     bool m_active = false;

@@ -14,8 +14,9 @@ const QString PortScanOperation = QString::fromLatin1(QT_TRANSLATE_NOOP("LongOpe
 
 } // namespace
 
-PortScanController::PortScanController(PortScanEngines engines, Context context, QObject *parent)
-    : QObject(parent), m_engines(std::move(engines)), m_ctx(context)
+PortScanController::PortScanController(PortScanEngines engines, ControllerContext context, PortScanView &view,
+                                       QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
     if (m_engines.connect) {
         m_scan = new PortScan(m_engines.connect, this);
@@ -44,7 +45,7 @@ void PortScanController::ManagementPortScannerClick()
         m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
         return;
     }
-    m_ctx.view.showPortsColumn();
+    m_view.showPortsColumn();
     PortScanRequest request;
     request.addresses = PortScanAddresses(m_ctx.list);
     // Every port is converted before the first probe: a bad entry stops the scan before any
@@ -131,12 +132,12 @@ void PortScanController::tryPendingStep()
     try {
         ManagementPortScannerClick();
     } catch (const std::exception &e) {
-        m_ctx.view.showError(QString::fromUtf8(e.what()));
+        m_view.showError(QString::fromUtf8(e.what()));
     }
 }
 
 void PortScanController::fail(const QString &message)
 {
     m_ctx.gate.end(PortScanOperation);
-    m_ctx.view.showError(message);
+    m_view.showError(message);
 }

@@ -1,15 +1,11 @@
 #pragma once
+#include "common/ControllerContext.h"
 #include "ports/PortScan.h"
 
 #include <QObject>
 #include <QString>
 
 #include <vector>
-
-class HostListModel;
-class LongOperationGate;
-class OptionsStore;
-class StatusSink;
 
 // What the port scan needs of the window it runs in.
 class PortScanView
@@ -39,16 +35,8 @@ class PortScanController : public QObject
     Q_OBJECT
 
 public:
-    struct Context
-    {
-        HostListModel &list;
-        LongOperationGate &gate;
-        StatusSink &status;
-        OptionsStore &options;
-        PortScanView &view;
-    };
-
-    PortScanController(PortScanEngines engines, Context context, QObject *parent = nullptr);
+    PortScanController(PortScanEngines engines, ControllerContext context, PortScanView &view,
+                       QObject *parent = nullptr);
     ~PortScanController() override;
 
     // Starts a scan and returns at once. A running long operation refuses it with a status
@@ -80,7 +68,8 @@ private:
     void fail(const QString &message);
 
     PortScanEngines m_engines;
-    Context m_ctx;
+    ControllerContext m_ctx;
+    PortScanView &m_view;
     PortScan *m_scan = nullptr;
     int m_timeoutMs = PortScanRequest::DefaultTimeoutMs;
     PortScanRequest m_request;

@@ -86,14 +86,16 @@ ReportContent ListReportContent(const HostListModel &list)
     return content;
 }
 
-ReportController::ReportController(ReportEngines engines, Context context, QObject *parent)
-    : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context))
+ReportController::ReportController(ReportEngines engines, ControllerContext context, ReportQuestions &questions,
+                                   OnShow shown, QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_questions(questions),
+      m_shown(std::move(shown))
 {
 }
 
 QString ReportController::storageDirectory() const
 {
-    return m_ctx.storageDirectory ? m_ctx.storageDirectory() : QString();
+    return m_ctx.programDirectory ? m_ctx.programDirectory() : QString();
 }
 
 QDate ReportController::today() const
@@ -106,12 +108,12 @@ QDate ReportController::today() const
 void ReportController::Menu_SaveExecute()
 {
     const QString name = NetworkReportName(m_ctx.session.gatewayMac(),
-                                           m_ctx.networkText ? m_ctx.networkText() : QString());
+                                           m_shown.networkText ? m_shown.networkText() : QString());
     // The name comes from the network box: it must not lead out of the storage directory.
     if (!IsPlainFileName(name)) {
-        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
-                               QCoreApplication::translate(
-                                   "ReportController", "The network box holds no network to name the report after"));
+        m_questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
+                           QCoreApplication::translate("ReportController",
+                                                       "The network box holds no network to name the report after"));
         return;
     }
     SaveReport(storageDirectory() + name + ReportExtension);
@@ -127,7 +129,7 @@ bool ReportController::confirmReplace(const QString &path, SaveOutcome &outcome)
 {
     if (!QFileInfo::exists(path))
         return true;
-    switch (m_ctx.questions.askFileExists()) {
+    switch (m_questions.askFileExists()) {
     case ReportQuestions::FileExists::Save:
         return true;
     case ReportQuestions::FileExists::SaveAs:
@@ -174,7 +176,7 @@ ReportController::SaveOutcome ReportController::SaveCsv(const QString &path)
     SaveOutcome outcome = SaveOutcome::NotWritten;
     if (!confirmReplace(path, outcome))
         return outcome;
-    const QList<int> columns = m_ctx.visibleColumns ? m_ctx.visibleColumns() : QList<int>();
+    const QList<int> columns = m_shown.visibleColumns ? m_shown.visibleColumns() : QList<int>();
     const QString error = WriteCsvFile(path, HostListCsvRecords(m_ctx.list, columns));
     if (!error.isEmpty())
         throw QrvnError(error);
@@ -187,7 +189,7 @@ ReportController::SaveOutcome ReportController::SaveJson(const QString &path)
     SaveOutcome outcome = SaveOutcome::NotWritten;
     if (!confirmReplace(path, outcome))
         return outcome;
-    const QString box = m_ctx.networkText ? m_ctx.networkText() : QString();
+    const QString box = m_shown.networkText ? m_shown.networkText() : QString();
     const NetworkCheck network = CheckNetworkText(box);
     const ScanFacts facts{network.ok ? network.network : box, m_ctx.session.lastScanTime(), GetProgramVersion()};
     const QString error = WriteFileAtomically(path, HostListJson(m_ctx.list, facts));
@@ -220,7 +222,7 @@ void ReportController::LoadReport(const QString &stem)
     m_report.signature = ReportSignature(bytes);
     m_report.headerVersion = parsed.header.version;
     if (parsed.status == ParsedReport::Rejected) {
-        m_ctx.questions.showReportError(ReportRejectionText(lines.first()));
+        m_questions.showReportError(ReportRejectionText(lines.first()));
         return;
     }
     if (parsed.header.version == 2)
@@ -262,7 +264,7 @@ void ReportController::ReportsMenuItemClick(const QString &name)
 
 void ReportController::reopenNetworkReport()
 {
-    const QString name = m_ctx.session.gatewayMac() + u'-' + (m_ctx.networkText ? m_ctx.networkText() : QString());
+    const QString name = m_ctx.session.gatewayMac() + u'-' + (m_shown.networkText ? m_shown.networkText() : QString());
     if (!IsPlainFileName(name + ReportExtension))
         return;
     const QString stem = storageDirectory() + name;
@@ -392,7 +394,7 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
             refused.append(tr("%1: %2").arg(file.name, file.refusal));
     }
     if (reports.isEmpty()) {
-        m_ctx.questions.notify(tr("Not a Report"), refused.join(u'\n'));
+        m_questions.notify(tr("Not a Report"), refused.join(u'\n'));
         return;
     }
 
@@ -410,7 +412,7 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
                       tr("Report Version: %1").arg(header.reportVersion);
     preview.refused = refused;
 
-    switch (m_ctx.questions.askDrop(preview)) {
+    switch (m_questions.askDrop(preview)) {
     case ReportQuestions::DropChoice::Second:
         if (single)
             LoadReport(first.path.chopped(ReportExtension.size()));
@@ -428,13 +430,13 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
         if (copied)
             RefreshReportsMenu();
         if (!alreadyStored.isEmpty()) {
-            m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Already in Storage"),
-                                   QCoreApplication::translate("ReportController",
-                                                               "Kept as it is in the report storage: ") +
-                                       alreadyStored.join(QStringLiteral(", ")));
+            m_questions.notify(QCoreApplication::translate("ReportController", "Already in Storage"),
+                               QCoreApplication::translate("ReportController",
+                                                           "Kept as it is in the report storage: ") +
+                                   alreadyStored.join(QStringLiteral(", ")));
         }
         if (!notStored.isEmpty())
-            m_ctx.questions.notify(tr("Not Copied"), notStored.join(u'\n'));
+            m_questions.notify(tr("Not Copied"), notStored.join(u'\n'));
     };
     for (const DroppedFile &file : std::as_const(reports)) {
         const QString target = storageDirectory() + file.name;
@@ -460,7 +462,7 @@ void ReportController::FileDragnDropDrop(const QStringList &paths)
 
 void ReportController::SetReportTitle()
 {
-    const ReportQuestions::TitleAnswer answer = m_ctx.questions.askTitle(m_report.title);
+    const ReportQuestions::TitleAnswer answer = m_questions.askTitle(m_report.title);
     QString candidate;
     switch (answer.kind) {
     case ReportQuestions::TitleAnswer::Ok:
@@ -474,8 +476,8 @@ void ReportController::SetReportTitle()
         break;
     }
     if (!IsValidName(candidate)) {
-        m_ctx.questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
-                               QCoreApplication::translate("ReportController", "Error in title name"));
+        m_questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
+                           QCoreApplication::translate("ReportController", "Error in title name"));
         return;
     }
     m_report.title = candidate;
@@ -514,7 +516,7 @@ QStringList ReportController::listNetworks() const
     }
     if (networks.isEmpty()) {
         // No host yet: the network the list is scanned and saved for.
-        const NetworkCheck box = CheckNetworkText(m_ctx.networkText ? m_ctx.networkText() : QString());
+        const NetworkCheck box = CheckNetworkText(m_shown.networkText ? m_shown.networkText() : QString());
         if (box.ok)
             networks.append(box.network);
     }
@@ -523,5 +525,5 @@ QStringList ReportController::listNetworks() const
 
 void ReportController::ReportDetailsButtonClick()
 {
-    m_ctx.questions.showDetails(details());
+    m_questions.showDetails(details());
 }

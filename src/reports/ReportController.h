@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ControllerContext.h"
 #include "reports/ReportFile.h"
 
 #include <QDate>
@@ -12,9 +13,6 @@
 #include <functional>
 
 class HostListModel;
-class LongOperationGate;
-class Session;
-class StatusSink;
 class QTimer;
 
 // The questions and boxes of the report commands, as the windows show them.
@@ -83,16 +81,11 @@ class ReportController : public QObject
     Q_OBJECT
 
 public:
-    struct Context
+    // What the front end shows that a report reads. A missing one gives the empty text or list.
+    struct OnShow
     {
-        HostListModel &list;
-        LongOperationGate &gate;
-        StatusSink &status;
-        Session &session;
-        ReportQuestions &questions;
         std::function<QString()> networkText;       // the network box
         std::function<QList<int>()> visibleColumns; // model columns on show, for the CSV
-        std::function<QString()> storageDirectory;  // the program directory, ending in '/'
     };
 
     enum class SaveOutcome {
@@ -103,7 +96,9 @@ public:
 
     static const QString LoadOperation; // the long-operation gate's name for a load
 
-    ReportController(ReportEngines engines, Context context, QObject *parent = nullptr);
+    // Reports are stored in the context's program directory.
+    ReportController(ReportEngines engines, ControllerContext context, ReportQuestions &questions, OnShow shown,
+                     QObject *parent = nullptr);
 
     const CurrentReport &current() const { return m_report; }
     QString storageDirectory() const;
@@ -180,7 +175,9 @@ private:
     QDate today() const;
 
     ReportEngines m_engines;
-    Context m_ctx;
+    ControllerContext m_ctx;
+    ReportQuestions &m_questions;
+    OnShow m_shown;
     CurrentReport m_report;
     QStringList m_reportNames;
     QLocale m_locale = QLocale::system();

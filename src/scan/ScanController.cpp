@@ -49,8 +49,8 @@ QString ScanFinishedText(int devicesFound, int foundByArpOnly)
            QCoreApplication::translate("ScanController", ", %1 more by ARP only").arg(foundByArpOnly);
 }
 
-ScanController::ScanController(ScanEngines engines, Context context, QObject *parent)
-    : QObject(parent), m_engines(std::move(engines)), m_ctx(context)
+ScanController::ScanController(ScanEngines engines, ControllerContext context, ScanView &view, QObject *parent)
+    : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -76,7 +76,7 @@ ScanController::ScanController(ScanEngines engines, Context context, QObject *pa
         m_gateway = new GatewayDiscovery(m_engines.gatewayOps, this);
         connect(m_gateway, &GatewayDiscovery::finished, this, [this](const QString &address, const QString &mac) {
             m_ctx.session.setGateway(address, mac);
-            m_ctx.view.setGatewayHint(address, mac);
+            m_view.setGatewayHint(address, mac);
         });
     }
     if (m_engines.neighbours) {
@@ -94,7 +94,7 @@ ScanController::ScanController(ScanEngines engines, Context context, QObject *pa
                 if (ApplyReverseName(m_ctx.list, address, name))
                     Q_EMIT reverseNameApplied(address, name);
             } catch (const std::exception &e) {
-                m_ctx.view.showError(QString::fromUtf8(e.what()));
+                m_view.showError(QString::fromUtf8(e.what()));
             }
         });
     }
@@ -117,6 +117,13 @@ bool ScanController::isResolvingNames() const
     return m_reverse && m_reverse->isRunning();
 }
 
+void ScanController::startReverseNames(const SweepResult &last)
+{
+    // Names arrive one by one as the resolver answers.
+    if (m_reverse)
+        m_reverse->start(last.addresses());
+}
+
 void ScanController::scanNetwork()
 {
     if (!m_scan)
@@ -125,10 +132,10 @@ void ScanController::scanNetwork()
         m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
         return;
     }
-    const NetworkCheck network = CheckNetworkText(m_ctx.view.networkText());
+    const NetworkCheck network = CheckNetworkText(m_view.networkText());
     if (!network.ok) {
         if (network.refusal == ScanRefusal::InvalidInput) {
-            m_ctx.view.notify(network.title, network.message);
+            m_view.notify(network.title, network.message);
             return;
         }
         throw QrvnError(network.message);
@@ -141,9 +148,9 @@ void ScanController::scanNetwork()
         return;
     }
 
-    m_ctx.view.setNetworkText(network.network);
-    if (!m_ctx.view.historyEntries().contains(network.network))
-        m_ctx.view.addHistoryEntry(network.network);
+    m_view.setNetworkText(network.network);
+    if (!m_view.historyEntries().contains(network.network))
+        m_view.addHistoryEntry(network.network);
     // Names still coming in for the old rows would only be overwritten.
     if (m_reverse)
         m_reverse->cancel();
@@ -165,12 +172,12 @@ void ScanController::timerTick()
     // A tick that finds a long operation running, or a dialog waiting for the user, is skipped;
     // the next one comes a minute later. So a network box that cannot be scanned does not pile
     // up one error box a minute.
-    if (m_ctx.gate.isBusy() || m_ctx.view.isWaitingForUser())
+    if (m_ctx.gate.isBusy() || m_view.isWaitingForUser())
         return;
     try {
         scanNetwork();
     } catch (const std::exception &e) {
-        m_ctx.view.showError(QString::fromUtf8(e.what()));
+        m_view.showError(QString::fromUtf8(e.what()));
     }
 }
 
@@ -226,7 +233,7 @@ void ScanController::finished()
             const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
             waiting = m_arpOnly->start(m_last, local, m_clock.elapsed());
         } catch (const std::exception &e) {
-            m_ctx.view.showError(QString::fromUtf8(e.what()));
+            m_view.showError(QString::fromUtf8(e.what()));
         }
         if (waiting) {
             m_ctx.status.setStatusText(
@@ -247,10 +254,7 @@ void ScanController::complete()
     m_ctx.session.setLastScanTime(m_startedAt);
     m_ctx.gate.end(ScanOperation);
     if (!indicator.isEmpty())
-        m_ctx.view.setChangeIndicator(indicator);
-    // Names arrive one by one as the resolver answers; the scan does not wait for them.
-    if (m_ctx.options.options().reverseDns && m_reverse)
-        m_reverse->start(m_last.addresses());
+        m_view.setChangeIndicator(indicator);
     Q_EMIT scanFinished(m_last);
 }
 
@@ -267,14 +271,14 @@ void ScanController::addArpOnlyHosts()
             m_last.arpOnly.append(h.address);
         m_ctx.status.setStatusText(ScanFinishedText(int(m_last.answers.size()), int(hosts.size())));
     } catch (const std::exception &e) {
-        m_ctx.view.showError(QString::fromUtf8(e.what()));
+        m_view.showError(QString::fromUtf8(e.what()));
     }
 }
 
 void ScanController::fail(const QString &message)
 {
     m_ctx.gate.end(ScanOperation);
-    m_ctx.view.showError(message);
+    m_view.showError(message);
 }
 
 void ScanController::startGatewayDiscovery()

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ControllerContext.h"
 #include "hostlist/HostListDiff.h"
 #include "net/NeighbourTable.h"
 #include "scan/ArpOnly.h"
@@ -14,12 +15,6 @@
 #include <QTimer>
 
 #include <functional>
-
-class HostListModel;
-class LongOperationGate;
-class OptionsStore;
-class Session;
-class StatusSink;
 
 // What the scan needs of the window it runs in: the network box, the History menu, the change
 // indicator, the gateway hint and the two ways of telling the user.
@@ -74,28 +69,18 @@ QString ScanFinishedText(int devicesFound, int foundByArpOnly);
 // it. It takes the long-operation gate, sweeps, applies each sweep to the host list (rebuild or
 // merge, reading the gateway at that moment), lists the hosts that ignore ping when asked (a
 // step after the sweep that waits for the kernel's verdict on the neighbours it still checks),
-// and only then sets the change indicator, starts reverse names when asked, and hands the last
-// sweep to whoever follows (MAC retrieval, port scan). It also runs gateway discovery.
+// and only then sets the change indicator and hands the last sweep to whoever follows (the
+// workbench: reverse names, MAC retrieval, port scan). It also runs gateway discovery.
 class ScanController : public QObject
 {
     Q_OBJECT
 
 public:
-    struct Context
-    {
-        HostListModel &list;
-        LongOperationGate &gate;
-        StatusSink &status;
-        OptionsStore &options;
-        Session &session;
-        ScanView &view;
-    };
-
     static constexpr int TimerIntervalMs = 60000;
     // The long-operation gate's name for a scan.
     static constexpr char OperationName[] = "A scan";
 
-    ScanController(ScanEngines engines, Context context, QObject *parent = nullptr);
+    ScanController(ScanEngines engines, ControllerContext context, ScanView &view, QObject *parent = nullptr);
     ~ScanController() override;
 
     // Starts a scan of the network box's network and returns at once. A running long operation
@@ -106,7 +91,11 @@ public:
     void timerTick();
     // The sweep, or the step after it that decides the hosts that ignore ping, is running.
     bool isRunning() const;
-    // Reverse names asked for by the last scan are still coming in.
+    // Looks up the names of the hosts that answered `last` and writes each into the list as it
+    // comes in; the scan does not wait for them, nor do they take the gate. The next scan
+    // cancels what is still outstanding. Without a reverse lookup engine nothing happens.
+    void startReverseNames(const SweepResult &last);
+    // Reverse names asked for after the last scan are still coming in.
     bool isResolvingNames() const;
     // Timer1 ("Scan Every 1 Minute" runs it).
     QTimer *timer() { return m_timer; }
@@ -136,7 +125,8 @@ private:
     void fail(const QString &message);
 
     ScanEngines m_engines;
-    Context m_ctx;
+    ControllerContext m_ctx;
+    ScanView &m_view;
     NetworkScan *m_scan = nullptr;
     GatewayDiscovery *m_gateway = nullptr;
     ReverseLookup *m_reverse = nullptr;

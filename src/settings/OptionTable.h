@@ -5,8 +5,9 @@
 #include <cstddef>
 
 // One row per field of QrvnOptions: its caption, its default, where it is kept and the control
-// that shows it. The settings file, the options window and the ribbon switches go through this
-// table (a `--scan` reads the settings file), so a new option is added in one place.
+// that shows it. The settings file, the options window, the ribbon switches and the command
+// line's switches go through this table (a `--scan` reads the settings file), so a new option
+// is added in one place.
 enum class OptionKept {
     RunTimeOnly, // starts at its default on every run
     FileLine,    // one of the sixteen fixed lines of QRVNSettings.txt (`line`)
@@ -25,6 +26,10 @@ struct OptionRow
     OptionKept kept = OptionKept::RunTimeOnly;
     int line = -1;          // FileLine: the line number
     const char *objectName; // the control in the options window, or the ribbon switch
+    // A flag a `--scan` takes from its own switch rather than from the settings file: the
+    // switch ("--mac") and its line in the help (left out: the file's value holds).
+    const char *commandLine = nullptr;
+    const char *commandLineHelp = nullptr;
 };
 
 inline constexpr OptionRow OptionTable[] = {
@@ -67,10 +72,12 @@ inline constexpr OptionRow OptionTable[] = {
      "PortList"},
     // The ribbon's switches; a `--scan` takes them from --mac, --ports and --dns, not from the file.
     {"resolveMacAddresses", "Resolve MAC Addresses", &QrvnOptions::resolveMacAddresses, nullptr, nullptr, 1,
-     OptionKept::RunTimeOnly, -1, "MACSlider"},
-    {"portScan", "Port Scan", &QrvnOptions::portScan, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "PortSlider"},
+     OptionKept::RunTimeOnly, -1, "MACSlider", "--mac",
+     "add MAC addresses and vendors (and the device types of the MAC library)"},
+    {"portScan", "Port Scan", &QrvnOptions::portScan, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1, "PortSlider",
+     "--ports", "scan the management ports of the hosts found"},
     {"reverseDns", "Reverse DNS Lookup", &QrvnOptions::reverseDns, nullptr, nullptr, 0, OptionKept::RunTimeOnly, -1,
-     "ReverseLookupSlider"},
+     "ReverseLookupSlider", "--dns", "look up the host names"},
 };
 
 namespace OptionTableDetail {

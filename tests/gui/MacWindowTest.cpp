@@ -217,8 +217,9 @@ TEST_F(MacWindow, OptionsWindowDownloadsTheListAndShowsItsPresence)
         void notify(const QString &title, const QString &text) override { Notify(title, text); }
         void showError(const QString &) override {}
     } view;
-    OuiDownloadController download(
-        OuiDownloadController::Context{http, *w, w->options(), view, [program] { return program; }});
+    ControllerContext context = w->workbench().context();
+    context.programDirectory = [program] { return program; };
+    OuiDownloadController download(http, context, view);
     TQRVNOptionsForm o(w->options(), w->session(), w->macLibrary());
     EXPECT_FALSE(o.GetUOIListButton->isEnabled());
     o.setOuiDownload(&download);

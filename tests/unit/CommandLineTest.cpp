@@ -8,6 +8,7 @@
 #include "reports/ReportCsv.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportFormats.h"
+#include "settings/OptionTable.h"
 #include "settings/SettingsFile.h"
 
 #include "FakePorts.h"
@@ -106,14 +107,44 @@ TEST(CommandLine, ReadsGoodCommandLines)
         const CommandLine line = ParseCommandLine(Args(c.arguments));
         ASSERT_EQ(line.mode, CommandLine::Mode::Scan) << c.arguments << ": " << line.error.toStdString();
         EXPECT_EQ(line.network, s(c.network)) << c.arguments;
-        EXPECT_EQ(line.mac, c.mac) << c.arguments;
-        EXPECT_EQ(line.ports, c.ports) << c.arguments;
-        EXPECT_EQ(line.dns, c.dns) << c.arguments;
+        EXPECT_EQ(line.isOn(&QrvnOptions::resolveMacAddresses), c.mac) << c.arguments;
+        EXPECT_EQ(line.isOn(&QrvnOptions::portScan), c.ports) << c.arguments;
+        EXPECT_EQ(line.isOn(&QrvnOptions::reverseDns), c.dns) << c.arguments;
         EXPECT_EQ(line.format, c.format) << c.arguments;
         EXPECT_EQ(line.output, s(c.output)) << c.arguments;
     }
     EXPECT_EQ(ParseCommandLine(Args("--scan 192.0.2.0 --help")).mode, CommandLine::Mode::Help);
     EXPECT_EQ(ParseCommandLine(Args("--bogus --version")).mode, CommandLine::Mode::Version);
+}
+
+// The step switches come from the option table: each one that has a switch is read, shown in the
+// usage and explained in the help, in the table's order and at the help's column.
+TEST(CommandLine, StepSwitchesAreTheOptionTablesAndReadAsBefore)
+{
+    EXPECT_EQ(CommandLineUsage(), s("Usage: quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format "
+                                    "text|csv|json|qrvn] [--output FILE]\n"
+                                    "       quorvane --help | --version\n"));
+    const QString help = CommandLineHelp();
+    EXPECT_TRUE(
+        help.contains(s("  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n"
+                        "  --mac            add MAC addresses and vendors (and the device types of the MAC library)\n"
+                        "  --ports          scan the management ports of the hosts found\n"
+                        "  --dns            look up the host names\n"
+                        "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n")))
+        << help.toStdString();
+    for (const OptionRow &row : OptionTable) {
+        if (!row.commandLine)
+            continue;
+        SCOPED_TRACE(row.commandLine);
+        ASSERT_NE(row.flag, nullptr);
+        ASSERT_NE(row.commandLineHelp, nullptr);
+        const QString name = QLatin1String(row.commandLine);
+        const CommandLine line = ParseCommandLine({s("--scan"), s("192.0.2.0"), name});
+        ASSERT_EQ(line.mode, CommandLine::Mode::Scan) << line.error.toStdString();
+        EXPECT_EQ(line.switches, QList<bool QrvnOptions::*>{row.flag});
+        EXPECT_EQ(ParseCommandLine({s("--scan"), s("192.0.2.0"), name, name}).error, name + s(" given more than once"));
+        EXPECT_EQ(ParseCommandLine({s("--scan"), s("192.0.2.0"), name + s("=1")}).error, name + s(" takes no value"));
+    }
 }
 
 TEST(CommandLine, RefusesBadCommandLinesSayingWhy)

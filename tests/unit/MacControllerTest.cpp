@@ -4,6 +4,7 @@
 
 #include "common/LongOperation.h"
 #include "common/QrvnError.h"
+#include "common/Session.h"
 #include "common/StatusSink.h"
 #include "devices/MacLibrary.h"
 #include "hostlist/HostList.h"
@@ -112,9 +113,9 @@ protected:
         engines.localAddress = [this] { return local; };
         engines.resolve = resolver.function();
         const QString program = dir.path() + u'/';
-        controller = std::make_unique<MacController>(engines,
-                                                     MacController::Context{list, gate, window, options, library,
-                                                                            window, [program] { return program; }});
+        controller = std::make_unique<MacController>(
+            engines, ControllerContext{list, gate, window, options, session, library, [program] { return program; }},
+            window);
     }
 
     void setRows(const QList<HostRow> &rows)
@@ -154,6 +155,7 @@ protected:
     HostListModel list;
     LongOperationGate gate;
     OptionsStore options;
+    Session session;
     MacLibrary library;
     FakeWindow window;
     FakeResolver resolver;

@@ -4,6 +4,7 @@
 #include "common/QrvnError.h"
 #include "common/Session.h"
 #include "common/StatusSink.h"
+#include "devices/MacLibrary.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListDiff.h"
 #include "hostlist/ScanOps.h"
@@ -170,8 +171,8 @@ struct Rig
             return laterTables.isEmpty() ? NeighbourDump{neighbours, {}} : laterTables.takeFirst();
         };
         engines.neighbourCheckLimitMs = checkLimitMs;
-        controller = std::make_unique<ScanController>(engines, ScanController::Context{list, gate, window, options,
-                                                                                       session, window});
+        controller = std::make_unique<ScanController>(
+            engines, ControllerContext{list, gate, window, options, session, library, {}}, window);
         QObject::connect(controller.get(), &ScanController::scanFinished, controller.get(),
                          [this](const SweepResult &last) {
                              ++finishedCount;
@@ -187,6 +188,7 @@ struct Rig
     LongOperationGate gate;
     OptionsStore options;
     Session session;
+    MacLibrary library;
     FakeWindow window;
     QString localAddress;
     // The neighbour table: each read takes the next of laterTables, then `neighbours` for good.

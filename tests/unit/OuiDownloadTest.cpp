@@ -1,8 +1,12 @@
 // The vendor list download over a fake transport into a temporary program directory.
 #include "mac/OuiDownload.h"
 
+#include "common/LongOperation.h"
 #include "common/QrvnError.h"
+#include "common/Session.h"
 #include "common/StatusSink.h"
+#include "devices/MacLibrary.h"
+#include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "settings/Options.h"
 
@@ -104,7 +108,8 @@ protected:
         program = dir.path() + u'/';
         http = std::make_unique<HttpClient>(server.transport());
         download = std::make_unique<OuiDownloadController>(
-            OuiDownloadController::Context{*http, window, options, window, [this] { return program; }});
+            *http, ControllerContext{list, gate, window, options, session, library, [this] { return program; }},
+            window);
     }
 
     QString listPath() const { return program + s("qrvnoui.txt"); }
@@ -136,7 +141,11 @@ protected:
     QString program;
     FakeServer server;
     FakeWindow window;
+    HostListModel list;
+    LongOperationGate gate;
     OptionsStore options;
+    Session session;
+    MacLibrary library;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<OuiDownloadController> download;
 };

@@ -2,7 +2,9 @@
 
 #include "common/LongOperation.h"
 #include "common/QrvnError.h"
+#include "common/Session.h"
 #include "common/StatusSink.h"
+#include "devices/MacLibrary.h"
 #include "hostlist/HostList.h"
 #include "hostlist/PortOps.h"
 #include "settings/Options.h"
@@ -87,8 +89,8 @@ struct Rig
         PortScanEngines engines;
         if (ports)
             engines.connect = ports->runner();
-        controller = std::make_unique<PortScanController>(engines, PortScanController::Context{list, gate, window,
-                                                                                               options, window});
+        controller = std::make_unique<PortScanController>(
+            engines, ControllerContext{list, gate, window, options, session, library, {}}, window);
         QObject::connect(controller.get(), &PortScanController::finished, controller.get(),
                          [this](const PortScanResult &r) {
                              ++finishedCount;
@@ -112,6 +114,8 @@ struct Rig
     HostListModel list;
     LongOperationGate gate;
     OptionsStore options;
+    Session session;
+    MacLibrary library;
     FakeWindow window;
     std::unique_ptr<PortScanController> controller;
     int finishedCount = 0;

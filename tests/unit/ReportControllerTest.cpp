@@ -6,7 +6,9 @@
 #include "common/Session.h"
 #include "common/StatusSink.h"
 #include "common/Version.h"
+#include "devices/MacLibrary.h"
 #include "hostlist/HostList.h"
+#include "settings/Options.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,8 +126,8 @@ protected:
     void makeController()
     {
         controller = std::make_unique<ReportController>(
-            engines, ReportController::Context{list, gate, status, session, questions, [this] { return network; },
-                                               [this] { return visible; }, [this] { return storageDir; }});
+            engines, ControllerContext{list, gate, status, options, session, library, [this] { return storageDir; }},
+            questions, ReportController::OnShow{[this] { return network; }, [this] { return visible; }});
         controller->setLocale(uk);
         controller->setClock([this] { return today; });
     }
@@ -147,7 +149,9 @@ protected:
     HostListModel list;
     LongOperationGate gate;
     FakeStatus status;
+    OptionsStore options;
     Session session;
+    MacLibrary library;
     FakeQuestions questions;
     ReportEngines engines;
     QString network = s("192.0.2.77");

@@ -141,8 +141,11 @@ QWidget *row(QWidget *parent, const QList<QWidget *> &widgets)
 } // namespace
 
 TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::FramelessWindowHint), m_engines(std::move(engines))
+    : QMainWindow(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    // The workbench comes first and whole: everything the window's pieces reach exists before
+    // any of them is built, so they may be built in any order.
+    m_bench = new Workbench(std::move(engines), ProgramDirectory(), this);
     InitQuorvaneResources();
     // Hint timing lives in the application style; it goes in before any control is built, since a
     // style change re-polishes every widget.
@@ -151,12 +154,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     setWindowTitle(QStringLiteral("Quorvane"));
     setWindowIcon(resourceIcon("app"));
     SetThemedStyleSheet(this, QStringLiteral("TNetworkScannerForm { background: @frame; }"));
-    m_hostList = new HostListModel(this);
-    m_options = new OptionsStore(this);
-    m_session = new Session(this);
-    m_macLibrary = new MacLibrary(this);
     m_resizer = new FramelessResizer(this, [this] { return FormCanResize(); });
-    m_gate = new LongOperationGate(this);
     m_taskbar = new TaskbarProgress(this);
     loadSmallIcons();
 
@@ -180,23 +178,15 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     AboutDialog->setCollapseControlText(QStringLiteral("Hide information"));
     AboutDialog->setCommonButtons(TaskDialog::OkButton);
 
-    m_scanController = new ScanController(
-        m_engines.scan, ScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_session, *this}, this);
-
     m_reportDialogs = new ReportDialogs(this);
-    m_reportController = new ReportController(
-        m_engines.reports,
-        ReportController::Context{*m_hostList, *m_gate, *this, *m_session, *m_reportDialogs,
-                                  [this] { return IPEdit->text(); },
-                                  [this] {
-                                      QList<int> shown;
-                                      for (int c = 0; c < m_hostList->columnTotal(); ++c)
-                                          if (!IPList->isColumnHidden(c))
-                                              shown.append(c);
-                                      return shown;
-                                  },
-                                  [this] { return m_programDirectory; }},
-        this);
+    // The window is the front end of every controller: once its controls exist it answers them.
+    m_bench->attach(Workbench::Views{this, this, this, this, m_reportDialogs, [this] {
+                                         QList<int> shown;
+                                         for (int c = 0; c < m_bench->hostList().columnTotal(); ++c)
+                                             if (!IPList->isColumnHidden(c))
+                                                 shown.append(c);
+                                         return shown;
+                                     }});
     FileDragnDrop = new FileDropTarget(this);
 
     connectCommands();
@@ -213,7 +203,11 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     FormCreate();
 }
 
-TNetworkScannerForm::~TNetworkScannerForm() = default;
+TNetworkScannerForm::~TNetworkScannerForm()
+{
+    // The controllers outlive this window's own part by a moment: they report to nobody then.
+    m_bench->detach();
+}
 
 void TNetworkScannerForm::setOptionsWindow(QWidget *options)
 {
@@ -495,7 +489,7 @@ void TNetworkScannerForm::buildHostList()
     IPList->setObjectName(QStringLiteral("IPList"));
     IPList->setAccessibleName(tr("Host list"));
     IPList->setFrameShape(QFrame::NoFrame);
-    IPList->setHostModel(m_hostList);
+    IPList->setHostModel(&m_bench->hostList());
     SetViewHints(IPList);
     setCentralWidget(IPList);
 }
@@ -557,12 +551,10 @@ void TNetworkScannerForm::connectCommands()
     connect(HistoryPopup, &QMenu::triggered, this,
             [this](QAction *entry) { runCommand([this, entry] { HistoryEntryClick(entry); }); });
     connect(NetworkScannerButton, &QToolButton::clicked, this,
-            [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
-    connect(Scan_Network, &QAction::triggered, this,
-            [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+            [this] { runCommand([this] { m_bench->scan().scanNetwork(); }); });
+    connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { m_bench->scan().scanNetwork(); }); });
     // Enter in the network box scans the network typed there.
-    connect(IPEdit, &QLineEdit::returnPressed, this,
-            [this] { runCommand([this] { m_scanController->scanNetwork(); }); });
+    connect(IPEdit, &QLineEdit::returnPressed, this, [this] { runCommand([this] { m_bench->scan().scanNetwork(); }); });
     connect(Menu_Open, &QAction::triggered, this, [this] { runCommand([this] { Menu_OpenExecute(); }); });
     connect(StatusIndicator, &ChangeIndicator::doubleClicked, this,
             [this] { runCommand([this] { StatusIndicatorDblClick(); }); });
@@ -587,7 +579,7 @@ void TNetworkScannerForm::connectCommands()
 // Reports: saving, the Reports menu, title, details and files dropped on the window.
 void TNetworkScannerForm::connectReports()
 {
-    ReportController *reports = m_reportController;
+    ReportController *reports = &m_bench->reports();
     connect(Menu_Save, &QAction::triggered, this,
             [this, reports] { runCommand([reports] { reports->Menu_SaveExecute(); }); });
     connect(Menu_SaveAs, &QAction::triggered, this,
@@ -608,16 +600,11 @@ void TNetworkScannerForm::connectReports()
     connect(reports, &ReportController::reopenDue, this,
             [this, reports] { runCommand([reports] { reports->reopenNetworkReport(); }); });
     connect(reports, &ReportController::titleShown, this, &TNetworkScannerForm::showReportTitle);
-    // The host menu's "Report Title" button asks as "Set Report Title" does.
-    connect(m_hostMenu->ReportTitle, &QAction::triggered, this, [this] { SetReportTitle(); });
-    m_hostMenu->ReportTitle->setEnabled(true);
-    // The e-mail's title line is the current report's title.
-    m_sharingController->setReportTitleSource([reports] { return reports->current().title; });
 }
 
 void TNetworkScannerForm::SetReportTitle()
 {
-    runCommand([this] { m_reportController->SetReportTitle(); });
+    runCommand([this] { m_bench->reports().SetReportTitle(); });
 }
 
 void TNetworkScannerForm::setReportsMenu(const QStringList &names)
@@ -656,11 +643,11 @@ QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> TNetworkScannerForm::optionSwi
 void TNetworkScannerForm::connectOptions()
 {
     for (const auto &[sw, field] : optionSwitches()) {
-        sw->setChecked(m_options->options().*field);
+        sw->setChecked(m_bench->options().options().*field);
         connect(sw, &QAbstractButton::toggled, this,
-                [this, field = field](bool on) { m_options->update([&](QrvnOptions &o) { o.*field = on; }); });
+                [this, field = field](bool on) { m_bench->options().update([&](QrvnOptions &o) { o.*field = on; }); });
     }
-    connect(m_options, &OptionsStore::changed, this, &TNetworkScannerForm::optionsChanged);
+    connect(&m_bench->options(), &OptionsStore::changed, this, &TNetworkScannerForm::optionsChanged);
 }
 
 // A right click on a host row opens the host menu on that row: the view reports host-list
@@ -668,9 +655,12 @@ void TNetworkScannerForm::connectOptions()
 void TNetworkScannerForm::connectDeviceClassification()
 {
     m_hostMenu = new MainIPListMenu(
-        *m_hostList, *m_macLibrary, [this](int index) { return smallIcon(index); },
+        m_bench->hostList(), m_bench->macLibrary(), [this](int index) { return smallIcon(index); },
         [this](const QString &text) { setStatusText(text); }, this);
     connect(IPList, &HostListView::hostRowRightClicked, m_hostMenu, &MainIPListMenu::IPListRowRightClick);
+    // The host menu's "Report Title" button asks as "Set Report Title" does.
+    connect(m_hostMenu->ReportTitle, &QAction::triggered, this, [this] { SetReportTitle(); });
+    m_hostMenu->ReportTitle->setEnabled(true);
 }
 
 void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
@@ -685,7 +675,7 @@ void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptio
         m_presentation->setColumnWanted(4, now.showPorts);
     // "Show Subtypes" shows or hides the "Sub Type" column the same way.
     if (now.showSubtypes != before.showSubtypes)
-        m_presentation->setColumnWanted(m_hostList->ColumnIndex(Column::SubType), now.showSubtypes);
+        m_presentation->setColumnWanted(m_bench->hostList().ColumnIndex(Column::SubType), now.showSubtypes);
     if (now.theme != before.theme)
         ApplyTheme(now.theme);
 }
@@ -694,10 +684,9 @@ void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptio
 // is available when its engine was handed in.
 void TNetworkScannerForm::connectSharing()
 {
-    m_sharingController = new SharingController(m_engines.sharing, *m_hostList, *this, this);
-    // The e-mail's title line: the current report's title, read when the command runs. No report
-    // title is kept yet, so the line stays empty until reports set one here.
-    m_sharingController->setReportTitleSource([] { return QString(); });
+    m_sharingController = new SharingController(m_bench->engines().sharing, m_bench->hostList(), *this, this);
+    // The e-mail's title line: the current report's title, read when the command runs.
+    m_sharingController->setReportTitleSource([this] { return m_bench->reports().current().title; });
     Send_eMail->setEnabled(m_sharingController->canSendEmail());
     CheckVersion->setEnabled(m_sharingController->canCheckVersion());
     connect(Send_eMail, &QAction::triggered, this,
@@ -708,52 +697,20 @@ void TNetworkScannerForm::connectSharing()
 
 // --- MAC addresses and vendors ----------------------------------------------------------------
 
-namespace {
-
-// The window as the MAC subsystem sees it.
-class WindowMacView final : public MacView
-{
-public:
-    WindowMacView(std::function<void(const QString &)> showColumn, QWidget *window)
-        : m_showColumn(std::move(showColumn)), m_window(window)
-    {
-    }
-    void showColumn(const QString &caption) override { m_showColumn(caption); }
-    void notify(const QString &title, const QString &text) override { Notify(title, text); }
-    void showError(const QString &message) override { ShowErrorBox(m_window, message); }
-
-private:
-    std::function<void(const QString &)> m_showColumn;
-    QWidget *m_window;
-};
-
-} // namespace
-
 void TNetworkScannerForm::connectMac()
 {
-    m_macView = std::make_unique<WindowMacView>(
-        [this](const QString &caption) {
-            const int column = m_hostList->ColumnIndex(caption);
-            if (column < 0)
-                return;
-            m_presentation->setColumnWanted(column, true);
-        },
-        this);
-    const auto directory = [this] { return m_programDirectory; };
-    m_macController = new MacController(
-        m_engines.mac,
-        MacController::Context{*m_hostList, *m_gate, *this, *m_options, *m_macLibrary, *m_macView, directory}, this);
-    m_httpClient = new HttpClient(m_engines.mac.download, this);
-    m_ouiDownload = new OuiDownloadController(
-        OuiDownloadController::Context{*m_httpClient, *this, *m_options, *m_macView, directory}, this);
-
     for (QAction *retrieve : {RetrieveMACAddresses, Scan_MAC}) {
         retrieve->setEnabled(true);
         connect(retrieve, &QAction::triggered, this,
-                [this] { runCommand([this] { m_macController->retrieveMacAddresses(); }); });
+                [this] { runCommand([this] { m_bench->mac().retrieveMacAddresses(); }); });
     }
-    // Connected at once, so the MAC step takes the gate before the steps that wait for it.
-    connect(m_scanController, &ScanController::scanFinished, m_macController, &MacController::scanFinished);
+}
+
+void TNetworkScannerForm::showColumn(const QString &caption)
+{
+    const int column = m_bench->hostList().ColumnIndex(caption);
+    if (column >= 0)
+        m_presentation->setColumnWanted(column, true);
 }
 
 // Tab moves through the window in reading order: application button, quick-access bar, pages and
@@ -797,18 +754,17 @@ void TNetworkScannerForm::runCommand(const std::function<void()> &fn)
 void TNetworkScannerForm::FormCreate()
 {
     // The settings list comes first; it is applied once the columns it names exist.
-    const SettingsFileRead settingsFile = ReadSettingsFile(m_engines.settings.directory);
+    const SettingsFileRead settingsFile = ReadSettingsFile(m_bench->engines().settings.directory);
     m_programVersion = GetProgramVersion();
     ToolBarPager->pager()->setCurrentIndex(0);
-    m_programDirectory = ProgramDirectory();
     m_firstActivation = true;
 
     // Host list columns, and one visible-columns entry per column except the grouping column.
-    m_hostList->setColumns(StandardColumns());
+    m_bench->hostList().setColumns(StandardColumns());
     while (VisibleColumnsCheckGroup->count() > 0)
         VisibleColumnsCheckGroup->removeItem(0);
-    for (int i = 0; i < m_hostList->columnTotal(); ++i)
-        VisibleColumnsCheckGroup->addItem(m_hostList->ColumnCaption(i));
+    for (int i = 0; i < m_bench->hostList().columnTotal(); ++i)
+        VisibleColumnsCheckGroup->addItem(m_bench->hostList().ColumnCaption(i));
     VisibleColumnsCheckGroup->removeItem(0);
     showVisibleColumns();
     setTabOrderOfControls();
@@ -817,12 +773,13 @@ void TNetworkScannerForm::FormCreate()
 
     IPList->setHeaderIcons(m_smallIcons);
 
-    IPEdit->setText(NetworkOf(m_engines.scan.localAddress ? m_engines.scan.localAddress() : QString()));
-    m_session->setStartupNetwork(IPEdit->text());
-    m_session->setReportLoaded(false);
+    IPEdit->setText(
+        NetworkOf(m_bench->engines().scan.localAddress ? m_bench->engines().scan.localAddress() : QString()));
+    m_bench->session().setStartupNetwork(IPEdit->text());
+    m_bench->session().setReportLoaded(false);
     // Start-up does not wait for the gateway: it arrives through the event loop.
-    m_scanController->startGatewayDiscovery();
-    m_reportController->RefreshReportsMenu();
+    m_bench->scan().startGatewayDiscovery();
+    m_bench->reports().RefreshReportsMenu();
 
     FormResize();
 }
@@ -844,8 +801,8 @@ void TNetworkScannerForm::FormActivate()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_reportController->awaitGatewayForReopen([this] { return m_scanController->isDiscoveringGateway(); },
-                                                      GatewayWaitForReopen);
+            m_bench->reports().awaitGatewayForReopen([this] { return m_bench->scan().isDiscoveringGateway(); },
+                                                     GatewayWaitForReopen);
         },
         Qt::QueuedConnection);
 }
@@ -869,12 +826,12 @@ void TNetworkScannerForm::FormResize()
 
 bool TNetworkScannerForm::isShaded() const
 {
-    return m_session->isShaded();
+    return m_bench->session().isShaded();
 }
 
 bool TNetworkScannerForm::FormCanResize() const
 {
-    return !m_session->isShaded();
+    return !m_bench->session().isShaded();
 }
 
 void TNetworkScannerForm::closeEvent(QCloseEvent *e)
@@ -895,7 +852,7 @@ void TNetworkScannerForm::FormClose()
 // file stays as it was.
 void TNetworkScannerForm::SaveMacLibrary()
 {
-    const QString error = m_macLibrary->save(MacLibrary::filePath(m_programDirectory));
+    const QString error = m_bench->macLibrary().save(MacLibrary::filePath(m_bench->programDirectory()));
     if (!error.isEmpty())
         ShowErrorBox(this, error);
 }
@@ -974,15 +931,16 @@ QStringList TNetworkScannerForm::historyEntries() const
 
 void TNetworkScannerForm::selectHost(const QString &address)
 {
-    const int column = m_hostList->ColumnIndex(Column::DeviceIp);
+    const int column = m_bench->hostList().ColumnIndex(Column::DeviceIp);
     if (column < 1)
         return;
-    for (int g = 0; g < m_hostList->groupCount(); ++g) {
-        for (int i = 0; i < m_hostList->groupRowCount(g); ++i) {
-            const HostRow &cells = m_hostList->row(g, i);
+    for (int g = 0; g < m_bench->hostList().groupCount(); ++g) {
+        for (int i = 0; i < m_bench->hostList().groupRowCount(g); ++i) {
+            const HostRow &cells = m_bench->hostList().row(g, i);
             if (cells.value(column - 1) != address)
                 continue;
-            const QModelIndex shown = IPList->fromHostIndex(m_hostList->index(i, column, m_hostList->index(g, 0)));
+            const QModelIndex shown = IPList->fromHostIndex(
+                m_bench->hostList().index(i, column, m_bench->hostList().index(g, 0)));
             if (!shown.isValid())
                 return;
             IPList->setCurrentIndex(shown);
@@ -1042,12 +1000,12 @@ void TNetworkScannerForm::WhatChangedExecute()
 {
     // Until the scan has ended (the hosts that ignore ping are decided after the sweep) the list
     // holds only part of its changes.
-    if (m_scanController->isRunning()) {
-        setStatusText(m_gate->busyMessage());
+    if (m_bench->scan().isRunning()) {
+        setStatusText(m_bench->gate().busyMessage());
         return;
     }
     showWhatChanged(tr("Since the last scan started"),
-                    CompareHosts(m_scanController->hostsBeforeLastScan(), SnapshotOf(*m_hostList)));
+                    CompareHosts(m_bench->scan().hostsBeforeLastScan(), SnapshotOf(m_bench->hostList())));
 }
 
 void TNetworkScannerForm::showWhatChanged(const QString &heading, const QList<HostChange> &changes)
@@ -1067,7 +1025,7 @@ void TNetworkScannerForm::connectCompareReports()
     CompareReportsAction = new QAction(QStringLiteral("Compare with\u2026"), this);
     CompareReportsAction->setObjectName(QStringLiteral("CompareReportsAction"));
     CompareReportsAction->setEnabled(false);
-    connect(m_reportController, &ReportController::reportsMenuChanged, this, [this](const QStringList &names) {
+    connect(&m_bench->reports(), &ReportController::reportsMenuChanged, this, [this](const QStringList &names) {
         ReportsPopUp->addSeparator();
         ReportsPopUp->addAction(CompareReportsAction);
         CompareReportsAction->setEnabled(!names.isEmpty());
@@ -1078,8 +1036,8 @@ void TNetworkScannerForm::connectCompareReports()
 
 void TNetworkScannerForm::CompareReportsExecute()
 {
-    auto comparer = std::make_unique<ReportComparer>(m_reportController->storageDirectory(), [this] {
-        return ListOnShowForComparison(*m_hostList, IPEdit->text());
+    auto comparer = std::make_unique<ReportComparer>(m_bench->reports().storageDirectory(), [this] {
+        return ListOnShowForComparison(m_bench->hostList(), IPEdit->text());
     });
     auto *dialog = new CompareReportsDialog(std::move(comparer), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -1098,7 +1056,7 @@ void TNetworkScannerForm::CompareReportsExecute()
 
 void TNetworkScannerForm::StatusIndicatorDblClick()
 {
-    m_scanController->startGatewayDiscovery();
+    m_bench->scan().startGatewayDiscovery();
 }
 
 void TNetworkScannerForm::Option_OptionsExecute()
@@ -1127,10 +1085,10 @@ void TNetworkScannerForm::Menu_OpenExecute()
         OpenReportDialog->setAcceptMode(QFileDialog::AcceptOpen);
         OpenReportDialog->setNameFilters({tr("Reports (*.qrvn)"), tr("All files (*)")});
         connect(OpenReportDialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-            runCommand([this, path] { m_reportController->FileDragnDropDrop({path}); });
+            runCommand([this, path] { m_bench->reports().FileDragnDropDrop({path}); });
         });
     }
-    OpenReportDialog->setDirectory(m_reportController->storageDirectory());
+    OpenReportDialog->setDirectory(m_bench->reports().storageDirectory());
     OpenReportDialog->open();
 }
 
@@ -1171,7 +1129,7 @@ void TNetworkScannerForm::LockButtonClick()
 
 void TNetworkScannerForm::ShadowButtonClick()
 {
-    if (ShadowButton->isChecked() && !m_session->isShaded()) {
+    if (ShadowButton->isChecked() && !m_bench->session().isShaded()) {
         // A maximised window is shaded at its normal size and maximised again when unshaded. The
         // window system reports the normal size only after it has restored it, so it is taken from
         // the normal geometry Qt keeps.
@@ -1180,10 +1138,10 @@ void TNetworkScannerForm::ShadowButtonClick()
         if (m_shadedFromMaximized)
             showNormal();
         m_rememberedHeight = size.height() + (frameGeometry().height() - height());
-        setFixedSize(size.width(), m_options->options().fullShadow ? FullShadedHeight : ShadedHeight);
-        m_session->setShaded(true);
-    } else if (!ShadowButton->isChecked() && m_session->isShaded()) {
-        m_session->setShaded(false);
+        setFixedSize(size.width(), m_bench->options().options().fullShadow ? FullShadedHeight : ShadedHeight);
+        m_bench->session().setShaded(true);
+    } else if (!ShadowButton->isChecked() && m_bench->session().isShaded()) {
+        m_bench->session().setShaded(false);
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(width(), m_rememberedHeight - (frameGeometry().height() - height()));
@@ -1195,40 +1153,16 @@ void TNetworkScannerForm::ShadowButtonClick()
 
 // --- Management port scan ---------------------------------------------------------------------
 
-namespace {
-
-// What the port scan shows in this window, handed over as functions so the scan needs no part
-// of the window's own interface.
-class WindowPortScanView : public PortScanView
-{
-public:
-    WindowPortScanView(std::function<void()> showColumn, std::function<void(const QString &)> error)
-        : m_showColumn(std::move(showColumn)), m_error(std::move(error))
-    {
-    }
-    void showPortsColumn() override { m_showColumn(); }
-    void showError(const QString &message) override { m_error(message); }
-
-private:
-    std::function<void()> m_showColumn;
-    std::function<void(const QString &)> m_error;
-};
-
-} // namespace
-
 void TNetworkScannerForm::connectPortScan()
 {
-    m_portScanView = std::make_unique<WindowPortScanView>(
-        [this] { m_presentation->setColumnWanted(m_hostList->ColumnIndex(Column::Ports), true); },
-        [this](const QString &message) { showError(message); });
-    m_portScanController = new PortScanController(
-        m_engines.ports, PortScanController::Context{*m_hostList, *m_gate, *this, *m_options, *m_portScanView}, this);
     for (QAction *command : {ManagementPortScanner, Scan_Ports}) {
         command->setEnabled(true);
         connect(command, &QAction::triggered, this,
-                [this] { runCommand([this] { m_portScanController->ManagementPortScannerClick(); }); });
+                [this] { runCommand([this] { m_bench->ports().ManagementPortScannerClick(); }); });
     }
-    // The scan's port step, when "Port Scan" is on.
-    connect(m_scanController, &ScanController::scanFinished, m_portScanController,
-            &PortScanController::networkScanFinished);
+}
+
+void TNetworkScannerForm::showPortsColumn()
+{
+    showColumn(Column::Ports);
 }

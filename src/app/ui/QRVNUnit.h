@@ -1,6 +1,9 @@
 #pragma once
 #include "app/Engines.h"
+#include "app/Workbench.h"
 #include "common/StatusSink.h"
+#include "mac/MacController.h"
+#include "ports/PortScanController.h"
 #include "scan/ScanController.h"
 
 #include <QIcon>
@@ -47,10 +50,16 @@ struct HostChange;
 class TaskbarProgress;
 struct QrvnOptions;
 
-// The main window: the ribbon, the host list and the status bar. It owns the host list, the
-// options store and the state of the run, builds its controls and hands each command to the
-// controller that owns it. Its controls are its own: tests find them by objectName.
-class TNetworkScannerForm : public QMainWindow, public StatusSink, private ScanView
+// The main window: the ribbon, the host list and the status bar. It is a front end of a workbench
+// of its own (the host list, the options, the state of the run and the controllers), built
+// before anything else: it builds its controls, hands each command to the workbench's controller
+// that owns it and is the view of every controller. Its controls are its own: tests find them
+// by objectName.
+class TNetworkScannerForm : public QMainWindow,
+                            public StatusSink,
+                            private ScanView,
+                            private MacView,
+                            private PortScanView
 {
     Q_OBJECT
 
@@ -73,25 +82,23 @@ public:
     // The statistics window and the address map, shown by "Statistics" and "Address Map".
     void setSummaryWindows(QWidget *statistics, QWidget *addressMap);
 
-    HostListModel &hostList() const { return *m_hostList; }
-    OptionsStore &options() const { return *m_options; }
-    Session &session() const { return *m_session; }
-    LongOperationGate &longOperations() const { return *m_gate; }
-    ScanController &scanController() const { return *m_scanController; }
-    // The MAC library of the run: loaded by the options window at its creation, written at close,
-    // applied to the host list by the MAC retrieval (ApplyMacLibrary in hostlist/HostListOps.h).
-    MacLibrary &macLibrary() const { return *m_macLibrary; }
+    // The core of the run: what the secondary windows are built from.
+    Workbench &workbench() const { return *m_bench; }
+    // Short ways into the workbench, which the window tests use.
+    HostListModel &hostList() const { return m_bench->hostList(); }
+    OptionsStore &options() const { return m_bench->options(); }
+    Session &session() const { return m_bench->session(); }
+    LongOperationGate &longOperations() const { return m_bench->gate(); }
+    ScanController &scanController() const { return m_bench->scan(); }
+    MacLibrary &macLibrary() const { return m_bench->macLibrary(); }
+    PortScanController &portScanController() const { return m_bench->ports(); }
+    MacController &macController() const { return m_bench->mac(); }
+    ReportController &reportController() const { return m_bench->reports(); }
+
     SharingController &sharingController() const { return *m_sharingController; }
-    PortScanController &portScanController() const { return *m_portScanController; }
-    // MAC retrieval and the vendor list download; the program's one HTTP client, which the
-    // download shares with the other update-server requests (one request at a time).
-    MacController &macController() const { return *m_macController; }
-    OuiDownloadController &ouiDownload() const { return *m_ouiDownload; }
-    HttpClient &httpClient() const { return *m_httpClient; }
-    ReportController &reportController() const { return *m_reportController; }
     HostListPresentation &presentation() const { return *m_presentation; }
     QString programVersion() const { return m_programVersion; }
-    QString programDirectory() const { return m_programDirectory; }
+    QString programDirectory() const { return m_bench->programDirectory(); }
 
     // The main window's small icon list (16 x 16); an index without a picture gives a null icon.
     QIcon smallIcon(int index) const;
@@ -127,7 +134,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // ScanView
+    // ScanView (notify and showError serve the MAC and port views too)
     QString networkText() const override;
     void setNetworkText(const QString &text) override;
     void setChangeIndicator(const QString &text) override;
@@ -135,6 +142,10 @@ private:
     void notify(const QString &title, const QString &text) override;
     void showError(const QString &message) override;
     bool isWaitingForUser() const override;
+    // MacView: shows a host-list column.
+    void showColumn(const QString &caption) override;
+    // PortScanView
+    void showPortsColumn() override;
 
     void buildRibbon();
     void buildMainPage();
@@ -266,23 +277,10 @@ private:
     QAction *CheckVersion = nullptr;
     QAction *ExitButton = nullptr; // the application menu's "Exit" button
 
-    Engines m_engines;
-    HostListModel *m_hostList = nullptr;
-    OptionsStore *m_options = nullptr;
-    Session *m_session = nullptr;
-    LongOperationGate *m_gate = nullptr;
-    ScanController *m_scanController = nullptr;
-    MacLibrary *m_macLibrary = nullptr;
+    Workbench *m_bench = nullptr;
     MainIPListMenu *m_hostMenu = nullptr; // the host menu of a right click on a host row
     SharingController *m_sharingController = nullptr;
-    PortScanController *m_portScanController = nullptr;
-    std::unique_ptr<PortScanView> m_portScanView;
-    HttpClient *m_httpClient = nullptr;
-    MacController *m_macController = nullptr;
-    OuiDownloadController *m_ouiDownload = nullptr;
-    std::unique_ptr<MacView> m_macView;
     ReportDialogs *m_reportDialogs = nullptr;
-    ReportController *m_reportController = nullptr;
     FileDropTarget *FileDragnDrop = nullptr;
     TaskbarProgress *m_taskbar = nullptr;
     HostListPresentation *m_presentation = nullptr;
@@ -296,7 +294,6 @@ private:
     StatusLabel *m_statusText = nullptr;
     QProgressBar *m_progress = nullptr;
     QString m_programVersion;
-    QString m_programDirectory;
     bool m_firstActivation = true;
     int m_rememberedHeight = 0;
     bool m_shadedFromMaximized = false;

@@ -26,7 +26,7 @@
 
 void TNetworkScannerForm::connectPresentation()
 {
-    m_presentation = new HostListPresentation(IPList, m_hostList, this);
+    m_presentation = new HostListPresentation(IPList, &m_bench->hostList(), this);
 
     // The menus show which grouping and which note line are in force.
     auto *groupBy = new QActionGroup(GroupByPopUp);
@@ -46,25 +46,25 @@ void TNetworkScannerForm::connectPresentation()
         {GroupByDefault, Column::Default}, {GroupByType, Column::DeviceType}, {GroupByVendor, Column::MacOui}};
     for (const auto &[entry, caption] : groupings) {
         connect(entry, &QAction::triggered, this, [this, caption = caption] {
-            runCommand([&] { m_presentation->setGroupColumn(m_hostList->ColumnIndex(caption)); });
+            runCommand([&] { m_presentation->setGroupColumn(m_bench->hostList().ColumnIndex(caption)); });
         });
     }
     connect(m_presentation, &HostListPresentation::groupColumnChanged, this, [this, groupings](int column) {
         for (const auto &[entry, caption] : groupings)
-            entry->setChecked(m_hostList->ColumnIndex(caption) == column);
+            entry->setChecked(m_bench->hostList().ColumnIndex(caption) == column);
     });
 
     const QList<QPair<QAction *, QLatin1String>> notes = {
         {DeviceType1, Column::DeviceType}, {MACAddress1, Column::Mac}, {MACOUI1, Column::MacOui}};
     for (const auto &[entry, caption] : notes) {
         connect(entry, &QAction::triggered, this, [this, caption = caption] {
-            runCommand([&] { m_presentation->setNoteColumn(m_hostList->ColumnIndex(caption)); });
+            runCommand([&] { m_presentation->setNoteColumn(m_bench->hostList().ColumnIndex(caption)); });
         });
     }
     connect(None1, &QAction::triggered, this, [this] { runCommand([this] { m_presentation->noteOff(); }); });
     connect(m_presentation, &HostListPresentation::noteChanged, this, [this, notes](bool on, int column) {
         for (const auto &[entry, caption] : notes)
-            entry->setChecked(on && m_hostList->ColumnIndex(caption) == column);
+            entry->setChecked(on && m_bench->hostList().ColumnIndex(caption) == column);
         None1->setChecked(!on);
     });
 
@@ -111,7 +111,7 @@ void TNetworkScannerForm::VisibleColumnsCheckGroupClick()
     // Read first: each change sets the entries back to what is visible.
     QList<std::pair<int, bool>> wanted;
     for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
-        const int column = m_hostList->ColumnIndex(VisibleColumnsCheckGroup->itemText(i));
+        const int column = m_bench->hostList().ColumnIndex(VisibleColumnsCheckGroup->itemText(i));
         if (column > 0)
             wanted.append({column, VisibleColumnsCheckGroup->isChecked(i)});
     }
@@ -129,7 +129,7 @@ void TNetworkScannerForm::showVisibleColumns()
 {
     const bool lastShown = m_presentation->shownColumnCount() <= 1;
     for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
-        const int column = m_hostList->ColumnIndex(VisibleColumnsCheckGroup->itemText(i));
+        const int column = m_bench->hostList().ColumnIndex(VisibleColumnsCheckGroup->itemText(i));
         const bool wanted = column > 0 && m_presentation->isColumnWanted(column);
         {
             const QSignalBlocker block(VisibleColumnsCheckGroup->item(i));
@@ -158,7 +158,8 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
     if (!file.error.isEmpty())
         setStatusText(file.error);
 
-    StoredSettings stored = ReadSettings(file.lines, OptionsBeforeTheFile(m_options->options(), m_engines.settings));
+    StoredSettings stored = ReadSettings(file.lines, OptionsBeforeTheFile(m_bench->options().options(),
+                                                                          m_bench->engines().settings));
 
     for (const QString &caption : std::as_const(stored.history))
         addHistoryEntry(caption);
@@ -197,30 +198,30 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
         VisibleColumnsCheckGroupClick();
         for (const ColumnSetting &column : std::as_const(*stored.columns)) {
             if (isEntry(column.caption) && column.width)
-                m_presentation->setColumnWidth(m_hostList->ColumnIndex(column.caption), *column.width);
+                m_presentation->setColumnWidth(m_bench->hostList().ColumnIndex(column.caption), *column.width);
         }
     }
 
-    const int themeBefore = m_options->options().theme;
-    m_options->set(stored.options);
+    const int themeBefore = m_bench->options().options().theme;
+    m_bench->options().set(stored.options);
     // The entry the theme list shows is the look from the start, on the first run too (a changed
     // entry was applied by the store's change just now). A window given no settings directory
     // keeps the look it was designed in.
-    if (!m_engines.settings.directory.isEmpty() && stored.options.theme == themeBefore)
+    if (!m_bench->engines().settings.directory.isEmpty() && stored.options.theme == themeBefore)
         ApplyTheme(stored.options.theme);
 
     // A remote desktop session gets the plain high-contrast theme, whatever the file says. The
     // system bus may be slow to tell: start-up goes on, and the look changes when it answers,
     // unless the user has chosen a theme by then.
-    if (m_engines.settings.remoteSession) {
+    if (m_bench->engines().settings.remoteSession) {
         const int themeOfTheFile = stored.options.theme;
-        m_engines.settings.remoteSession(this, [this, themeOfTheFile](bool remote) {
-            if (!remote || m_options->options().theme != themeOfTheFile)
+        m_bench->engines().settings.remoteSession(this, [this, themeOfTheFile](bool remote) {
+            if (!remote || m_bench->options().options().theme != themeOfTheFile)
                 return;
             if (themeOfTheFile == TerminalTheme)
                 ApplyTheme(TerminalTheme);
             else
-                m_options->update([](QrvnOptions &o) { o.theme = TerminalTheme; });
+                m_bench->options().update([](QrvnOptions &o) { o.theme = TerminalTheme; });
         });
     }
 
@@ -233,16 +234,16 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
 
 void TNetworkScannerForm::saveSettingsFile()
 {
-    if (m_engines.settings.directory.isEmpty())
+    if (m_bench->engines().settings.directory.isEmpty())
         return;
     StoredSettings stored;
     stored.history = historyEntries();
-    stored.options = m_options->options();
+    stored.options = m_bench->options().options();
     // A maximised window keeps its normal place; a shaded one the height it unshades to.
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
     stored.position = isMaximized() ? normal.topLeft() : pos();
     QSize client = normal.size();
-    if (m_session->isShaded())
+    if (m_bench->session().isShaded())
         client.setHeight(m_rememberedHeight - (frameGeometry().height() - height()));
     stored.clientSize = client;
     QList<ColumnSetting> columns;
@@ -250,10 +251,10 @@ void TNetworkScannerForm::saveSettingsFile()
         if (!VisibleColumnsCheckGroup->isChecked(i))
             continue;
         const QString caption = VisibleColumnsCheckGroup->itemText(i);
-        columns.append({caption, m_presentation->storedColumnWidth(m_hostList->ColumnIndex(caption))});
+        columns.append({caption, m_presentation->storedColumnWidth(m_bench->hostList().ColumnIndex(caption))});
     }
     stored.columns = columns;
-    const QString error = WriteSettingsFile(m_engines.settings.directory, WriteSettings(stored));
+    const QString error = WriteSettingsFile(m_bench->engines().settings.directory, WriteSettings(stored));
     if (!error.isEmpty())
         throw QrvnError(error);
 }

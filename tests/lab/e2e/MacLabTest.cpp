@@ -7,10 +7,13 @@
 #include "common/HttpClient.h"
 #include "common/LongOperation.h"
 #include "common/ProgramDirectory.h"
+#include "common/Session.h"
 #include "common/StatusSink.h"
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Notify.h"
 #include "common/ui/Ribbon.h"
+#include "devices/MacLibrary.h"
+#include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "mac/MacLookup.h"
 #include "mac/MacRetrieval.h"
@@ -150,12 +153,12 @@ TEST_F(MacLab, DownloadedListAndScanGiveEveryHostItsMacAndVendor)
     TNetworkScannerForm w(Engines::real());
     TQRVNOptionsForm o(w.options(), w.session(), w.macLibrary());
     w.setOptionsWindow(&o);
-    o.setOuiDownload(&w.ouiDownload());
+    o.setOuiDownload(&w.workbench().ouiDownload());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(o.OUIPresentLabel->text(), s("OUI List Not Present"));
 
-    QSignalSpy downloaded(&w.ouiDownload(), &OuiDownloadController::downloadFinished);
+    QSignalSpy downloaded(&w.workbench().ouiDownload(), &OuiDownloadController::downloadFinished);
     QTest::mouseClick(o.GetUOIListButton, Qt::LeftButton);
     ASSERT_TRUE(downloaded.wait(60000)) << qPrintable(errors.join(u'\n'));
     ASSERT_TRUE(downloaded.first().first().toBool()) << qPrintable(NotifyToast::history().last().text);
@@ -275,10 +278,15 @@ TEST_F(MacLab, DownloadReplacesTheListOnlyWithAWholeAnswer)
             f.write(old);
         }
         RecordingWindow window;
+        HostListModel list;
+        LongOperationGate gate;
         OptionsStore options;
+        Session session;
+        MacLibrary library;
         HttpClient http(CurlHttpGet);
         OuiDownloadController download(
-            OuiDownloadController::Context{http, window, options, window, [program] { return program; }});
+            http, ControllerContext{list, gate, window, options, session, library, [program] { return program; }},
+            window);
         download.setSource(c.url, c.cap);
         QSignalSpy done(&download, &OuiDownloadController::downloadFinished);
         download.download();

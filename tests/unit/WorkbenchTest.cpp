@@ -1,0 +1,212 @@
+// The workbench over fake engines: what follows a scan, in which order and under which switches,
+// and views that come and go. No packet is sent.
+#include "app/Workbench.h"
+
+#include "common/LongOperation.h"
+#include "common/QrvnError.h"
+#include "common/StatusSink.h"
+#include "hostlist/HostList.h"
+#include "mac/MacController.h"
+#include "ports/PortScanController.h"
+#include "scan/NetworkScan.h"
+#include "scan/ScanController.h"
+#include "settings/Options.h"
+
+#include "FakePorts.h"
+#include "QtTestApp.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString Host = s("192.0.2.1");
+
+// A front end that records what reaches it.
+struct FakeFrontEnd : StatusSink, ScanView, MacView, PortScanView
+{
+    QStringList statuses;
+    QStringList columns;
+    QStringList errors;
+    void setStatusText(const QString &text) override { statuses.append(text); }
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void setTaskbarProgress(int, int) override {}
+    QString networkText() const override { return s("192.0.2.0"); }
+    void setNetworkText(const QString &) override {}
+    QStringList historyEntries() const override { return {}; }
+    void addHistoryEntry(const QString &) override {}
+    void setChangeIndicator(const QString &) override {}
+    void setGatewayHint(const QString &, const QString &) override {}
+    void notify(const QString &, const QString &) override {}
+    void showError(const QString &message) override { errors.append(message); }
+    bool isWaitingForUser() const override { return false; }
+    void showColumn(const QString &caption) override { columns.append(caption); }
+    void showPortsColumn() override { columns.append(s("Ports")); }
+
+    Workbench::Views views() { return Workbench::Views{this, this, this, this, nullptr, {}}; }
+};
+
+// The engines of one host that has a MAC, port 22 open and a name. The steps are recorded as
+// they start, on the user-interface thread: "names" when the first name is asked for, and the
+// long-operation gate's holder each time it is taken.
+struct Rig
+{
+    Rig()
+    {
+        EnsureQtApp();
+        ports.setOpen(Host, {22});
+        Engines engines;
+        engines.scan.reverseLookup = [this](const QString &, QObject *context,
+                                            const std::function<void(const QString &)> &done) {
+            steps.append(s("names"));
+            QMetaObject::invokeMethod(
+                context, [done] { done(s("host.example")); }, Qt::QueuedConnection);
+            return ++lookups;
+        };
+        engines.scan.reverseAbort = [](int) {};
+        engines.mac.resolve = [](const QStringList &addresses) {
+            QHash<QString, QString> out;
+            for (const QString &a : addresses)
+                out.insert(a, s("C8-0E-14-4C-A1-01"));
+            return out;
+        };
+        engines.ports.connect = ports.runner();
+        bench = std::make_unique<Workbench>(engines, dir.path() + u'/');
+        bench->attach(front.views());
+        QObject::connect(&bench->gate(), &LongOperationGate::busyChanged, bench.get(), [this](bool busy) {
+            if (busy)
+                steps.append(bench->gate().current());
+        });
+        HostListModel &list = bench->hostList();
+        list.setColumns(StandardColumns());
+        const int g = list.addGroup(s("Device IP"));
+        const int i = list.appendRow(g);
+        list.appendCells(g, i, QStringList(kHostRowCells, QString()));
+        list.setCell(g, i, s("Device IP"), Host);
+    }
+
+    void setSwitches(bool names, bool mac, bool portScan)
+    {
+        bench->options().update([&](QrvnOptions &o) {
+            o.reverseDns = names;
+            o.resolveMacAddresses = mac;
+            o.portScan = portScan;
+        });
+    }
+
+    // The scan's end as ScanController announces it, for a sweep in which `Host` answered.
+    void endScan()
+    {
+        SweepResult last;
+        last.network = s("192.0.2.0");
+        SweepAnswer answer;
+        answer.address = 0xC0000201u; // 192.0.2.1
+        last.answers.push_back(answer);
+        Q_EMIT bench->scan().scanFinished(last);
+    }
+
+    bool waitSettled()
+    {
+        return QTest::qWaitFor([&] { return !bench->isFollowingScan() && !bench->gate().isBusy(); }, 10000);
+    }
+
+    QString cell(const char *caption) const { return bench->hostList().cell(0, 0, s(caption)); }
+
+    QTemporaryDir dir;
+    FakePorts ports;
+    FakeFrontEnd front;
+    int lookups = 0;
+    QStringList steps;
+    std::unique_ptr<Workbench> bench;
+};
+
+} // namespace
+
+// After a scan: names are asked for first and come in meanwhile; the MAC step takes the gate at
+// once; the port step waits for it, so it runs after the MAC step. Each switch leaves its step out.
+TEST(Workbench, WhatFollowsAScanRunsInOrderAndEachSwitchLeavesItsStepOut)
+{
+    const QString Names = s("names");
+    const QString Mac = QString::fromLatin1(MacController::OperationName);
+    const QString Ports = s("The port scan");
+    const struct
+    {
+        const char *what;
+        bool names, mac, ports;
+        QStringList steps;
+    } cases[] = {
+        {"all on", true, true, true, {Names, Mac, Ports}}, {"names off", false, true, true, {Mac, Ports}},
+        {"MAC off", true, false, true, {Names, Ports}},    {"ports off", true, true, false, {Names, Mac}},
+        {"only ports", false, false, true, {Ports}},       {"all off", false, false, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.setSwitches(c.names, c.mac, c.ports);
+        rig.endScan();
+        // The MAC step holds the gate before anything queued can run.
+        EXPECT_EQ(rig.bench->gate().isBusy(), c.mac);
+        ASSERT_TRUE(rig.waitSettled());
+        EXPECT_EQ(rig.steps, c.steps);
+        EXPECT_EQ(rig.cell("DNS"), c.names ? s("host.example") : QString());
+        EXPECT_EQ(rig.cell("MAC"), c.mac ? s("C8-0E-14-4C-A1-01") : QString());
+        EXPECT_EQ(rig.cell("Ports"), c.ports ? s("22") : QString());
+        EXPECT_TRUE(rig.front.errors.isEmpty());
+    }
+}
+
+// A scan that left no row has nothing to follow it, whatever the switches say.
+TEST(Workbench, AScanThatLeftNoRowHasNoStepsAfterIt)
+{
+    Rig rig;
+    rig.bench->hostList().clear();
+    rig.bench->hostList().addGroup(s("Device IP"));
+    rig.setSwitches(true, true, true);
+    Q_EMIT rig.bench->scan().scanFinished(SweepResult());
+    ASSERT_TRUE(rig.waitSettled());
+    QTest::qWait(50);
+    EXPECT_TRUE(rig.steps.isEmpty());
+    EXPECT_EQ(rig.ports.connects.load(), 0);
+    EXPECT_TRUE(rig.front.errors.isEmpty());
+}
+
+// The controllers exist before any view: a command run before the front end attached its views,
+// or after it detached them, reaches no view and changes what it would have changed anyway.
+TEST(Workbench, ViewsMayComeAndGoAtAnyTime)
+{
+    Rig rig;
+    rig.bench->detach();
+    rig.bench->hostList().clear();
+    EXPECT_THROW(rig.bench->mac().retrieveMacAddresses(), QrvnError);
+    EXPECT_TRUE(rig.front.columns.isEmpty());
+
+    rig.bench->attach(rig.front.views());
+    EXPECT_THROW(rig.bench->mac().retrieveMacAddresses(), QrvnError);
+    EXPECT_EQ(rig.front.columns, QStringList{s("MAC")});
+    EXPECT_THROW(rig.bench->ports().ManagementPortScannerClick(), QrvnError);
+    EXPECT_EQ(rig.front.columns, (QStringList{s("MAC"), s("Ports")}));
+
+    // A refused command's status text reaches the view that is attached now, and no other.
+    ASSERT_TRUE(rig.bench->gate().tryBegin(s("A test")));
+    rig.bench->mac().retrieveMacAddresses();
+    EXPECT_EQ(rig.front.statuses, QStringList{LongOperationGate::BusyMessage(s("A test"))});
+    FakeFrontEnd other;
+    rig.bench->attach(other.views());
+    rig.bench->mac().retrieveMacAddresses();
+    EXPECT_EQ(rig.front.statuses.size(), 1);
+    EXPECT_EQ(other.statuses, QStringList{LongOperationGate::BusyMessage(s("A test"))});
+    rig.bench->gate().end(s("A test"));
+}
