@@ -115,11 +115,12 @@ int main(int argc, char **argv)
     std::printf("%s size after 1000 scans of 40 hosts: %.2f MB (%.1f kB per scan)\n", kind, double(size) / 1e6,
                 double(size) / 1000.0 / 1000.0);
 
-    // 10,000 devices: 250 scans of 40 devices never seen before.
+    // 10,000 devices: 250 scans of 40 devices never seen before, spread over the last 30 days.
     const QString big = QStringLiteral("198.51.100.0");
     timer.restart();
     for (int i = 0; i < 250; ++i) {
-        const RecordResult recorded = db.record(Scan(big, start.addSecs(60 * i), 100000 + 40 * i));
+        const RecordResult recorded = db.record(
+            Scan(big, start.addSecs(qint64(i) * 30 * 86400 / 250), 100000 + 40 * i));
         if (!recorded.ok)
             Fail(recorded.error);
     }

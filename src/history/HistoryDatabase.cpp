@@ -222,16 +222,58 @@ void HistoryDatabase::close()
     }
 }
 
-QSqlQuery &HistoryDatabase::prepared(const char *key, const QString &sql)
+QSqlQuery &HistoryDatabase::prepared(const QByteArray &key, const QString &sql)
 {
-    auto it = m_queries.find(QByteArray(key));
+    auto it = m_queries.find(key);
     if (it == m_queries.end()) {
         auto query = std::make_shared<QSqlQuery>(db());
         if (!query->prepare(sql))
             throw FailureOf(query->lastError());
-        it = m_queries.insert(QByteArray(key), query);
+        it = m_queries.insert(key, query);
     }
     return *it.value();
+}
+
+// Statements with as many placeholders as their rows need are kept per row count: a network's
+// scans mostly have the same number of hosts.
+static constexpr int RowsPerStatement = 100;
+
+void HistoryDatabase::selectIn(const char *key, const QString &head, const QString &tail, qint64 networkId,
+                               const QStringList &values, const std::function<void(const QSqlQuery &)> &row)
+{
+    for (qsizetype from = 0; from < values.size(); from += RowsPerStatement) {
+        const qsizetype count = std::min<qsizetype>(RowsPerStatement, values.size() - from);
+        QStringList marks(count, QStringLiteral("?"));
+        QSqlQuery &query = prepared(QByteArray(key) + '/' + QByteArray::number(count),
+                                    head + marks.join(QStringLiteral(", ")) + tail);
+        query.bindValue(0, networkId);
+        for (qsizetype i = 0; i < count; ++i)
+            query.bindValue(int(i) + 1, values[from + i]);
+        Exec(query);
+        while (query.next())
+            row(query);
+        query.finish();
+    }
+}
+
+void HistoryDatabase::insertRows(const char *key, const QString &head, const QString &tail,
+                                 const QVector<QVariantList> &rows)
+{
+    for (qsizetype from = 0; from < rows.size(); from += RowsPerStatement) {
+        const qsizetype count = std::min<qsizetype>(RowsPerStatement, rows.size() - from);
+        const qsizetype columns = rows[from].size();
+        QStringList marks(columns, QStringLiteral("?"));
+        const QString tuple = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QSqlQuery &query = prepared(QByteArray(key) + '/' + QByteArray::number(count),
+                                    head + QStringList(count, tuple).join(QStringLiteral(", ")) + tail);
+        int index = 0;
+        for (qsizetype r = from; r < from + count; ++r) {
+            for (const QVariant &value : rows[r])
+                query.bindValue(index++, value);
+        }
+        Exec(query);
+        query.finish();
+    }
 }
 
 QString HistoryDatabase::failure(const QString &what, const QString &detail) const
@@ -574,22 +616,47 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
         insertScan.finish();
         result.scanId = scanId;
 
+        // What the database knows of this scan's hosts, read in a few statements: the devices
+        // with their MACs, and the devices last seen at their addresses (newest first).
+        QStringList macs;
+        QStringList hostAddresses;
+        for (const HostObservation &host : scan.hosts) {
+            const QString mac = DeviceMac(host.mac);
+            if (!mac.isEmpty() && !macs.contains(mac))
+                macs << mac;
+            hostAddresses << host.address;
+        }
+        QHash<QString, DeviceRow> knownByMac;
+        selectIn("devicesByMac",
+                 QStringLiteral("SELECT %1 FROM devices WHERE network_id = ? AND mac IN (")
+                     .arg(QLatin1String(DeviceColumns)),
+                 QStringLiteral(")"), networkId, macs, [&](const QSqlQuery &q) {
+                     DeviceRow row = DeviceRow::read(q);
+                     knownByMac.insert(row.mac, row);
+                 });
+        QHash<QString, QVector<DeviceRow>> lastSeenAt;
+        selectIn("devicesAt",
+                 QStringLiteral("SELECT %1 FROM devices WHERE network_id = ? AND address IN (")
+                     .arg(QLatin1String(DeviceColumns)),
+                 QStringLiteral(") ORDER BY last_seen DESC, id DESC"), networkId, hostAddresses,
+                 [&](const QSqlQuery &q) {
+                     DeviceRow row = DeviceRow::read(q);
+                     lastSeenAt[row.address] << row;
+                 });
+
         QHash<qint64, DeviceRow> touched; // the devices this scan has placed so far
         QVector<qint64> order;
         QHash<QString, qint64> byMac;
 
-        // The first of `query`'s rows that this scan has not placed yet.
-        auto firstUntouched = [&](QSqlQuery &query) -> std::optional<DeviceRow> {
-            Exec(query);
-            std::optional<DeviceRow> found;
-            while (!found && query.next()) {
-                DeviceRow row = DeviceRow::read(query);
-                if (!touched.contains(row.id))
-                    found = row;
+        // The newest device last seen at `address` that this scan has not placed yet.
+        auto untouchedAt = [&](const QString &address, bool addressOnly) -> std::optional<DeviceRow> {
+            for (const DeviceRow &row : lastSeenAt.value(address)) {
+                if (!touched.contains(row.id) && (!addressOnly || row.mac.isEmpty()))
+                    return row;
             }
-            query.finish();
-            return found;
+            return std::nullopt;
         };
+        // New devices one by one: their ids are needed for the observations.
         auto create = [&](const HostObservation &host, const QString &mac) {
             auto &insert = prepared("insertDevice",
                                     QStringLiteral("INSERT INTO devices (network_id, mac, address, name, vendor, "
@@ -639,38 +706,10 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
             return touched.insert(row.id, row).value();
         };
 
-        auto &byMacQuery = prepared("deviceByMac", QStringLiteral("SELECT %1 FROM devices WHERE network_id = ? "
-                                                                  "AND mac = ?")
-                                                       .arg(QLatin1String(DeviceColumns)));
-        auto &addressOnlyAt = prepared("addressOnlyAt", QStringLiteral("SELECT %1 FROM devices WHERE network_id = ? "
-                                                                       "AND address = ? AND mac IS NULL ORDER BY "
-                                                                       "last_seen DESC, id DESC")
-                                                            .arg(QLatin1String(DeviceColumns)));
-        auto &deviceAt = prepared("deviceAt", QStringLiteral("SELECT %1 FROM devices WHERE network_id = ? AND "
-                                                             "address = ? ORDER BY last_seen DESC, id DESC")
-                                                  .arg(QLatin1String(DeviceColumns)));
-        auto &upsertAddress = prepared(
-            "upsertAddress",
-            QStringLiteral(
-                "INSERT INTO device_addresses (device_id, address, first_seen, last_seen) VALUES (?, ?, ?, ?) "
-                "ON CONFLICT (device_id, address) DO UPDATE SET "
-                "first_seen = CASE WHEN excluded.first_seen < device_addresses.first_seen "
-                "THEN excluded.first_seen ELSE device_addresses.first_seen END, "
-                "last_seen = CASE WHEN excluded.last_seen > device_addresses.last_seen "
-                "THEN excluded.last_seen ELSE device_addresses.last_seen END"));
-        auto &upsertName = prepared(
-            "upsertName",
-            QStringLiteral("INSERT INTO device_names (device_id, name, first_seen, last_seen) VALUES (?, ?, "
-                           "?, ?) ON CONFLICT (device_id, name) DO UPDATE SET "
-                           "first_seen = CASE WHEN excluded.first_seen < device_names.first_seen "
-                           "THEN excluded.first_seen ELSE device_names.first_seen END, "
-                           "last_seen = CASE WHEN excluded.last_seen > device_names.last_seen "
-                           "THEN excluded.last_seen ELSE device_names.last_seen END"));
-        auto &insertObservation = prepared(
-            "insertObservation",
-            QStringLiteral("INSERT INTO observations (scan_id, device_id, address, mac, name, name_source, vendor, "
-                           "device_type, sub_type, ports, found_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-
+        QVector<QVariantList> addressRows;
+        QVector<QVariantList> nameRows;
+        QSet<QPair<qint64, QString>> namesSeen; // one row per device and name within a statement
+        QVector<QVariantList> observationRows;
         // Hosts with a MAC first: a host without one must not take a device its MAC places.
         for (int pass = 0; pass < 2; ++pass) {
             for (const HostObservation &host : scan.hosts) {
@@ -683,20 +722,15 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
                 } else {
                     std::optional<DeviceRow> found;
                     if (!mac.isEmpty()) {
-                        byMacQuery.bindValue(0, networkId);
-                        byMacQuery.bindValue(1, mac);
-                        found = firstUntouched(byMacQuery);
-                        if (!found) {
-                            addressOnlyAt.bindValue(0, networkId);
-                            addressOnlyAt.bindValue(1, Text(host.address));
-                            found = firstUntouched(addressOnlyAt);
+                        if (knownByMac.contains(mac)) {
+                            found = knownByMac.value(mac);
+                        } else {
+                            found = untouchedAt(host.address, true);
                             if (found)
                                 found->mac = mac;
                         }
                     } else {
-                        deviceAt.bindValue(0, networkId);
-                        deviceAt.bindValue(1, Text(host.address));
-                        found = firstUntouched(deviceAt);
+                        found = untouchedAt(host.address, false);
                     }
                     device = &place(found ? *found : create(host, mac));
                     if (!mac.isEmpty())
@@ -716,54 +750,43 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
                     }
                 }
                 device->addressesThisScan << host.address;
-                if (!host.name.isEmpty() && !device->namesThisScan.contains(host.name))
+                addressRows << QVariantList{device->id, Text(host.address), t, t};
+                if (!host.name.isEmpty() && !namesSeen.contains({device->id, host.name})) {
+                    namesSeen.insert({device->id, host.name});
                     device->namesThisScan << host.name;
-
-                upsertAddress.bindValue(0, device->id);
-                upsertAddress.bindValue(1, Text(host.address));
-                upsertAddress.bindValue(2, t);
-                upsertAddress.bindValue(3, t);
-                Exec(upsertAddress);
-                if (!host.name.isEmpty()) {
-                    upsertName.bindValue(0, device->id);
-                    upsertName.bindValue(1, Text(host.name));
-                    upsertName.bindValue(2, t);
-                    upsertName.bindValue(3, t);
-                    Exec(upsertName);
+                    nameRows << QVariantList{device->id, Text(host.name), t, t};
                 }
-                insertObservation.bindValue(0, scanId);
-                insertObservation.bindValue(1, device->id);
-                insertObservation.bindValue(2, Text(host.address));
-                insertObservation.bindValue(3, Text(mac.isEmpty() ? host.mac : mac));
-                insertObservation.bindValue(4, Text(host.name));
-                insertObservation.bindValue(5, Text(host.nameSource));
-                insertObservation.bindValue(6, Text(host.vendor));
-                insertObservation.bindValue(7, Text(host.deviceType));
-                insertObservation.bindValue(8, Text(host.subType));
-                insertObservation.bindValue(9, Text(host.ports));
-                insertObservation.bindValue(10, Text(host.foundBy));
-                Exec(insertObservation);
+                observationRows << QVariantList{scanId,
+                                                device->id,
+                                                Text(host.address),
+                                                Text(mac.isEmpty() ? host.mac : mac),
+                                                Text(host.name),
+                                                Text(host.nameSource),
+                                                Text(host.vendor),
+                                                Text(host.deviceType),
+                                                Text(host.subType),
+                                                Text(host.ports),
+                                                Text(host.foundBy)};
             }
         }
 
-        auto &updateDevice = prepared("updateDevice",
-                                      QStringLiteral("UPDATE devices SET mac = ?, address = ?, name = ?, vendor = ?, "
-                                                     "device_type = ?, sub_type = ?, first_seen = ?, last_seen = ?, "
-                                                     "scan_count = ?, last_scan_id = ? WHERE id = ?"));
+        // Every placed device's summary in one statement: each id exists, so each row updates.
+        QVector<QVariantList> deviceRows;
         for (qint64 id : std::as_const(order)) {
             const DeviceRow &row = touched[id];
-            updateDevice.bindValue(0, row.mac.isEmpty() ? NullText() : QVariant(row.mac));
-            updateDevice.bindValue(1, Text(row.address));
-            updateDevice.bindValue(2, Text(row.name));
-            updateDevice.bindValue(3, Text(row.vendor));
-            updateDevice.bindValue(4, Text(row.deviceType));
-            updateDevice.bindValue(5, Text(row.subType));
-            updateDevice.bindValue(6, row.firstSeen);
-            updateDevice.bindValue(7, row.lastSeen);
-            updateDevice.bindValue(8, row.scanCount);
-            updateDevice.bindValue(9, row.lastScanId);
-            updateDevice.bindValue(10, row.id);
-            Exec(updateDevice);
+            deviceRows << QVariantList{row.id,
+                                       networkId,
+                                       row.mac.isEmpty() ? NullText() : QVariant(row.mac),
+                                       Text(row.address),
+                                       Text(row.name),
+                                       Text(row.vendor),
+                                       Text(row.deviceType),
+                                       Text(row.subType),
+                                       row.firstSeen,
+                                       row.lastSeen,
+                                       row.scanCount,
+                                       row.firstScanId,
+                                       row.lastScanId};
             if (row.created) {
                 DeviceSummary summary;
                 summary.id = row.id;
@@ -782,6 +805,35 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
                 result.newDevices << summary;
             }
         }
+        insertRows("upsertDevices",
+                   QStringLiteral("INSERT INTO devices (id, network_id, mac, address, name, vendor, device_type, "
+                                  "sub_type, first_seen, last_seen, scan_count, first_scan_id, last_scan_id) VALUES "),
+                   QStringLiteral(" ON CONFLICT (id) DO UPDATE SET mac = excluded.mac, address = excluded.address, "
+                                  "name = excluded.name, vendor = excluded.vendor, device_type = excluded.device_type, "
+                                  "sub_type = excluded.sub_type, first_seen = excluded.first_seen, "
+                                  "last_seen = excluded.last_seen, scan_count = excluded.scan_count, "
+                                  "last_scan_id = excluded.last_scan_id"),
+                   deviceRows);
+        insertRows("upsertAddresses",
+                   QStringLiteral("INSERT INTO device_addresses (device_id, address, first_seen, last_seen) VALUES "),
+                   QStringLiteral(" ON CONFLICT (device_id, address) DO UPDATE SET "
+                                  "first_seen = CASE WHEN excluded.first_seen < device_addresses.first_seen "
+                                  "THEN excluded.first_seen ELSE device_addresses.first_seen END, "
+                                  "last_seen = CASE WHEN excluded.last_seen > device_addresses.last_seen "
+                                  "THEN excluded.last_seen ELSE device_addresses.last_seen END"),
+                   addressRows);
+        insertRows("upsertNames",
+                   QStringLiteral("INSERT INTO device_names (device_id, name, first_seen, last_seen) VALUES "),
+                   QStringLiteral(" ON CONFLICT (device_id, name) DO UPDATE SET "
+                                  "first_seen = CASE WHEN excluded.first_seen < device_names.first_seen "
+                                  "THEN excluded.first_seen ELSE device_names.first_seen END, "
+                                  "last_seen = CASE WHEN excluded.last_seen > device_names.last_seen "
+                                  "THEN excluded.last_seen ELSE device_names.last_seen END"),
+                   nameRows);
+        insertRows("insertObservations",
+                   QStringLiteral("INSERT INTO observations (scan_id, device_id, address, mac, name, name_source, "
+                                  "vendor, device_type, sub_type, ports, found_by) VALUES "),
+                   QString(), observationRows);
         commit();
     } catch (const SqlFailure &f) {
         rollback();

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 
 // One connection to the scan history, through Qt SQL (QSQLITE or QPSQL). Qt SQL connections
@@ -87,7 +88,13 @@ public:
 private:
     struct DeviceRow;
     QSqlDatabase db() const;
-    QSqlQuery &prepared(const char *key, const QString &sql);
+    QSqlQuery &prepared(const QByteArray &key, const QString &sql);
+    // Runs head + "?, ?, …" (one per value) + tail with the network id bound first, in chunks,
+    // calling `row` for every result row.
+    void selectIn(const char *key, const QString &head, const QString &tail, qint64 networkId,
+                  const QStringList &values, const std::function<void(const QSqlQuery &)> &row);
+    // Runs head + "(?, …), (?, …)" (one tuple per row) + tail, in chunks.
+    void insertRows(const char *key, const QString &head, const QString &tail, const QVector<QVariantList> &rows);
     OpenResult openConnection();
     OpenResult migrate();
     void beginWrite();

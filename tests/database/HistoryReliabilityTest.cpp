@@ -274,11 +274,9 @@ TEST_P(Reliability, KilledWriterLeavesConsistentDatabase)
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--record-loop"), text});
         ASSERT_TRUE(child.waitForStarted(10000));
         int commits = 0;
-        QElapsedTimer clock;
-        clock.start();
         QByteArray pending;
-        while (commits < 10 + round * 5 && clock.elapsed() < 30000 && child.state() == QProcess::Running) {
-            child.waitForReadyRead(1000);
+        // Takes the "committed" lines read so far; the last one is the newest committed scan.
+        const auto takeLines = [&] {
             pending += child.readAllStandardOutput();
             int newline;
             while ((newline = pending.indexOf('\n')) >= 0) {
@@ -289,12 +287,21 @@ TEST_P(Reliability, KilledWriterLeavesConsistentDatabase)
                     ++commits;
                 }
             }
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (commits < 10 + round * 5 && clock.elapsed() < 30000 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(1000);
+            takeLines();
         }
         ASSERT_GE(commits, 10) << child.readAllStandardError().toStdString();
         // Somewhere inside the next transaction, most of the time.
         QThread::usleep(QRandomGenerator::global()->bounded(1000, 8000));
         ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
         ASSERT_TRUE(child.waitForFinished(10000));
+        // What it said before it died: at most the scan after the last line can have been
+        // committed without being said.
+        takeLines();
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     }
 
