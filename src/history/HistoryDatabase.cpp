@@ -617,14 +617,13 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
         result.scanId = scanId;
 
         // What the database knows of this scan's hosts, read in a few statements: the devices
-        // with their MACs, and the devices last seen at their addresses (newest first).
+        // with their MACs; for a MAC not known, the address-only devices last seen at its
+        // address; for a host without MAC, every device last seen at its address (newest first).
         QStringList macs;
-        QStringList hostAddresses;
         for (const HostObservation &host : scan.hosts) {
             const QString mac = DeviceMac(host.mac);
             if (!mac.isEmpty() && !macs.contains(mac))
                 macs << mac;
-            hostAddresses << host.address;
         }
         QHash<QString, DeviceRow> knownByMac;
         selectIn("devicesByMac",
@@ -634,15 +633,29 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
                      DeviceRow row = DeviceRow::read(q);
                      knownByMac.insert(row.mac, row);
                  });
+        QStringList adoptAt;    // addresses of hosts whose MAC is new to the network
+        QStringList withoutMac; // addresses of hosts without MAC
+        for (const HostObservation &host : scan.hosts) {
+            const QString mac = DeviceMac(host.mac);
+            if (mac.isEmpty())
+                withoutMac << host.address;
+            else if (!knownByMac.contains(mac))
+                adoptAt << host.address;
+        }
+        // The two address lists are disjoint: one map holds both answers.
         QHash<QString, QVector<DeviceRow>> lastSeenAt;
+        const auto collect = [&](const QSqlQuery &q) {
+            DeviceRow row = DeviceRow::read(q);
+            lastSeenAt[row.address] << row;
+        };
+        selectIn("addressOnlyAt",
+                 QStringLiteral("SELECT %1 FROM devices WHERE network_id = ? AND mac IS NULL AND address IN (")
+                     .arg(QLatin1String(DeviceColumns)),
+                 QStringLiteral(") ORDER BY last_seen DESC, id DESC"), networkId, adoptAt, collect);
         selectIn("devicesAt",
                  QStringLiteral("SELECT %1 FROM devices WHERE network_id = ? AND address IN (")
                      .arg(QLatin1String(DeviceColumns)),
-                 QStringLiteral(") ORDER BY last_seen DESC, id DESC"), networkId, hostAddresses,
-                 [&](const QSqlQuery &q) {
-                     DeviceRow row = DeviceRow::read(q);
-                     lastSeenAt[row.address] << row;
-                 });
+                 QStringLiteral(") ORDER BY last_seen DESC, id DESC"), networkId, withoutMac, collect);
 
         QHash<qint64, DeviceRow> touched; // the devices this scan has placed so far
         QVector<qint64> order;
@@ -656,30 +669,11 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
             }
             return std::nullopt;
         };
-        // New devices one by one: their ids are needed for the observations.
+        // A new device gets a stand-in id (negative) until all of them are inserted at once below.
+        qint64 standIns = 0;
         auto create = [&](const HostObservation &host, const QString &mac) {
-            auto &insert = prepared("insertDevice",
-                                    QStringLiteral("INSERT INTO devices (network_id, mac, address, name, vendor, "
-                                                   "device_type, sub_type, first_seen, last_seen, scan_count, "
-                                                   "first_scan_id, last_scan_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, "
-                                                   "?, ?) RETURNING id"));
-            insert.bindValue(0, networkId);
-            insert.bindValue(1, mac.isEmpty() ? NullText() : QVariant(mac));
-            insert.bindValue(2, Text(host.address));
-            insert.bindValue(3, Text(host.name));
-            insert.bindValue(4, Text(host.vendor));
-            insert.bindValue(5, Text(host.deviceType));
-            insert.bindValue(6, Text(host.subType));
-            insert.bindValue(7, t);
-            insert.bindValue(8, t);
-            insert.bindValue(9, scanId);
-            insert.bindValue(10, scanId);
-            Exec(insert);
-            if (!insert.next())
-                throw SqlFailure{QStringLiteral("the device was not stored"), {}};
             DeviceRow row;
-            row.id = insert.value(0).toLongLong();
-            insert.finish();
+            row.id = --standIns;
             row.mac = mac;
             row.address = host.address;
             row.name = host.name;
@@ -770,23 +764,70 @@ RecordResult HistoryDatabase::record(const ScanRecord &scan)
             }
         }
 
-        // Every placed device's summary in one statement: each id exists, so each row updates.
+        // The new devices in one statement, as this scan leaves them; each came from the first
+        // host at its address, so the address tells which stand-in an id replaces.
+        QHash<qint64, qint64> realIds;
+        QVector<qint64> newIds;
+        for (qint64 id : std::as_const(order)) {
+            if (touched[id].created)
+                newIds << id;
+        }
+        for (qsizetype from = 0; from < newIds.size(); from += RowsPerStatement) {
+            const qsizetype count = std::min<qsizetype>(RowsPerStatement, newIds.size() - from);
+            const QString tuple = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            QSqlQuery &insert = prepared(
+                "insertDevices/" + QByteArray::number(count),
+                QStringLiteral("INSERT INTO devices (network_id, mac, address, name, vendor, device_type, "
+                               "sub_type, first_seen, last_seen, scan_count, first_scan_id, last_scan_id) "
+                               "VALUES ") +
+                    QStringList(count, tuple).join(QStringLiteral(", ")) + QStringLiteral(" RETURNING id, address"));
+            QHash<QString, qint64> standInAt;
+            int index = 0;
+            for (qsizetype i = from; i < from + count; ++i) {
+                const DeviceRow &row = touched[newIds[i]];
+                standInAt.insert(row.address, row.id);
+                for (const QVariant &value :
+                     {QVariant(networkId), row.mac.isEmpty() ? NullText() : QVariant(row.mac), Text(row.address),
+                      Text(row.name), Text(row.vendor), Text(row.deviceType), Text(row.subType), QVariant(t),
+                      QVariant(t), QVariant(1), QVariant(scanId), QVariant(scanId)})
+                    insert.bindValue(index++, value);
+            }
+            Exec(insert);
+            while (insert.next())
+                realIds.insert(standInAt.value(insert.value(1).toString()), insert.value(0).toLongLong());
+            insert.finish();
+            if (realIds.size() != from + count)
+                throw SqlFailure{QStringLiteral("the new devices were not stored"), {}};
+        }
+        const auto real = [&](const QVariant &id) { return QVariant(realIds.value(id.toLongLong(), id.toLongLong())); };
+        for (QVariantList &row : addressRows)
+            row[0] = real(row[0]);
+        for (QVariantList &row : nameRows)
+            row[0] = real(row[0]);
+        for (QVariantList &row : observationRows)
+            row[1] = real(row[1]);
+
+        // Every other placed device's summary in one statement: each id exists, so each row updates.
         QVector<QVariantList> deviceRows;
         for (qint64 id : std::as_const(order)) {
-            const DeviceRow &row = touched[id];
-            deviceRows << QVariantList{row.id,
-                                       networkId,
-                                       row.mac.isEmpty() ? NullText() : QVariant(row.mac),
-                                       Text(row.address),
-                                       Text(row.name),
-                                       Text(row.vendor),
-                                       Text(row.deviceType),
-                                       Text(row.subType),
-                                       row.firstSeen,
-                                       row.lastSeen,
-                                       row.scanCount,
-                                       row.firstScanId,
-                                       row.lastScanId};
+            DeviceRow &row = touched[id];
+            if (row.created) {
+                row.id = realIds.value(row.id);
+            } else {
+                deviceRows << QVariantList{row.id,
+                                           networkId,
+                                           row.mac.isEmpty() ? NullText() : QVariant(row.mac),
+                                           Text(row.address),
+                                           Text(row.name),
+                                           Text(row.vendor),
+                                           Text(row.deviceType),
+                                           Text(row.subType),
+                                           row.firstSeen,
+                                           row.lastSeen,
+                                           row.scanCount,
+                                           row.firstScanId,
+                                           row.lastScanId};
+            }
             if (row.created) {
                 DeviceSummary summary;
                 summary.id = row.id;
