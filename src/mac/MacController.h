@@ -1,5 +1,6 @@
 #pragma once
 #include "common/HttpClient.h"
+#include "common/LongOperation.h"
 #include "mac/MacRetrieval.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <functional>
 
 class HostListModel;
-class LongOperationGate;
 class MacLibrary;
 class OptionsStore;
 class StatusSink;
@@ -90,4 +90,5 @@ private:
     MacEngines m_engines;
     Context m_ctx;
     MacRetrieval *m_retrieval = nullptr;
+    GateTurn m_turn; // while a retrieval runs
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LongOperation.h"
 #include "ports/PortScan.h"
 
 #include <QObject>
@@ -7,7 +8,6 @@
 #include <vector>
 
 class HostListModel;
-class LongOperationGate;
 class OptionsStore;
 class StatusSink;
 
@@ -87,4 +87,5 @@ private:
     std::vector<int> m_remaining; // per row: probes not finished yet
     std::vector<bool> m_open;     // per probe
     bool m_stepPending = false;
+    GateTurn m_turn; // while a scan runs
 };

@@ -132,10 +132,9 @@ void ScanController::scanNetwork()
     const IcmpPermission permission = m_scan->checkPermission();
     if (!permission.allowed)
         throw QrvnError(permission.message);
-    if (!m_ctx.gate.tryBegin(ScanOperation)) {
-        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+    GateTurn turn = m_ctx.gate.tryTake(ScanOperation, m_ctx.status);
+    if (!turn)
         return;
-    }
 
     m_ctx.view.setNetworkText(network.network);
     if (!m_ctx.view.historyEntries().contains(network.network))
@@ -150,10 +149,9 @@ void ScanController::scanNetwork()
     m_startedAt = QDateTime::currentDateTime();
     m_clock.start();
     const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
-    if (!m_scan->start(network, sweeps)) {
-        m_ctx.gate.end(ScanOperation);
+    if (!m_scan->start(network, sweeps))
         throw QrvnError(tr("The scan could not start."));
-    }
+    m_turn = std::move(turn);
 }
 
 void ScanController::timerTick()
@@ -241,7 +239,7 @@ void ScanController::complete()
     const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, FirstGroupCount(m_ctx.list),
                                                   m_ctx.list.deviceIpSequence());
     m_ctx.session.setLastScanTime(m_startedAt);
-    m_ctx.gate.end(ScanOperation);
+    m_turn.giveBack();
     if (!indicator.isEmpty())
         m_ctx.view.setChangeIndicator(indicator);
     // Names arrive one by one as the resolver answers; the scan does not wait for them.
@@ -269,7 +267,7 @@ void ScanController::addArpOnlyHosts()
 
 void ScanController::fail(const QString &message)
 {
-    m_ctx.gate.end(ScanOperation);
+    m_turn.giveBack(TurnOutcome::Failed);
     m_ctx.view.showError(message);
 }
 

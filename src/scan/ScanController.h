@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LongOperation.h"
 #include "hostlist/HostListDiff.h"
 #include "net/NeighbourTable.h"
 #include "scan/ArpOnly.h"
@@ -16,7 +17,6 @@
 #include <functional>
 
 class HostListModel;
-class LongOperationGate;
 class OptionsStore;
 class Session;
 class StatusSink;
@@ -137,6 +137,7 @@ private:
 
     ScanEngines m_engines;
     Context m_ctx;
+    GateTurn m_turn; // from the start of a scan until its changes are all in the list
     NetworkScan *m_scan = nullptr;
     GatewayDiscovery *m_gateway = nullptr;
     ReverseLookup *m_reverse = nullptr;
