@@ -1,4 +1,5 @@
 #pragma once
+#include "common/NamedWorker.h"
 #include "scan/IcmpEcho.h"
 
 #include <QString>
@@ -6,7 +7,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class Interfaces;
@@ -64,7 +64,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
     std::vector<Waiter *> m_waiters;
-    std::thread m_receiver;
+    NamedWorker m_receiver{"qrvn-icmp"}; // runs receive() until m_wake ends it
+    bool m_receiving = false;
     bool m_stop = false;
     std::vector<char> m_buffer = std::vector<char>(4096);
 };
