@@ -187,6 +187,10 @@
         <source>Cannot start the HTTP transfer: %1</source>
         <translation>Die HTTP-Übertragung kann nicht gestartet werden: %1</translation>
     </message>
+    <message>
+        <source>the system refused a new thread.</source>
+        <translation>Das System hat einen neuen Thread verweigert.</translation>
+    </message>
 </context>
 <context>
     <name>IPUtils</name>

@@ -73,8 +73,7 @@ void HttpClient::stopWorker()
 {
     if (m_run)
         m_run->cancel.cancel();
-    if (m_worker.joinable())
-        m_worker.join();
+    m_worker.stop();
 }
 
 void HttpClient::get(const HttpRequest &request)
@@ -84,27 +83,20 @@ void HttpClient::get(const HttpRequest &request)
                                                                   "Wait until it has finished, then try again."));
     if (!m_transport)
         throw QrvnError(QCoreApplication::translate("HttpClient", "This program was built without an HTTP transport."));
-    // The previous worker has already reported its end; it may still be returning.
-    if (m_worker.joinable())
-        m_worker.join();
-
     auto run = std::make_shared<Run>();
     m_run = run;
     m_total = 0;
-    // The worker reaches this object only by queued calls; the destructor joins the worker
-    // before the object goes, and Qt drops calls still queued for a deleted object.
+    // The job reaches this object only by queued calls; the destructor stops the worker before
+    // the object goes, and Qt drops calls still queued for a deleted object.
     auto work = [this, run, request, transport = m_transport] {
         HttpEvents events;
         events.onHead = [this, run](int status, const QString &reason, qint64 contentLength) {
             if (run->cancel.isCancelled())
                 return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, run, status, reason, contentLength] {
-                    if (run == m_run && !run->cancel.isCancelled())
-                        Q_EMIT headersReceived(status, reason, contentLength);
-                },
-                Qt::QueuedConnection);
+            ReportTo(this, [this, run, status, reason, contentLength] {
+                if (run == m_run && !run->cancel.isCancelled())
+                    Q_EMIT headersReceived(status, reason, contentLength);
+            });
         };
         // Chunks arrive far faster than a window repaints: while one report is queued, later
         // chunks are added to it instead of queueing more.
@@ -114,13 +106,10 @@ void HttpClient::get(const HttpRequest &request)
             if (run->dataQueued)
                 return;
             run->dataQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this, run] {
-                    if (run == m_run)
-                        deliverData();
-                },
-                Qt::QueuedConnection);
+            ReportTo(this, [this, run] {
+                if (run == m_run)
+                    deliverData();
+            });
         };
         HttpResult result;
         try {
@@ -141,15 +130,12 @@ void HttpClient::get(const HttpRequest &request)
         }
         if (result.error == HttpError::Aborted && result.errorText.isEmpty())
             result.errorText = QCoreApplication::translate("HttpClient", "The transfer was stopped.");
-        QMetaObject::invokeMethod(
-            this, [this, result] { deliverFinished(result); }, Qt::QueuedConnection);
+        ReportTo(this, [this, result] { deliverFinished(result); });
     };
-    try {
-        m_worker = std::thread(std::move(work));
-    } catch (const std::system_error &e) {
+    if (!m_worker.post(std::move(work))) {
         m_run.reset();
         throw QrvnError(QCoreApplication::translate("HttpClient", "Cannot start the HTTP transfer: %1")
-                            .arg(QString::fromLocal8Bit(e.what())));
+                            .arg(QCoreApplication::translate("HttpClient", "the system refused a new thread.")));
     }
     m_busy = true;
 }
@@ -180,8 +166,6 @@ void HttpClient::deliverFinished(HttpResult result)
     // Data reports travel ahead of this one; whatever they have not yet carried goes now.
     if (result.error == HttpError::None)
         deliverData();
-    if (m_worker.joinable())
-        m_worker.join();
     m_run.reset();
     m_busy = false;
     Q_EMIT finished(result);

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/NamedWorker.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QObject>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // The program's HTTP client: GET as HTTP/1.0 towards the update server (vendor list, version
 // list). Every request carries the same two headers and follows at most five redirections; no
@@ -98,7 +99,7 @@ private:
 // throws for a failure of the transfer. CurlHttpGet (common/CurlHttp.h) is the real one.
 using HttpTransport = std::function<HttpResult(const HttpRequest &, const HttpEvents &, HttpCancel &)>;
 
-// Runs one transfer at a time on a worker thread it owns and reports on its own thread:
+// Runs one transfer at a time on a worker thread it owns ("qrvn-http") and reports on its own thread:
 // headersReceived once for the final response, dataReceived as the body arrives (bytes since
 // the previous report, and the running total), then finished with the result. Every get()
 // that returns normally ends in exactly one finished.
@@ -132,7 +133,7 @@ private:
 
     HttpTransport m_transport;
     std::shared_ptr<Run> m_run;
-    std::thread m_worker;
+    NamedWorker m_worker{"qrvn-http"};
     bool m_busy = false;
     qint64 m_total = 0;
 };

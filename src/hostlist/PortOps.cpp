@@ -42,6 +42,13 @@ bool ApplyPortCell(HostListModel &list, int row, const QString &address, const Q
 
 int ApplyPortScan(HostListModel &list, const PortScanResult &result)
 {
+    // A row that still holds its host but has lost the "Ports" cell cannot take the result: it
+    // throws here, before any cell changes (a row that moved is simply not written).
+    const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;
+    for (int h = 0; h < int(result.addresses.size()) && list.groupCount() > 0 && h < list.groupRowCount(0); ++h) {
+        if (ipCell >= 0 && list.row(0, h).value(ipCell) == result.addresses.at(h))
+            list.cell(0, h, Column::Ports);
+    }
     HostListUpdate batch(list);
     int written = 0;
     for (int h = 0; h < int(result.addresses.size()); ++h) {

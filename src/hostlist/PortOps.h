@@ -22,4 +22,6 @@ bool ApplyPortCell(HostListModel &list, int row, const QString &address, const Q
 
 // Writes the "Ports" cell of every row the result names (row h for address h of the result), as
 // one batch; a row that no longer holds its address is left alone. Returns the rows written.
+// A row that holds its address but is too short for the cell throws QrvnError ("List index out
+// of bounds (n)") before any cell changes.
 int ApplyPortScan(HostListModel &list, const PortScanResult &result);

@@ -66,20 +66,18 @@ void MacController::retrieveMacAddresses()
     const QString directory = m_ctx.programDirectory ? m_ctx.programDirectory() : QString();
     if (!directory.isEmpty())
         request.ouiListPath = OuiListPath(directory);
-    if (!m_ctx.gate.tryBegin(Operation)) {
-        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+    GateTurn turn = m_ctx.gate.tryTake(Operation, m_ctx.status);
+    if (!turn)
         return;
-    }
     const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
     // A warning only: the retrieval goes on.
     if (IsAlienNetwork(request.addresses.first(), local))
         m_view.notify(tr(AlienNetworkTitle), tr(AlienNetworkText));
     m_ctx.status.setProgressMaximum(rows - 1);
     m_ctx.status.setProgressPosition(0);
-    if (!m_retrieval->start(request)) {
-        m_ctx.gate.end(Operation);
+    if (!m_retrieval->start(request))
         throw QrvnError(tr("The MAC retrieval could not start."));
-    }
+    m_turn = std::move(turn);
 }
 
 void MacController::scanFinished(const SweepResult &)
@@ -106,11 +104,11 @@ void MacController::apply(const MacRetrievalResult &result)
             m_ctx.status.setProgressPosition(m_ctx.list.groupRowCount(0) - 1);
         }
     } catch (const std::exception &e) {
-        m_ctx.gate.end(Operation);
+        m_turn.giveBack(TurnOutcome::Failed);
         m_view.showError(QString::fromUtf8(e.what()));
         Q_EMIT retrievalFinished();
         return;
     }
-    m_ctx.gate.end(Operation);
+    m_turn.giveBack();
     Q_EMIT retrievalFinished();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/ControllerContext.h"
 #include "common/HttpClient.h"
+#include "common/LongOperation.h"
 #include "mac/MacRetrieval.h"
 
 #include <QObject>
@@ -77,4 +78,5 @@ private:
     ControllerContext m_ctx;
     MacView &m_view;
     MacRetrieval *m_retrieval = nullptr;
+    GateTurn m_turn; // while a retrieval runs
 };

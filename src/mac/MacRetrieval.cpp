@@ -3,10 +3,7 @@
 #include "common/LineFile.h"
 #include "net/HardwareAddress.h"
 
-#include <QMetaObject>
-
 #include <exception>
-#include <system_error>
 
 MacRetrieval::MacRetrieval(MacResolver resolver, QObject *parent) : QObject(parent), m_resolver(std::move(resolver))
 {
@@ -15,62 +12,81 @@ MacRetrieval::MacRetrieval(MacResolver resolver, QObject *parent) : QObject(pare
 
 MacRetrieval::~MacRetrieval()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    m_lookup.stop();
+    m_vendorRead.stop();
 }
+
+namespace {
+
+OuiIndex ReadVendors(const QString &path)
+{
+    try {
+        return OuiIndex::fromLines(ReadLineFile(path).lines);
+    } catch (const std::exception &) {
+        return OuiIndex(); // no list: the retrieval goes on without vendors
+    }
+}
+
+} // namespace
 
 bool MacRetrieval::start(const MacRetrievalRequest &request)
 {
     if (m_running || !m_resolver)
         return false;
-    // The previous worker has already reported; it may still be returning.
-    if (m_worker.joinable())
-        m_worker.join();
-    // The worker reaches this object only by a queued call; the destructor joins it first, and
-    // Qt drops a call still queued for a deleted object.
-    auto work = [this, request, resolver = m_resolver] {
-        MacRetrievalResult result;
-        result.addresses = request.addresses;
-        // The vendor list is read while the neighbours are asked: with fresh neighbour entries
-        // the two take about as long.
-        std::thread reader;
-        if (!request.ouiListPath.isEmpty()) {
-            try {
-                reader = std::thread([&result, path = request.ouiListPath] {
-                    try {
-                        result.vendors = OuiIndex::fromLines(ReadLineFile(path).lines);
-                    } catch (const std::exception &) {
-                        result.vendors = OuiIndex(); // no list: the retrieval goes on without vendors
-                    }
-                });
-            } catch (const std::system_error &) {
-                result.vendors = OuiIndex::fromLines(ReadLineFile(request.ouiListPath).lines);
-            }
-        }
+    const quint64 run = ++m_run;
+    m_result = MacRetrievalResult();
+    m_result.addresses = request.addresses;
+    m_partsLeft = 1;
+    // The vendor list is read while the neighbours are asked: with fresh neighbour entries the
+    // two take about as long. Without a thread for it, the lookup reads it after its answers.
+    const QString path = request.ouiListPath;
+    bool readApart = false;
+    if (!path.isEmpty()) {
+        readApart = m_vendorRead.post([this, run, path] {
+            const OuiIndex vendors = ReadVendors(path);
+            ReportTo(this, [this, run, vendors] {
+                if (run == m_run)
+                    m_result.vendors = vendors;
+                partDone(run);
+            });
+        });
+        if (readApart)
+            ++m_partsLeft;
+    }
+    const bool readHere = !path.isEmpty() && !readApart;
+    const bool started = m_lookup.post([this, run, request, readHere, resolver = m_resolver] {
+        QHash<QString, QString> macs;
         try {
-            result.macs = resolver(request.addresses);
+            macs = resolver(request.addresses);
         } catch (const std::exception &) {
-            result.macs.clear(); // every address then gets the failure text below
+            macs.clear(); // every address then gets the failure text below
         }
-        if (reader.joinable())
-            reader.join();
         for (const QString &address : request.addresses) {
-            if (!result.macs.contains(address))
-                result.macs.insert(address, QString::fromLatin1(NoMacText));
+            if (!macs.contains(address))
+                macs.insert(address, QString::fromLatin1(NoMacText));
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                m_running = false;
-                Q_EMIT finished(result);
-            },
-            Qt::QueuedConnection);
-    };
-    try {
-        m_worker = std::thread(std::move(work));
-    } catch (const std::system_error &) {
+        const OuiIndex vendors = readHere ? ReadVendors(request.ouiListPath) : OuiIndex();
+        ReportTo(this, [this, run, macs, vendors, readHere] {
+            if (run == m_run) {
+                m_result.macs = macs;
+                if (readHere)
+                    m_result.vendors = vendors;
+            }
+            partDone(run);
+        });
+    });
+    if (!started) {
+        ++m_run; // the vendor list read, if it started, reports to nobody
         return false;
     }
     m_running = true;
     return true;
+}
+
+void MacRetrieval::partDone(quint64 run)
+{
+    if (run != m_run || --m_partsLeft > 0)
+        return;
+    m_running = false;
+    Q_EMIT finished(m_result);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/NamedWorker.h"
 #include "mac/OuiList.h"
 
 #include <QHash>
@@ -9,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 // MAC texts for many addresses at once; blocks until every address has one (NoMacText for those
 // that did not resolve). The program hands in ResolveMacs over the system's tables: one table
@@ -32,9 +32,9 @@ struct MacRetrievalResult
 };
 Q_DECLARE_METATYPE(MacRetrievalResult)
 
-// The lookups of one MAC retrieval on a worker thread it owns: the neighbour resolution and the
-// vendor list read both happen off the thread that starts it, and the result comes back to that
-// thread as one `finished`. One retrieval at a time.
+// The lookups of one MAC retrieval on two worker threads it owns: the neighbour resolution
+// ("qrvn-mac") and, at the same time, the vendor list read ("qrvn-mac-oui"); the two parts meet
+// on the thread that started it and come back as one `finished`. One retrieval at a time.
 class MacRetrieval : public QObject
 {
     Q_OBJECT
@@ -52,7 +52,13 @@ Q_SIGNALS:
     void finished(const MacRetrievalResult &result);
 
 private:
+    void partDone(quint64 run);
+
     MacResolver m_resolver;
-    std::thread m_worker;
+    NamedWorker m_lookup{"qrvn-mac"};
+    NamedWorker m_vendorRead{"qrvn-mac-oui"};
     bool m_running = false;
+    quint64 m_run = 0;
+    int m_partsLeft = 0;
+    MacRetrievalResult m_result; // filled as the parts come back
 };

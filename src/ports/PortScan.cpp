@@ -1,7 +1,5 @@
 #include "ports/PortScan.h"
 
-#include <QThread>
-
 #include <arpa/inet.h>
 
 namespace {
@@ -152,21 +150,21 @@ PortScan::PortScan(ConnectRunner runner, QObject *parent) : QObject(parent), m_r
 PortScan::~PortScan()
 {
     stop();
+    m_worker.stop(); // a finished run's job may still be returning
 }
 
 bool PortScan::start(const PortScanRequest &request)
 {
-    if (m_thread || !m_runner)
+    if (m_running || !m_runner)
         return false;
     m_stop = false;
     const quint64 run = ++m_run;
     m_reported = 0;
     auto schedule = std::make_shared<PortScanSchedule>(request);
     const ConnectLimits limits{qMax(1, request.timeoutMs), qMax(1, request.maxInFlight)};
-    m_thread = QThread::create([this, run, schedule, limits, runner = m_runner] {
+    const bool started = m_worker.post([this, run, schedule, limits, runner = m_runner] {
         auto post = [this, run](std::vector<PortProbeOutcome> outcomes) {
-            QMetaObject::invokeMethod(
-                this, [this, run, outcomes = std::move(outcomes)] { deliver(run, outcomes); }, Qt::QueuedConnection);
+            ReportTo(this, [this, run, outcomes = std::move(outcomes)] { deliver(run, outcomes); });
         };
         ReportingSchedule reporting(*schedule, post);
         runner(reporting, limits, m_stop);
@@ -176,22 +174,21 @@ bool PortScan::start(const PortScanRequest &request)
         // progress still reaches its end.
         schedule->closeUndecided();
         reporting.flush();
-        QMetaObject::invokeMethod(
-            this, [this, run, result = schedule->result()] { complete(run, result); }, Qt::QueuedConnection);
+        ReportTo(this, [this, run, result = schedule->result()] { complete(run, result); });
     });
-    m_thread->setObjectName(QStringLiteral("PortScan"));
-    m_thread->start();
+    if (!started)
+        return false;
+    m_running = true;
     return true;
 }
 
 void PortScan::stop()
 {
-    if (!m_thread)
+    if (!m_running)
         return;
     m_stop = true;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    m_worker.stop();
+    m_running = false;
     ++m_run; // whatever the old run still has on its way is dropped
 }
 
@@ -206,10 +203,8 @@ void PortScan::deliver(quint64 run, const std::vector<PortProbeOutcome> &outcome
 
 void PortScan::complete(quint64 run, const PortScanResult &result)
 {
-    if (run != m_run || !m_thread)
+    if (run != m_run || !m_running)
         return;
-    m_thread->wait(); // its last act was to send this
-    delete m_thread;
-    m_thread = nullptr;
+    m_running = false;
     Q_EMIT finished(result);
 }

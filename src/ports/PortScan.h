@@ -1,4 +1,5 @@
 #pragma once
+#include "common/NamedWorker.h"
 #include "ports/ManagementPorts.h"
 
 #include <QList>
@@ -13,8 +14,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QThread;
 
 // What one port scan probes: every address on every port, addresses in row order and ports in
 // list order. Probe (host h, entry e) is number h * ports.size() + e.
@@ -134,8 +133,8 @@ private:
     std::vector<PortProbeOutcome> m_outcomes;
 };
 
-// The port scan engine: runs a request on a worker thread it owns and reports back on its own
-// thread. It holds no host list and reads no control.
+// The port scan engine: runs a request on a worker thread it owns ("qrvn-ports") and reports
+// back on its own thread. It holds no host list and reads no control.
 class PortScan : public QObject
 {
     Q_OBJECT
@@ -147,7 +146,7 @@ public:
     // Starts the request and returns at once; false (nothing starts) while running or without a
     // runner. A request without probes finishes at once, through the event loop.
     bool start(const PortScanRequest &request);
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const { return m_running; }
     // Ends a running scan: its attempts are dropped and neither progress nor `finished` follows.
     void stop();
 
@@ -161,7 +160,8 @@ private:
     void complete(quint64 run, const PortScanResult &result);
 
     ConnectRunner m_runner;
-    QThread *m_thread = nullptr;
+    NamedWorker m_worker{"qrvn-ports"};
+    bool m_running = false;
     std::atomic<bool> m_stop{false};
     quint64 m_run = 0;
     int m_reported = 0;

@@ -23,6 +23,11 @@ PortScanController::PortScanController(PortScanEngines engines, ControllerContex
         connect(m_scan, &PortScan::probeFinished, this, &PortScanController::probeFinished);
         connect(m_scan, &PortScan::finished, this, &PortScanController::scanDone);
     }
+    // A port step waits behind the steps before it; one of them failing ends it too.
+    connect(&m_ctx.gate, &LongOperationGate::turnEnded, this, [this](const QString &, TurnOutcome outcome) {
+        if (outcome == TurnOutcome::Failed)
+            m_stepPending = false;
+    });
     // A port step that found the gate taken tries again each time it comes free.
     connect(&m_ctx.gate, &LongOperationGate::busyChanged, this, [this](bool busy) {
         if (!busy && m_stepPending)
@@ -53,27 +58,20 @@ void PortScanController::ManagementPortScannerClick()
     request.ports = ProbePortsOf(m_ctx.options.options().managementPorts);
     request.alternate = m_ctx.options.options().alternatePortScan;
     request.timeoutMs = m_timeoutMs;
-    if (!m_ctx.gate.tryBegin(PortScanOperation)) {
-        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+    GateTurn turn = m_ctx.gate.tryTake(PortScanOperation, m_ctx.status);
+    if (!turn)
         return;
-    }
     // The step is done by this scan, whoever started it.
     m_stepPending = false;
-    try {
-        ClearPortCells(m_ctx.list);
-    } catch (...) {
-        m_ctx.gate.end(PortScanOperation);
-        throw;
-    }
+    ClearPortCells(m_ctx.list);
     m_request = request;
     m_remaining.assign(size_t(request.addresses.size()), int(request.ports.size()));
     m_open.assign(size_t(request.probeCount()), false);
     m_ctx.status.setProgressMaximum(request.probeCount());
     m_ctx.status.setProgressPosition(0);
-    if (!m_scan->start(request)) {
-        m_ctx.gate.end(PortScanOperation);
+    if (!m_scan->start(request))
         throw QrvnError(tr("The port scan could not start."));
-    }
+    m_turn = std::move(turn);
 }
 
 void PortScanController::probeFinished(const PortProbeOutcome &outcome, int finishedCount)
@@ -107,7 +105,7 @@ void PortScanController::scanDone(const PortScanResult &result)
         return;
     }
     m_ctx.status.setStatusText(QCoreApplication::translate("PortScanController", "Port Scanning Finished"));
-    m_ctx.gate.end(PortScanOperation);
+    m_turn.giveBack();
     Q_EMIT finished(result);
 }
 
@@ -138,6 +136,6 @@ void PortScanController::tryPendingStep()
 
 void PortScanController::fail(const QString &message)
 {
-    m_ctx.gate.end(PortScanOperation);
+    m_turn.giveBack(TurnOutcome::Failed);
     m_view.showError(message);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ControllerContext.h"
+#include "common/LongOperation.h"
 #include "ports/PortScan.h"
 
 #include <QObject>
@@ -76,4 +77,5 @@ private:
     std::vector<int> m_remaining; // per row: probes not finished yet
     std::vector<bool> m_open;     // per probe
     bool m_stepPending = false;
+    GateTurn m_turn; // while a scan runs
 };

@@ -27,20 +27,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// Holds the long-operation gate for one scope, so a thrown error still gives it back.
-class GateTurn
-{
-public:
-    GateTurn(LongOperationGate &gate, const QString &name) : m_gate(gate), m_name(name) {}
-    ~GateTurn() { m_gate.end(m_name); }
-    GateTurn(const GateTurn &) = delete;
-    GateTurn &operator=(const GateTurn &) = delete;
-
-private:
-    LongOperationGate &m_gate;
-    QString m_name;
-};
-
 QByteArray ReadWholeFile(const QString &path)
 {
     QFile file(path);
@@ -203,12 +189,10 @@ ReportController::SaveOutcome ReportController::SaveJson(const QString &path)
 
 void ReportController::LoadReport(const QString &stem)
 {
-    LongOperationGate &gate = m_ctx.gate;
-    if (!gate.tryBegin(LoadOperation)) {
-        m_ctx.status.setStatusText(gate.busyMessage());
+    // Held for this scope: a thrown error gives it back too.
+    const GateTurn turn = m_ctx.gate.tryTake(LoadOperation, m_ctx.status);
+    if (!turn)
         return;
-    }
-    const GateTurn turn(gate, LoadOperation);
 
     // Everything is read and checked before anything changes: a bad file leaves all as it was.
     const QString path = stem + ReportExtension;

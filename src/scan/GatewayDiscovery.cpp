@@ -7,10 +7,8 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QMetaObject>
 
 #include <mutex>
-#include <thread>
 
 namespace {
 constexpr int GatewayEchoTtl = 1;
@@ -83,15 +81,7 @@ GatewayDiscovery::~GatewayDiscovery()
 
 void GatewayDiscovery::reapWorkers(bool all)
 {
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (all || it->first->load(std::memory_order_acquire)) {
-            if (it->second.joinable())
-                it->second.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(m_workers, [all](const std::unique_ptr<NamedWorker> &worker) { return all || worker->isIdle(); });
 }
 
 void GatewayDiscovery::start()
@@ -119,8 +109,7 @@ void GatewayDiscovery::lookupDone(quint64 generation, const QString &address)
     reapWorkers(false);
     const GatewayDiscoveryOps ops = m_ops;
     const std::shared_ptr<Shared> shared = m_shared;
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    auto work = [ops, shared, generation, address, ended] {
+    auto work = [ops, shared, generation, address] {
         QString gateway;
         Source source = Source::EchoAnswer;
         try {
@@ -151,22 +140,17 @@ void GatewayDiscovery::lookupDone(quint64 generation, const QString &address)
         }
         {
             const std::lock_guard lock(shared->mutex);
-            if (GatewayDiscovery *owner = shared->owner) {
-                QMetaObject::invokeMethod(
-                    owner,
-                    [owner, generation, gateway, mac, source] { owner->report(generation, gateway, mac, source); },
-                    Qt::QueuedConnection);
-            }
+            if (GatewayDiscovery *owner = shared->owner)
+                ReportTo(owner, [owner, generation, gateway, mac, source] {
+                    owner->report(generation, gateway, mac, source);
+                });
         }
-        ended->store(true, std::memory_order_release);
     };
-    try {
-        m_workers.emplace_back(ended, std::thread(std::move(work)));
-    } catch (const std::system_error &) {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { report(generation, QString(), QString(), Source::RoutingTable); },
-            Qt::QueuedConnection);
-    }
+    auto worker = std::make_unique<NamedWorker>("qrvn-gateway");
+    if (worker->post(std::move(work)))
+        m_workers.push_back(std::move(worker));
+    else
+        ReportTo(this, [this, generation] { report(generation, QString(), QString(), Source::RoutingTable); });
 }
 
 void GatewayDiscovery::report(quint64 generation, const QString &address, const QString &mac, Source source)

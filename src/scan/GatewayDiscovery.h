@@ -1,13 +1,12 @@
 #pragma once
+#include "common/NamedWorker.h"
 #include "scan/IcmpEcho.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 // The hint of the application button: "Gateway IP : <address>" CR LF "Gateway MAC: <mac>".
@@ -39,7 +38,8 @@ GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp, std
 // Finds the default gateway: one echo with TTL 1 towards the probe host, whose answer's sender
 // (the first router's time-exceeded, or an on-link host's reply) is the gateway; the routing
 // table's default gateway when the lookup fails or nothing answers. Then its MAC. The echo and
-// the MAC lookup run on a worker thread; the result arrives on the object's thread.
+// the MAC lookup run on a worker thread ("qrvn-gateway"); the result arrives on the object's
+// thread.
 class GatewayDiscovery : public QObject
 {
     Q_OBJECT
@@ -76,6 +76,7 @@ private:
     int m_lookupId = -1;
     bool m_lookupInFlight = false;
     bool m_pending = false;
-    // Workers of this and superseded runs; joined as they end and at destruction.
-    std::vector<std::pair<std::shared_ptr<std::atomic<bool>>, std::thread>> m_workers;
+    // Workers of this and superseded runs (a superseded echo may still wait for its time-out);
+    // each run has its own, dropped once idle and stopped at destruction.
+    std::vector<std::unique_ptr<NamedWorker>> m_workers;
 };

@@ -84,8 +84,7 @@ SharedIcmpSocket::~SharedIcmpSocket()
         const quint64 one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
     }
-    if (m_receiver.joinable())
-        m_receiver.join();
+    m_receiver.stop();
     if (m_wake >= 0)
         ::close(m_wake);
     if (m_fd >= 0)
@@ -106,18 +105,14 @@ IcmpPermission SharedIcmpSocket::permission() const
 // up the capability (a thread keeps the sets it was created with).
 bool SharedIcmpSocket::startReceiver()
 {
-    if (m_receiver.joinable())
+    if (m_receiving)
         return true;
     if (m_wake < 0)
         m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0)
         return false;
-    try {
-        m_receiver = std::thread([this] { receive(); });
-    } catch (const std::system_error &) {
-        return false;
-    }
-    return true;
+    m_receiving = m_receiver.post([this] { receive(); });
+    return m_receiving;
 }
 
 EchoResult SharedIcmpSocket::ping(const QString &address, const EchoRequest &request)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/NamedWorker.h"
 #include "scan/IcmpEcho.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class Interfaces;
@@ -78,7 +78,8 @@ private:
     std::vector<Waiter *> m_waiters;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_lastListener = 0;
-    std::thread m_receiver;
+    NamedWorker m_receiver{"qrvn-icmp"}; // runs receive() until m_wake ends it
+    bool m_receiving = false;
     bool m_stop = false;
     std::vector<char> m_buffer = std::vector<char>(4096);
 };

@@ -123,6 +123,7 @@ bool NetworkScan::start(const NetworkCheck &network, int sweeps)
     m_sweeps = sweeps;
     m_sweep = 0;
     m_running = true;
+    ++m_run;
     startSweep();
     return true;
 }
@@ -168,15 +169,20 @@ void NetworkScan::finishSweep()
     const bool last = result.isLast();
     if (last)
         m_running = false;
+    const quint64 run = m_run;
     Q_EMIT sweepFinished(result);
+    // A receiver that could not take the result has aborted: nothing of this run follows.
+    if (run != m_run)
+        return;
     if (last)
         Q_EMIT finished();
-    else if (m_running) // a receiver may have aborted
+    else
         startSweep();
 }
 
 void NetworkScan::abort()
 {
+    ++m_run;
     m_timer.stop();
     m_workers.clear();
     m_running = false;

@@ -94,7 +94,8 @@ public:
     bool start(const NetworkCheck &network, int sweeps = 1);
     bool isRunning() const { return m_running; }
     // Ends the scan after the current sweep's result (its workers are waited for); no further
-    // sweep starts and `finished` is not sent.
+    // sweep starts and `finished` is not sent, also when called by a receiver of the last
+    // sweep's result.
     void abort();
 
 Q_SIGNALS:
@@ -116,6 +117,7 @@ private:
     NetworkCheck m_network;
     int m_sweep = 0;
     int m_sweeps = 1;
+    quint64 m_run = 0; // moves on with every start and abort
     std::vector<std::unique_ptr<TPingThread>> m_workers;
     int m_finishedInOrder = 0;
 };

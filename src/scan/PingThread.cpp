@@ -27,6 +27,7 @@ TPingThread::TPingThread(const TPingResult &pingResult, EchoProbe probe)
     : address(pingResult.address), m_probe(std::move(probe))
 {
     setStackSize(WorkerStackSize);
+    setObjectName(QStringLiteral("qrvn-ping")); // what the thread shows in `top -H` and a debugger
     start();
     // A thread that could not be created never runs: it counts as not answering, and the
     // sweep must not wait for it.

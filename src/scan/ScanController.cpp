@@ -143,10 +143,9 @@ void ScanController::scanNetwork()
     const IcmpPermission permission = m_scan->checkPermission();
     if (!permission.allowed)
         throw QrvnError(permission.message);
-    if (!m_ctx.gate.tryBegin(ScanOperation)) {
-        m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
+    GateTurn turn = m_ctx.gate.tryTake(ScanOperation, m_ctx.status);
+    if (!turn)
         return;
-    }
 
     m_view.setNetworkText(network.network);
     if (!m_view.historyEntries().contains(network.network))
@@ -161,10 +160,9 @@ void ScanController::scanNetwork()
     m_startedAt = QDateTime::currentDateTime();
     m_clock.start();
     const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
-    if (!m_scan->start(network, sweeps)) {
-        m_ctx.gate.end(ScanOperation);
+    if (!m_scan->start(network, sweeps))
         throw QrvnError(tr("The scan could not start."));
-    }
+    m_turn = std::move(turn);
 }
 
 void ScanController::timerTick()
@@ -252,7 +250,7 @@ void ScanController::complete()
     const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, FirstGroupCount(m_ctx.list),
                                                   m_ctx.list.deviceIpSequence());
     m_ctx.session.setLastScanTime(m_startedAt);
-    m_ctx.gate.end(ScanOperation);
+    m_turn.giveBack();
     if (!indicator.isEmpty())
         m_view.setChangeIndicator(indicator);
     Q_EMIT scanFinished(m_last);
@@ -277,7 +275,7 @@ void ScanController::addArpOnlyHosts()
 
 void ScanController::fail(const QString &message)
 {
-    m_ctx.gate.end(ScanOperation);
+    m_turn.giveBack(TurnOutcome::Failed);
     m_view.showError(message);
 }
 

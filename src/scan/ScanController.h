@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ControllerContext.h"
+#include "common/LongOperation.h"
 #include "hostlist/HostListDiff.h"
 #include "net/NeighbourTable.h"
 #include "scan/ArpOnly.h"
@@ -127,6 +128,7 @@ private:
     ScanEngines m_engines;
     ControllerContext m_ctx;
     ScanView &m_view;
+    GateTurn m_turn; // from the start of a scan until its changes are all in the list
     NetworkScan *m_scan = nullptr;
     GatewayDiscovery *m_gateway = nullptr;
     ReverseLookup *m_reverse = nullptr;

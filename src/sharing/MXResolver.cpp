@@ -1,8 +1,8 @@
 #include "sharing/MXResolver.h"
 
+#include "common/NamedWorker.h"
 #include "common/UniqueFd.h"
 #include "sharing/MxMessage.h"
-#include "sharing/WorkerThread.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -122,8 +122,7 @@ TMXResolver::TMXResolver(const QString &domain, const MxResolverConfig &config) 
 }
 
 MxLookup::MxLookup(MxResolverConfig config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)),
-      m_worker(std::make_unique<WorkerThread>(QStringLiteral("MX lookup")))
+    : QObject(parent), m_config(std::move(config)), m_worker(std::make_unique<NamedWorker>("qrvn-mx"))
 {
 }
 
@@ -131,12 +130,13 @@ MxLookup::~MxLookup() = default;
 
 void MxLookup::start(const MxRequest &request)
 {
-    m_worker->post([this, config = m_config, request] {
+    const bool started = m_worker->post([this, config = m_config, request] {
         const TMXResolver resolver(request.domain, config);
         const MxResult result{request.domain, resolver.server(), resolver.Hosts().toStringList()};
-        // Posted to this object's thread; dropped if the object is gone by then (its
-        // destructor joins this thread first).
-        QMetaObject::invokeMethod(
-            this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
+        // Dropped if this object is gone by then (its destructor stops the worker first).
+        ReportTo(this, [this, result] { Q_EMIT finished(result); });
     });
+    // Without a thread nobody is asked: no hosts, as for any failed resolution.
+    if (!started)
+        ReportTo(this, [this, result = MxResult{request.domain, QString(), {}}] { Q_EMIT finished(result); });
 }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class WorkerThread;
+class NamedWorker;
 
 // DNS servers on the internet, asked when the system names none.
 inline constexpr std::array<const char *, 4> FallbackDnsServers = {"8.8.8.8", "1.1.1.1", "9.9.9.9", "208.67.222.222"};
@@ -78,7 +78,7 @@ struct MxResult
     QStringList hosts; // in answer order; empty when none was found
 };
 
-// Runs TMXResolver on its own worker thread and reports on the owner's thread. Requests run
+// Runs TMXResolver on its own worker thread ("qrvn-mx") and reports on the owner's thread. Requests run
 // one after another, each answered by one `finished`. The destructor waits for a running
 // resolution (at most one wait longer than the answer takes).
 class MxLookup : public QObject
@@ -96,5 +96,5 @@ Q_SIGNALS:
 
 private:
     MxResolverConfig m_config;
-    std::unique_ptr<WorkerThread> m_worker;
+    std::unique_ptr<NamedWorker> m_worker;
 };

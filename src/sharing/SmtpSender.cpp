@@ -1,6 +1,6 @@
 #include "sharing/SmtpSender.h"
 
-#include "sharing/WorkerThread.h"
+#include "common/NamedWorker.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -204,7 +204,7 @@ SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *c
 
 SmtpSender::SmtpSender(QObject *parent)
     : QObject(parent), m_cancel(std::make_shared<std::atomic_bool>(false)),
-      m_worker(std::make_unique<WorkerThread>(QStringLiteral("SMTP")))
+      m_worker(std::make_unique<NamedWorker>("qrvn-smtp"))
 {
 }
 
@@ -216,9 +216,14 @@ SmtpSender::~SmtpSender()
 
 void SmtpSender::send(const SmtpRequest &request)
 {
-    m_worker->post([this, cancel = m_cancel, request] {
+    const bool started = m_worker->post([this, cancel = m_cancel, request] {
         const SmtpResult result = SendSmtpMessage(request, cancel.get());
-        QMetaObject::invokeMethod(
-            this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
+        ReportTo(this, [this, result] { Q_EMIT finished(result); });
     });
+    if (!started) {
+        SmtpResult result;
+        result.error = QStringLiteral(
+            "The message could not be sent: the system refused a new thread. Try again later.");
+        ReportTo(this, [this, result] { Q_EMIT finished(result); });
+    }
 }

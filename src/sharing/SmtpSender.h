@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-class WorkerThread;
+class NamedWorker;
 
 struct SmtpRequest
 {
@@ -41,7 +41,7 @@ struct SmtpResult
 // plain text, since whoever breaks the handshake could otherwise read it.
 SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *cancel = nullptr);
 
-// Runs SendSmtpMessage on its own worker thread and reports on the owner's thread: one
+// Runs SendSmtpMessage on its own worker thread ("qrvn-smtp") and reports on the owner's thread: one
 // `finished` per request, in order. The destructor aborts a running transfer and joins.
 class SmtpSender : public QObject
 {
@@ -58,5 +58,5 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<std::atomic_bool> m_cancel;
-    std::unique_ptr<WorkerThread> m_worker;
+    std::unique_ptr<NamedWorker> m_worker;
 };

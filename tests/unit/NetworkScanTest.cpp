@@ -8,14 +8,18 @@
 #include "hostlist/HostList.h"
 #include "hostlist/HostListDiff.h"
 #include "hostlist/ScanOps.h"
+#include "mac/MacController.h"
+#include "ports/PortScanController.h"
 #include "settings/Options.h"
 
+#include "FakePorts.h"
 #include "QtTestApp.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -198,6 +202,92 @@ struct Rig
     std::unique_ptr<ScanController> controller;
     int finishedCount = 0;
     SweepResult lastResult;
+};
+
+// The window around a scan and the steps that follow it. It can take the list's "Device IP"
+// column away as a chosen sweep's result arrives, so that result cannot be applied.
+struct ChainWindow : FakeWindow, MacView, PortScanView
+{
+    HostListModel *list = nullptr;
+    int breakAtSweep = 0; // 0: never
+    int sweepResults = 0;
+    QStringList shown; // the columns the MAC and port steps showed as they started
+
+    void setStatusText(const QString &t) override
+    {
+        FakeWindow::setStatusText(t);
+        // Each sweep's result is announced just before it is applied.
+        if (t.startsWith(QStringLiteral("Scan Finished - ")) && ++sweepResults == breakAtSweep)
+            list->setColumns({{QStringLiteral("Default")}, {QStringLiteral("Status")}});
+    }
+    void showColumn(const QString &caption) override { shown.append(caption); }
+    void showPortsColumn() override { shown.append(QStringLiteral("Ports")); }
+    void notify(const QString &title, const QString &text) override { FakeWindow::notify(title, text); }
+    void showError(const QString &m) override { FakeWindow::showError(m); }
+};
+
+// A scan, its MAC step and its port step over one gate, connected as the front ends connect
+// them: the MAC step inside scanFinished, the port step queued behind it.
+struct ChainRig
+{
+    explicit ChainRig(const std::shared_ptr<FakeNetwork> &net)
+    {
+        window.list = &list;
+        window.box = QStringLiteral("192.0.2.77");
+        session.setStartupNetwork(QStringLiteral("192.0.2.0"));
+        options.update([](QrvnOptions &o) {
+            o.resolveMacAddresses = true;
+            o.portScan = true;
+        });
+        ScanEngines scanEngines;
+        scanEngines.probe = FakeProbe(net);
+        scan = std::make_unique<ScanController>(scanEngines,
+                                                ScanController::Context{list, gate, window, options, session, window});
+        MacEngines macEngines;
+        macEngines.resolve = [this](const QStringList &addresses) {
+            ++macLookups;
+            for (int i = 0; i < 2000 && macHeld; ++i)
+                QThread::msleep(5);
+            QHash<QString, QString> macs;
+            for (const QString &a : addresses)
+                macs.insert(a, QStringLiteral("00-00-5E-00-53-01"));
+            return macs;
+        };
+        mac = std::make_unique<MacController>(macEngines,
+                                              MacController::Context{list, gate, window, options, library, window, {}});
+        ports = std::make_unique<PortScanController>(PortScanEngines{lan.runner()},
+                                                     PortScanController::Context{list, gate, window, options, window});
+        QObject::connect(scan.get(), &ScanController::scanFinished, mac.get(), &MacController::scanFinished);
+        QObject::connect(scan.get(), &ScanController::scanFinished, ports.get(),
+                         &PortScanController::networkScanFinished);
+        QObject::connect(scan.get(), &ScanController::scanFinished, scan.get(), [this] { ++scansFinished; });
+        QObject::connect(ports.get(), &PortScanController::finished, ports.get(), [this] { ++portScansFinished; });
+    }
+
+    // Every row keeps its host but loses the cells after "Device IP".
+    void shortenRows()
+    {
+        const QStringList addresses = Column(list, QStringLiteral("Device IP"));
+        list.clear();
+        const int g = list.addGroup(QStringLiteral("Device IP"));
+        for (const QString &address : addresses)
+            list.appendCells(g, list.appendRow(g), {QString(), address});
+    }
+
+    HostListModel list;
+    LongOperationGate gate;
+    OptionsStore options;
+    Session session;
+    MacLibrary library;
+    ChainWindow window;
+    FakePorts lan;
+    std::atomic<bool> macHeld{false};
+    std::atomic<int> macLookups{0};
+    std::unique_ptr<ScanController> scan;
+    std::unique_ptr<MacController> mac;
+    std::unique_ptr<PortScanController> ports;
+    int scansFinished = 0;
+    int portScansFinished = 0;
 };
 
 class NetworkScanTest : public ::testing::Test
@@ -711,6 +801,76 @@ TEST_F(NetworkScanTest, ConfirmedNeighboursAreListedWithoutWaiting)
     EXPECT_EQ(rig.tableReads, 1);
     EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 9, 30}));
     EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 1 Devices Found, 2 more by ARP only"));
+}
+
+// A step whose result cannot be written into the list ends the work there: its error shows
+// once, the gate is free, and no step after it starts (not on the hosts of an earlier scan).
+TEST_F(NetworkScanTest, AFailingStepEndsTheWorkAfterIt)
+{
+    enum class Breaks { Sweep, MacResult, PortResult };
+    const QString noDeviceIp = QStringLiteral("The host list has no \"Device IP\" column");
+    struct Case
+    {
+        const char *name;
+        bool thorough;
+        Breaks breaks;
+        int breakAtSweep;
+        int sweepsProbed;
+        QString error;
+        QStringList stepsStarted; // the columns the MAC and port steps show as they start
+    };
+    const QString mac = QStringLiteral("MAC");
+    const QString ports = QStringLiteral("Ports");
+    const Case cases[] = {
+        {"the sweep of a one-sweep scan", false, Breaks::Sweep, 1, 1, noDeviceIp, {}},
+        {"the first sweep of a thorough scan", true, Breaks::Sweep, 1, 1, noDeviceIp, {}},
+        {"the second sweep of a thorough scan", true, Breaks::Sweep, 2, 2, noDeviceIp, {}},
+        {"the MAC result", false, Breaks::MacResult, 0, 1, QStringLiteral("List index out of bounds (8)"), {mac}},
+        {"the port result",
+         false,
+         Breaks::PortResult,
+         0,
+         1,
+         QStringLiteral("List index out of bounds (7)"),
+         {mac, ports}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lan = std::make_shared<FakeNetwork>();
+        lan->aliveBySweep = {{Ip(1), Ip(2)}};
+        ChainRig rig(lan);
+        // A loaded report of this network: each sweep merges into it.
+        FillList(rig.list, Ips({1, 2}));
+        rig.session.setReportLoaded(true);
+        rig.options.update([&](QrvnOptions &o) { o.thorough = c.thorough; });
+        rig.window.breakAtSweep = c.breakAtSweep;
+        rig.macHeld = c.breaks == Breaks::MacResult;
+        rig.lan.held = c.breaks == Breaks::PortResult;
+
+        rig.scan->scanNetwork();
+        if (c.breaks == Breaks::MacResult) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rig.macLookups == 1; }, 10000));
+            rig.shortenRows();
+            rig.macHeld = false;
+        } else if (c.breaks == Breaks::PortResult) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rig.ports->isRunning(); }, 10000));
+            rig.shortenRows();
+            rig.lan.held = false;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.window.errors.isEmpty(); }, 10000));
+        // Whatever would wrongly follow is queued or starts at once: give it the time to show.
+        QTest::qWait(200);
+
+        EXPECT_EQ(rig.window.errors, QStringList{c.error});
+        EXPECT_FALSE(rig.gate.isBusy());
+        EXPECT_EQ(rig.window.shown, c.stepsStarted);
+        EXPECT_EQ(rig.scansFinished, c.breaks == Breaks::Sweep ? 0 : 1);
+        EXPECT_EQ(rig.macLookups, c.breaks == Breaks::Sweep ? 0 : 1);
+        EXPECT_FALSE(rig.ports->isStepPending());
+        EXPECT_FALSE(rig.ports->isRunning());
+        EXPECT_EQ(rig.portScansFinished, 0);
+        EXPECT_EQ(lan->probes, c.sweepsProbed * NetworkScan::HostCount);
+    }
 }
 
 // The gateway mark wins over "This PC" when both name one row.
