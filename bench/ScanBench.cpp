@@ -3,6 +3,7 @@
 #include "common/LongOperation.h"
 #include "common/Session.h"
 #include "common/StatusSink.h"
+#include "devices/MacLibrary.h"
 #include "hostlist/HostList.h"
 #include "net/NeighbourTable.h"
 #include "scan/IPUtils.h"
@@ -68,7 +69,8 @@ int main(int argc, char **argv)
     // Wired as the program wires it, with the option on or off.
     const std::shared_ptr<const NeighbourTable> neighbours = SystemNeighbourTable();
     engines.neighbours = [neighbours] { return neighbours->dump(); };
-    ScanController scan(engines, ScanController::Context{list, gate, window, options, session, window});
+    MacLibrary library;
+    ScanController scan(engines, ControllerContext{list, gate, window, options, session, library, {}}, window);
 
     QElapsedTimer wall;
     int found = -1;

@@ -241,8 +241,7 @@ struct ChainRig
         });
         ScanEngines scanEngines;
         scanEngines.probe = FakeProbe(net);
-        scan = std::make_unique<ScanController>(scanEngines,
-                                                ScanController::Context{list, gate, window, options, session, window});
+        scan = std::make_unique<ScanController>(scanEngines, context(), window);
         MacEngines macEngines;
         macEngines.resolve = [this](const QStringList &addresses) {
             ++macLookups;
@@ -253,16 +252,16 @@ struct ChainRig
                 macs.insert(a, QStringLiteral("00-00-5E-00-53-01"));
             return macs;
         };
-        mac = std::make_unique<MacController>(macEngines,
-                                              MacController::Context{list, gate, window, options, library, window, {}});
-        ports = std::make_unique<PortScanController>(PortScanEngines{lan.runner()},
-                                                     PortScanController::Context{list, gate, window, options, window});
+        mac = std::make_unique<MacController>(macEngines, context(), window);
+        ports = std::make_unique<PortScanController>(PortScanEngines{lan.runner()}, context(), window);
         QObject::connect(scan.get(), &ScanController::scanFinished, mac.get(), &MacController::scanFinished);
         QObject::connect(scan.get(), &ScanController::scanFinished, ports.get(),
                          &PortScanController::networkScanFinished);
         QObject::connect(scan.get(), &ScanController::scanFinished, scan.get(), [this] { ++scansFinished; });
         QObject::connect(ports.get(), &PortScanController::finished, ports.get(), [this] { ++portScansFinished; });
     }
+
+    ControllerContext context() { return ControllerContext{list, gate, window, options, session, library, {}}; }
 
     // Every row keeps its host but loses the cells after "Device IP".
     void shortenRows()
