@@ -2,37 +2,33 @@
 
 #include "history/HistoryDatabase.h"
 
-#include <QMetaObject>
+#include <future>
 
 HistoryRecorder::HistoryRecorder(DatabaseLocation location, QObject *parent)
-    : QObject(parent), m_location(std::move(location)), m_context(new QObject)
+    : QObject(parent), m_location(std::move(location))
 {
-    m_thread.setObjectName(QStringLiteral("History"));
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
 }
 
 HistoryRecorder::~HistoryRecorder()
 {
-    // The connection must be closed on the thread that opened it.
-    QMetaObject::invokeMethod(
-        m_context, [this] { m_database.reset(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_context;
+    // Behind the scans already handed in; the connection must be closed on the thread that
+    // opened it, before that thread ends.
+    std::promise<void> closed;
+    if (m_worker.post([this, &closed] {
+            m_database.reset();
+            closed.set_value();
+        }))
+        closed.get_future().wait();
+    m_worker.stop();
 }
 
 void HistoryRecorder::record(const ScanRecord &scan)
 {
-    QMetaObject::invokeMethod(
-        m_context,
-        [this, scan] {
-            if (!m_database)
-                m_database = std::make_unique<HistoryDatabase>(m_location);
-            const RecordResult result = m_database->record(scan);
-            // Queued to this object: dropped by Qt when the recorder is gone by then.
-            QMetaObject::invokeMethod(
-                this, [this, result] { Q_EMIT recorded(result); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    m_worker.post([this, scan] {
+        if (!m_database)
+            m_database = std::make_unique<HistoryDatabase>(m_location);
+        const RecordResult result = m_database->record(scan);
+        // Dropped by Qt when the recorder is gone by then.
+        ReportTo(this, [this, result] { Q_EMIT recorded(result); });
+    });
 }

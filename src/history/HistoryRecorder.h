@@ -1,15 +1,15 @@
 #pragma once
+#include "common/NamedWorker.h"
 #include "history/DatabaseLocation.h"
 #include "history/HistoryTypes.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <memory>
 
 class HistoryDatabase;
 
-// Records finished scans off the user-interface thread: one worker thread that owns its own
+// Records finished scans off the user-interface thread: one named worker that owns its own
 // connection (Qt SQL connections belong to one thread), opened at the first scan. Scans are
 // recorded one after another in the order handed in; each ends in one recorded() signal on the
 // thread that owns the recorder. The host list is never touched: a failure is only a message.
@@ -30,7 +30,7 @@ Q_SIGNALS:
 
 private:
     DatabaseLocation m_location;
-    QThread m_thread;
-    QObject *m_context = nullptr;                // lives on m_thread; jobs are posted to it
-    std::unique_ptr<HistoryDatabase> m_database; // made, used and destroyed on m_thread only
+    std::unique_ptr<HistoryDatabase> m_database; // made, used and destroyed on m_worker only
+    // Its one thread lives until the destructor, so the connection never changes threads.
+    NamedWorker m_worker{"qrvn-history"};
 };

@@ -6,7 +6,6 @@
 #include "names/Ssdp.h"
 
 #include <QHash>
-#include <QMetaObject>
 #include <QRandomGenerator>
 
 #include <arpa/inet.h>
@@ -18,8 +17,8 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <future>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -90,8 +89,8 @@ struct Fetch
     QString url;
     HttpCancel cancel;
     std::atomic<bool> done{false};
-    std::optional<UpnpDevice> device; // written by the fetch's thread before `done`
-    std::thread thread;
+    std::optional<UpnpDevice> device; // written by the fetch's job before `done`
+    NamedWorker worker{"qrvn-upnp"};  // fetches run side by side, one worker each
 };
 
 class Exchange
@@ -107,8 +106,7 @@ public:
     {
         for (const auto &f : m_fetches) {
             f->cancel.cancel();
-            if (f->thread.joinable())
-                f->thread.join();
+            f->worker.stop();
         }
     }
 
@@ -311,20 +309,18 @@ private:
         request.connectTimeoutMs = qMax(1, m_request.descriptionTimeoutMs);
         request.timeLimitMs = qMax(1, m_request.descriptionTimeoutMs);
         request.stallSeconds = 1;
-        try {
-            f->thread = std::thread([f, request, transport = m_transport] {
-                try {
-                    const HttpResult result = transport(request, HttpEvents(), f->cancel);
-                    if (result.received() && result.status == 200)
-                        f->device = ParseUpnpDescription(result.body);
-                } catch (const std::exception &) {
-                    // No description: the host keeps its other names.
-                }
-                f->done.store(true, std::memory_order_release);
-            });
-        } catch (const std::system_error &) {
+        const bool posted = f->worker.post([f, request, transport = m_transport] {
+            try {
+                const HttpResult result = transport(request, HttpEvents(), f->cancel);
+                if (result.received() && result.status == 200)
+                    f->device = ParseUpnpDescription(result.body);
+            } catch (const std::exception &) {
+                // No description: the host keeps its other names.
+            }
+            f->done.store(true, std::memory_order_release);
+        });
+        if (!posted)
             return;
-        }
         m_fetches.push_back(std::move(fetch));
     }
 
@@ -343,8 +339,7 @@ private:
         }
         for (const auto &f : m_fetches) {
             f->cancel.cancel();
-            if (f->thread.joinable())
-                f->thread.join();
+            f->worker.stop();
             if (!f->device)
                 continue;
             HostNames &host = m_result.hosts[f->index];
@@ -383,20 +378,23 @@ NameQuery::NameQuery(NameQueryRunner runner, QObject *parent) : QObject(parent),
 NameQuery::~NameQuery()
 {
     m_stop.store(true, std::memory_order_release);
-    if (m_worker.joinable())
-        m_worker.join();
+    // An exchange handed in but not yet begun still runs, and sees the stop at once: a runner
+    // is always called once per start.
+    std::promise<void> drained;
+    if (m_worker.post([&drained] { drained.set_value(); }))
+        drained.get_future().wait();
+    m_worker.stop();
 }
 
 bool NameQuery::start(const NameQueryRequest &request)
 {
     if (m_running || !m_runner)
         return false;
-    // The previous worker has already reported; it may still be returning.
-    if (m_worker.joinable())
-        m_worker.join();
+    // The previous job has already reported; it may still be returning, and this one waits
+    // behind it.
     m_stop.store(false, std::memory_order_release);
-    // The worker reaches this object only by a queued call; the destructor joins it first, and
-    // Qt drops a call still queued for a deleted object.
+    // The job reaches this object only by a queued call; the destructor stops the worker first,
+    // and Qt drops a call still queued for a deleted object.
     auto work = [this, request, runner = m_runner] {
         NameQueryResult result;
         try {
@@ -412,19 +410,13 @@ bool NameQuery::start(const NameQueryRequest &request)
                 result.hosts << host;
             }
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                m_running = false;
-                Q_EMIT finished(result);
-            },
-            Qt::QueuedConnection);
+        ReportTo(this, [this, result] {
+            m_running = false;
+            Q_EMIT finished(result);
+        });
     };
-    try {
-        m_worker = std::thread(std::move(work));
-    } catch (const std::system_error &) {
+    if (!m_worker.post(std::move(work)))
         return false;
-    }
     m_running = true;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/HttpClient.h"
+#include "common/NamedWorker.h"
 #include "names/NameRules.h"
 #include "names/UpnpDescription.h"
 
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 // Asks the listed hosts for their own names: an mDNS query to each (its name for its address,
 // the services it advertises, the model it states), a NetBIOS node status query to each, and
@@ -74,7 +74,7 @@ struct NameQueryTargets
 inline constexpr int MaxDescriptionFetches = 32;
 NameQueryRunner UdpNameQueries(NameQueryTargets targets, HttpTransport transport);
 
-// Runs the exchange on a worker thread it owns and reports `finished` on its own thread. One
+// Runs the exchange on a named worker it owns and reports `finished` on its own thread. One
 // exchange at a time.
 class NameQuery : public QObject
 {
@@ -96,7 +96,7 @@ Q_SIGNALS:
 
 private:
     NameQueryRunner m_runner;
-    std::thread m_worker;
     std::atomic<bool> m_stop{false};
     bool m_running = false;
+    NamedWorker m_worker{"qrvn-names"}; // last, so that it goes first
 };

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -100,9 +101,7 @@ bool SweepEngine::start(const AddressRange &range, const SweepOptions &options)
     m_listener = m_socket->addListener([this](const ReceivedIcmp &received) { take(received); });
     if (m_listener == 0)
         return false;
-    try {
-        m_sender = std::thread([this] { run(); });
-    } catch (const std::system_error &) {
+    if (!m_sender.post([this] { run(); })) {
         m_socket->removeListener(m_listener);
         return false;
     }
@@ -254,7 +253,7 @@ void SweepEngine::run()
     }
     lock.unlock();
     // Let the object's thread take the end at once rather than at its next tick.
-    QMetaObject::invokeMethod(this, &SweepEngine::poll, Qt::QueuedConnection);
+    ReportTo(this, [this] { poll(); });
 }
 
 // On the socket's receiver thread: an echo reply carrying this run's cookie names its address's
@@ -339,8 +338,8 @@ void SweepEngine::haltSender()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (m_sender.joinable())
-        m_sender.join();
+    // A sweep not yet begun is dropped; the thread goes with the sweep.
+    m_sender.stop();
 }
 
 void SweepEngine::end(bool stopped)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/NamedWorker.h"
 #include "scan/AddressRange.h"
 #include "scan/IcmpEcho.h"
 #include "scan/NetworkScan.h"
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class SharedIcmpSocket;
@@ -56,7 +56,7 @@ struct SweepSummary
 };
 
 // Sweeps any range of up to AddressRange::MaxAddresses addresses through the program's one
-// ICMP socket: one sender thread paces the echo requests, the socket's receiver thread matches
+// ICMP socket: one sender (a named worker) paces the echo requests, the socket's receiver thread matches
 // each reply to its address by identifier, sequence and cookie, and every address has its own
 // deadline. State is a few bytes per address; no thread per address. Results reach the
 // object's thread in batches, at most every BatchIntervalMs, driven by a timer there.
@@ -114,7 +114,6 @@ private:
     quint32 m_token = 0; // the first half of every cookie of this run; the address's index is the rest
     Clock::time_point m_started;
     int m_listener = 0;
-    std::thread m_sender;
     std::atomic<bool> m_stop{false};
 
     // Shared by the sender, the receiver and the object's thread.
@@ -129,4 +128,7 @@ private:
     std::vector<SweepAnswer> m_pending;
 
     quint64 m_reportedPosition = 0;
+
+    // Runs run() for one sweep and is stopped at its end; last, so that it goes first.
+    NamedWorker m_sender{"qrvn-sweep"};
 };

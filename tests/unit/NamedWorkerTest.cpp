@@ -2,17 +2,32 @@
 #include "common/NamedWorker.h"
 
 #include "common/HttpClient.h"
+#include "history/HistoryDatabase.h"
+#include "history/HistoryRecorder.h"
 #include "mac/MacRetrieval.h"
+#include "names/NameQuery.h"
+#include "net/Interfaces.h"
 #include "ports/PortScan.h"
 #include "scan/GatewayDiscovery.h"
+#include "scan/IcmpSocket.h"
+#include "scan/SweepEngine.h"
 #include "sharing/MXResolver.h"
 
 #include "QtTestApp.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +47,19 @@ QString ThreadName()
     char name[NamedWorker::MaxNameLength + 1] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     return QString::fromLatin1(name);
+}
+
+// The names of this process's threads, as the kernel shows them.
+QStringList ThreadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    return names;
 }
 
 // Waits without an event loop, bounded.
@@ -189,6 +217,134 @@ TEST_F(NamedWorkerTest, EveryEngineWorksOnItsNamedThread)
                                  QStringLiteral("MX qrvn-mx"), QStringLiteral("gateway qrvn-gateway"),
                                  QStringLiteral("ports qrvn-ports")}));
     EXPECT_FALSE(log.threads.contains(std::this_thread::get_id()));
+}
+
+// Answers one SSDP search on loopback with a description on 127.0.0.1, from a thread of the
+// test's own (at most 5 s).
+class OneSsdpAnswer
+{
+public:
+    OneSsdpAnswer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        m_thread = std::thread([this] {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) != 1)
+                return;
+            char buffer[2048];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            if (::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLength) <= 0)
+                return;
+            const QByteArray answer = "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1800\r\n"
+                                      "LOCATION: http://127.0.0.1:9/desc.xml\r\nST: upnp:rootdevice\r\n"
+                                      "USN: uuid:1::upnp:rootdevice\r\n\r\n";
+            ::sendto(m_fd, answer.constData(), size_t(answer.size()), 0, reinterpret_cast<sockaddr *>(&from),
+                     fromLength);
+        });
+    }
+    ~OneSsdpAnswer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    quint16 port = 0;
+
+private:
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+// The name exchange runs on its worker and each description fetch on one of its own.
+TEST_F(NamedWorkerTest, NameQueryAndItsDescriptionFetchesWorkOnNamedThreads)
+{
+    JobLog log;
+    OneSsdpAnswer ssdp;
+    ASSERT_NE(ssdp.port, 0);
+    NameQueryTargets targets;
+    targets.ssdpAddress = QStringLiteral("127.0.0.1");
+    targets.ssdpPort = ssdp.port;
+    const NameQueryRunner exchange = UdpNameQueries(targets,
+                                                    [&](const HttpRequest &, const HttpEvents &, HttpCancel &) {
+                                                        log.add(QStringLiteral("description ") + ThreadName());
+                                                        return HttpResult();
+                                                    });
+    NameQuery names([&](const NameQueryRequest &request, const std::atomic<bool> &stop) {
+        log.add(QStringLiteral("exchange ") + ThreadName());
+        return exchange(request, stop);
+    });
+    QSignalSpy finished(&names, &NameQuery::finished);
+    NameQueryRequest request;
+    request.addresses = {QStringLiteral("127.0.0.1")};
+    request.askMdns = false;
+    request.askNetbios = false;
+    request.timeoutMs = 1000;
+    ASSERT_TRUE(names.start(request));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(log.entries,
+              (QStringList{QStringLiteral("exchange qrvn-names"), QStringLiteral("description qrvn-upnp")}));
+    EXPECT_FALSE(log.threads.contains(std::this_thread::get_id()));
+}
+
+// The sweep's sender lives as long as its sweep.
+TEST_F(NamedWorkerTest, SweepSendsFromItsNamedThreadWhichEndsWithTheSweep)
+{
+    const auto socket = SharedIcmpSocket::open(SystemInterfaces(), IcmpSocketKind::Datagram);
+    ASSERT_TRUE(socket->permission().allowed) << socket->permission().message.toStdString();
+    SweepEngine sweep(socket);
+    QSignalSpy finished(&sweep, &SweepEngine::finished);
+    const RangeCheck range = CheckScanText(QStringLiteral("127.0.0.1-3"));
+    ASSERT_TRUE(range.ok);
+    ASSERT_TRUE(sweep.start(range.range));
+    // The sweep ends on this thread, which does not look at its events meanwhile.
+    EXPECT_TRUE(WaitFor([] { return ThreadNames().contains(QStringLiteral("qrvn-sweep")); }));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(ThreadNames().contains(QStringLiteral("qrvn-sweep")));
+}
+
+// The recorder's connection lives on its named thread; what was handed in before the recorder
+// goes is still recorded, and the thread goes with it.
+TEST_F(NamedWorkerTest, HistoryRecordsOnItsNamedThreadAndFinishesWhatWasHandedIn)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    DatabaseLocation location;
+    location.path = directory.filePath(QStringLiteral("history.sqlite"));
+    auto scan = [](int day) {
+        ScanRecord record;
+        record.network = QStringLiteral("192.0.2.0");
+        record.time = QDateTime(QDate(2026, 1, 1 + day), QTime(12, 0), Qt::UTC);
+        for (int i = 1; i <= 3; ++i)
+            record.hosts.append(
+                HostObservation{QStringLiteral("192.0.2.%1").arg(i), QStringLiteral("00-00-5E-00-53-0%1").arg(i)});
+        return record;
+    };
+    {
+        HistoryRecorder recorder(location);
+        QSignalSpy recorded(&recorder, &HistoryRecorder::recorded);
+        recorder.record(scan(0));
+        ASSERT_TRUE(recorded.wait(20000));
+        EXPECT_TRUE(recorded.at(0).at(0).value<RecordResult>().ok);
+        EXPECT_TRUE(ThreadNames().contains(QStringLiteral("qrvn-history")));
+        recorder.record(scan(1));
+        recorder.record(scan(2));
+    }
+    EXPECT_FALSE(ThreadNames().contains(QStringLiteral("qrvn-history")));
+    HistoryDatabase db(location);
+    const InventoryResult inventory = db.inventory({QStringLiteral("192.0.2.0"), {}, {}, 0, {}});
+    ASSERT_EQ(inventory.devices.size(), 3);
+    for (const DeviceSummary &device : inventory.devices)
+        EXPECT_EQ(device.scanCount, 3) << device.address.toStdString();
 }
 
 } // namespace
