@@ -1,5 +1,6 @@
 // Every text the windows show is German once German is chosen, except the fixed captions.
 #include "Controls.h"
+#include "TestText.h"
 #include "app/ui/QRVNUnit.h"
 #include "common/ui/Ribbon.h"
 #include "settings/Languages.h"
@@ -26,11 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Texts that read the same in German.
 const QStringList SameInGerman = {
