@@ -161,7 +161,7 @@ void HttpClient::deliverData()
     Q_EMIT dataReceived(bytes, m_total);
 }
 
-void HttpClient::deliverFinished(HttpResult result)
+void HttpClient::deliverFinished(const HttpResult &result)
 {
     // Data reports travel ahead of this one; whatever they have not yet carried goes now.
     if (result.error == HttpError::None)

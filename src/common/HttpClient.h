@@ -128,7 +128,7 @@ private:
     struct Run;
 
     void deliverData();
-    void deliverFinished(HttpResult result);
+    void deliverFinished(const HttpResult &result);
     void stopWorker();
 
     HttpTransport m_transport;

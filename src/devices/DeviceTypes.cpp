@@ -1,5 +1,7 @@
 #include "devices/DeviceTypes.h"
 
+#include "common/SmallIcons.h"
+
 namespace {
 
 QList<DeviceSubtype> closing(std::initializer_list<const char *> captions)
@@ -19,22 +21,22 @@ const QList<DeviceType> &DeviceTypes()
         // Lets the user try another subtype of the same type without reopening the menu.
         computer.append({QStringLiteral("SubNotebook"), false});
         return QList<DeviceType>{
-            {QStringLiteral("Computer"), 9, false, QStringLiteral("ComputerPopup"), computer},
-            {QStringLiteral("Server"), 8, false, QStringLiteral("ServerPopup"),
+            {QStringLiteral("Computer"), SmallIcon::Computer, false, QStringLiteral("ComputerPopup"), computer},
+            {QStringLiteral("Server"), SmallIcon::Server, false, QStringLiteral("ServerPopup"),
              closing({"Storage", "Web Server", "FTP Server"})},
-            {QStringLiteral("Router"), 17, true, {}, {}},
-            {QStringLiteral("VoIP"), 4, false, QStringLiteral("VoIPPopUp"),
+            {QStringLiteral("Router"), SmallIcon::Router, true, {}, {}},
+            {QStringLiteral("VoIP"), SmallIcon::VoIP, false, QStringLiteral("VoIPPopUp"),
              closing({"IP Phone", "ATA", "VoIP Gateway", "IP PBX", "WiFi Bridge"})},
-            {QStringLiteral("Switch"), 10, false, QStringLiteral("SwitchPopup"),
+            {QStringLiteral("Switch"), SmallIcon::Switch, false, QStringLiteral("SwitchPopup"),
              closing({"Unmanaged Switch", "Smart Switch", "Managed Switch"})},
-            {QStringLiteral("Media"), 7, false, QStringLiteral("MediaPopUp"),
+            {QStringLiteral("Media"), SmallIcon::Media, false, QStringLiteral("MediaPopUp"),
              closing({"Audio Renderer", "Audio/Video Renderer", "IP Camera", "TV"})},
-            {QStringLiteral("Printer"), 18, true, {}, {}},
-            {QStringLiteral("WiFi"), 16, false, QStringLiteral("WiFiPopup"),
+            {QStringLiteral("Printer"), SmallIcon::Printer, true, {}, {}},
+            {QStringLiteral("WiFi"), SmallIcon::WiFi, false, QStringLiteral("WiFiPopup"),
              closing({"Access Point", "WiFi Bridge", "WiFi Repeater", "WiFi Router"})},
-            {QStringLiteral("Other"), -1, false, QStringLiteral("OtherPopUp"),
+            {QStringLiteral("Other"), SmallIcon::None, false, QStringLiteral("OtherPopUp"),
              closing({"Game Console", "USB To Ethernet", "PDA", "Mobile Phone", "Embedded Computer"})},
-            {QStringLiteral("Virtualized"), 1, false, QStringLiteral("VirtualPopUp"),
+            {QStringLiteral("Virtualized"), SmallIcon::Virtualized, false, QStringLiteral("VirtualPopUp"),
              closing({"VMWare Server", "VMWare Workstation", "Bochs", "XEN"})},
         };
     }();

@@ -31,4 +31,3 @@ const DeviceType *FindDeviceType(const QString &caption);
 
 // The type menu's last item: it deletes the host row instead of naming a type.
 inline constexpr char RemoveTypeCaption[] = "Remove";
-inline constexpr int RemoveTypeIcon = 31;

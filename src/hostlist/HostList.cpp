@@ -1,6 +1,7 @@
 #include "hostlist/HostList.h"
 
 #include "common/QrvnError.h"
+#include "common/SmallIcons.h"
 
 #include <algorithm>
 #include <numeric>
@@ -58,10 +59,17 @@ std::optional<int> lastOctetNumber(const QString &text)
 const QList<ColumnDef> &StandardColumns()
 {
     static const QList<ColumnDef> columns = {
-        {QStringLiteral("Default"), -1},     {QStringLiteral("Status"), 24},   {QStringLiteral("Device IP"), 28},
-        {QStringLiteral("DNS"), -1},         {QStringLiteral("Time"), 23},     {QStringLiteral("TTL"), 23},
-        {QStringLiteral("Device Type"), 10}, {QStringLiteral("Sub Type"), 10}, {QStringLiteral("Ports"), 30},
-        {QStringLiteral("MAC"), 32},         {QStringLiteral("MAC OUI"), 32},
+        {QStringLiteral("Default"), SmallIcon::None},
+        {QStringLiteral("Status"), SmallIcon::Status},
+        {QStringLiteral("Device IP"), SmallIcon::DeviceIp},
+        {QStringLiteral("DNS"), SmallIcon::None},
+        {QStringLiteral("Time"), SmallIcon::Time},
+        {QStringLiteral("TTL"), SmallIcon::Time},
+        {QStringLiteral("Device Type"), SmallIcon::DeviceType},
+        {QStringLiteral("Sub Type"), SmallIcon::DeviceType},
+        {QStringLiteral("Ports"), SmallIcon::Ports},
+        {QStringLiteral("MAC"), SmallIcon::Mac},
+        {QStringLiteral("MAC OUI"), SmallIcon::Mac},
     };
     return columns;
 }

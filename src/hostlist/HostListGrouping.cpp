@@ -159,9 +159,9 @@ QModelIndex HostListGrouping::parent(const QModelIndex &child) const
     return createIndex(int(child.internalId() - 1), 0, kGroupId);
 }
 
-QModelIndex HostListGrouping::sibling(int row, int column, const QModelIndex &idx) const
+QModelIndex HostListGrouping::sibling(int row, int column, const QModelIndex &index) const
 {
-    return index(row, column, parent(idx));
+    return this->index(row, column, parent(index));
 }
 
 int HostListGrouping::rowCount(const QModelIndex &parent) const

@@ -31,22 +31,22 @@ QString CsvRecord(const QStringList &fields)
     return quoted.join(u',');
 }
 
-QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &shown)
+QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &columns)
 {
-    QList<int> columns = shown;
-    if (columns.isEmpty()) {
+    QList<int> shown = columns;
+    if (shown.isEmpty()) {
         for (int c = 1; c < list.columnTotal(); ++c)
-            columns.append(c);
+            shown.append(c);
     }
     QStringList records;
     QStringList header;
-    for (int c : columns)
+    for (int c : shown)
         header.append(list.ColumnCaption(c));
     records.append(CsvRecord(header));
     for (int g = 0; g < list.groupCount(); ++g) {
         for (const HostRow &row : list.group(g).rows) {
             QStringList fields;
-            for (int c : columns)
+            for (int c : shown)
                 fields.append(c >= 1 ? row.value(c - 1) : QString());
             records.append(CsvRecord(fields));
         }

@@ -1,5 +1,5 @@
 #pragma once
-#include "scan/NetworkScan.h"
+#include "scan/NetworkText.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -82,7 +82,7 @@ void MailDelivery::sent(const SmtpResult &result)
     finish(r);
 }
 
-void MailDelivery::finish(MailResult result)
+void MailDelivery::finish(const MailResult &result)
 {
     m_busy = false;
     Q_EMIT finished(result);

@@ -67,7 +67,7 @@ public:
 private:
     void mailHostsFound(const MxResult &result);
     void sent(const SmtpResult &result);
-    void finish(MailResult result);
+    void finish(const MailResult &result);
 
     MailDeliveryConfig m_config;
     MxLookup m_mx;

@@ -1,6 +1,6 @@
 // The network box check on arbitrary typed text: it never throws, and a network it accepts
 // is a normalised /24 network text that it accepts again unchanged.
-#include "scan/NetworkScan.h"
+#include "scan/NetworkText.h"
 
 #include "FuzzCheck.h"
 

@@ -5,7 +5,7 @@
 # BUILD_DIR/fuzz/artifacts. New inputs the fuzzer finds go to BUILD_DIR/fuzz/corpus, never into
 # the repository.
 #   tests/fuzz/run-fuzz.sh BUILD_DIR [TARGET...]
-# FUZZ_SECONDS (default 25) is the time per target.
+# FUZZ_SECONDS (default 25) is the time per target; no TARGET runs every fuzz_<name>.cpp here.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [TARGET...]" >&2; exit 2; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -14,8 +14,13 @@ out=$(cd "$1" && pwd)/fuzz
 shift
 seconds=${FUZZ_SECONDS:-25}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(neighbour_table icmp_reply line_file comma_text conversions network_text mx_answer report_reader dns_message netbios_status
-  ssdp_answer upnp_description)
+if [ ${#targets[@]} -eq 0 ]; then
+  # Every fuzz_<name>.cpp beside this script.
+  for f in "$here"/fuzz_*.cpp; do
+    f=${f##*/fuzz_}
+    targets+=("${f%.cpp}")
+  done
+fi
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

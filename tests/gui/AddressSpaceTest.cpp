@@ -12,15 +12,11 @@
 
 #include "Hints.h"
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 void addHosts(HostListModel &model, std::initializer_list<const char *> addresses)
 {

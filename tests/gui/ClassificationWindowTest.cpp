@@ -22,6 +22,7 @@
 #include "summaries/ui/StatisticsUnit.h"
 
 #include "Controls.h"
+#include "FakeLan.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -36,6 +37,7 @@
 #include <QToolButton>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -44,58 +46,17 @@
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString Ip(int host)
-{
-    return s("192.0.2.") + QString::number(host);
-}
-
 // The MAC the fake LAN gives a host: its last octet in hexadecimal.
 QString MacOf(int host)
 {
     return s("00-1A-2B-3C-4D-") + QStringLiteral("%1").arg(host, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// Hosts that answer the sweep's echoes; probes run on the sweep's workers.
-struct FakeLan
-{
-    std::mutex mutex;
-    QSet<QString> alive;
-
-    void setAlive(std::initializer_list<int> hosts)
-    {
-        const std::lock_guard lock(mutex);
-        alive.clear();
-        for (int h : hosts)
-            alive.insert(Ip(h));
-    }
-
-    EchoResult probe(const QString &address)
-    {
-        const std::lock_guard lock(mutex);
-        EchoResult r;
-        r.replied = alive.contains(address);
-        r.timeMs = r.replied ? 1 : -1;
-        r.error = r.replied ? EchoError::None : EchoError::Timeout;
-        return r;
-    }
-};
-
 Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
 {
     Engines e;
     e.scan.localAddress = [] { return Ip(77); };
-    e.scan.probe.checkPermission = [] {
-        IcmpPermission p;
-        p.allowed = true;
-        p.kind = IcmpSocketKind::Datagram;
-        return p;
-    };
-    e.scan.probe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
+    e.scan.probe = FakeLan::probeOf(lan);
     return e;
 }
 
@@ -259,7 +220,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        lan->setAlive({10, 20, 30});
+        lan->setAlive(Ips({10, 20, 30}));
     }
 
     QString libraryPath() const { return dir.filePath(s("QRVNMACLibrary.txt")); }
@@ -418,7 +379,7 @@ TEST_F(ClassificationWindow, ActionOnAVanishedRowIsRefusedAndTheListStaysUsable)
 
     // A scan while the menu is open takes the clicked row away.
     run.rightClick(20);
-    lan->setAlive({10});
+    lan->setAlive(Ips({10}));
     QSignalSpy finished(&run.w().scanController(), &ScanController::scanFinished);
     Ctl<QAction>(run.w(), "Scan_Network")->trigger();
     ASSERT_TRUE(finished.wait(10000));

@@ -11,8 +11,10 @@
 #include "reports/ui/CompareReportsDialog.h"
 
 #include "Controls.h"
-#include "FakeEcho.h"
+#include "FakeLan.h"
+#include "QtPrinters.h"
 #include "SharingDialogTest.h"
+#include "TestText.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -29,17 +31,7 @@
 
 #include <memory>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString RouterMac = s("C8-0E-14-4C-A1-01");
 

@@ -17,17 +17,13 @@
 #include <QWindow>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString MacOne = QStringLiteral("00-1A-2B-3C-4D-01");
 

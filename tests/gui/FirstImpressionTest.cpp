@@ -16,7 +16,9 @@
 #include "summaries/ui/WhatChanged.h"
 
 #include "Controls.h"
-#include "FakeEcho.h"
+#include "FakeLan.h"
+#include "QtPrinters.h"
+#include "TestText.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -44,25 +46,7 @@
 
 #include <memory>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QStringList lines(std::initializer_list<const char *> texts)
-{
-    QStringList result;
-    for (const char *t : texts)
-        result.append(s(t));
-    return result;
-}
 
 const QStringList AllTen = lines(
     {"Status", "Device IP", "DNS", "Time", "TTL", "Device Type", "Sub Type", "Ports", "MAC", "MAC OUI"});

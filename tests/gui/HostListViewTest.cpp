@@ -15,12 +15,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TestText.h"
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+namespace {
 
 // Records every text a widget draws, with its font weight and pen colour.
 struct DrawnText

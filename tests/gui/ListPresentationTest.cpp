@@ -9,6 +9,8 @@
 #include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
+#include "QtPrinters.h"
+#include "TestText.h"
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -23,25 +25,7 @@
 
 #include <memory>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QStringList lines(std::initializer_list<const char *> texts)
-{
-    QStringList result;
-    for (const char *t : texts)
-        result.append(s(t));
-    return result;
-}
 
 struct Host
 {

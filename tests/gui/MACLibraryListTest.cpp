@@ -8,15 +8,11 @@
 #include <QTest>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList shownRow(const QTreeWidgetItem *item)
 {

@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,6 @@
 #include <memory>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Neighbours known to the fake resolver; a held resolver waits until released (bounded).
 struct FakeNeighbours

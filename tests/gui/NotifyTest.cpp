@@ -6,17 +6,13 @@
 #include <QTest>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {

@@ -11,8 +11,9 @@
 #include "settings/Options.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 
-#include "../unit/FakePorts.h"
 #include "Controls.h"
+#include "FakeLan.h"
+#include "FakePorts.h"
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <arpa/inet.h>
 
@@ -38,40 +40,17 @@
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString Ip(int host)
-{
-    return s("192.0.2.") + QString::number(host);
-}
-
 // The LAN: which hosts answer echo and which ports they accept. Port answers may be held.
-struct FakeLan
+struct PortLan : FakeLan
 {
-    std::mutex mutex;
-    QSet<QString> alive;
     FakePorts ports;
-
-    EchoResult probe(const QString &address)
-    {
-        const std::lock_guard lock(mutex);
-        EchoResult r;
-        r.replied = alive.contains(address);
-        r.timeMs = r.replied ? 1 : -1;
-        r.error = r.replied ? EchoError::None : EchoError::Timeout;
-        return r;
-    }
 };
 
-Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
+Engines fakeEngines(const std::shared_ptr<PortLan> &lan)
 {
     Engines e;
     e.scan.localAddress = [] { return Ip(100); };
-    e.scan.probe.checkPermission = [] { return IcmpPermission{true, IcmpSocketKind::Datagram, {}}; };
-    e.scan.probe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
+    e.scan.probe = FakeLan::probeOf(lan);
     e.ports.connect = [lan](ConnectSchedule &schedule, const ConnectLimits &limits, const std::atomic<bool> &stop) {
         lan->ports.runner()(schedule, limits, stop);
     };
@@ -121,7 +100,7 @@ protected:
     }
     int portsColumn() const { return w->hostList().ColumnIndex(s("Ports")); }
 
-    std::shared_ptr<FakeLan> lan = std::make_shared<FakeLan>();
+    std::shared_ptr<PortLan> lan = std::make_shared<PortLan>();
     ErrorBoxCatcher errors;
     std::unique_ptr<TNetworkScannerForm> w;
 };

@@ -18,15 +18,11 @@
 #include <QTreeWidget>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 Engines fakeEngines()
 {

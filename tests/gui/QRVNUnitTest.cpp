@@ -32,17 +32,13 @@
 #include <QUrl>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 Engines fakeEngines(const QString &localAddress)
 {

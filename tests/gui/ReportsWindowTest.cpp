@@ -17,8 +17,11 @@
 #include "reports/ui/QRVNFileUnit.h"
 
 #include "Controls.h"
-#include "FakeEcho.h"
+#include "FakeLan.h"
+#include "QtPrinters.h"
 #include "SharingDialogTest.h"
+#include "TestFiles.h"
+#include "TestText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -49,33 +52,10 @@
 
 #include <memory>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString RouterMac = s("C8-0E-14-4C-A1-01");
 const QString AdapterMac = s("00-1A-2B-3C-4D-5E");
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // A LAN where the listed hosts answer at once; the reports' system services are fixed.
 Engines fakeEngines(const std::shared_ptr<QStringList> &alive)

@@ -2,6 +2,7 @@
 #include "common/ui/Ribbon.h"
 
 #include "Controls.h"
+#include "TestText.h"
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,11 +16,6 @@
 // The ribbon in the window's design size, at the common desktop font sizes. The ctest entries
 // gui_ribbon_scale_* run these tests again at 1.25, 1.5 and 2 times the screen scale.
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class RibbonFit : public ::testing::Test
 {

@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -37,24 +38,6 @@
 #include <thread>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString Ip(int host)
-{
-    return s("192.0.2.") + QString::number(host);
-}
-
-QStringList Ips(std::initializer_list<int> hosts)
-{
-    QStringList list;
-    for (int h : hosts)
-        list.append(Ip(h));
-    return list;
-}
 
 const QString Local = Ip(100);
 const QString Router = Ip(1);
@@ -482,7 +465,6 @@ TEST_F(ScanWindow, ReverseNamesFillTheDnsColumnWhenSwitchedOn)
 // --- Taskbar progress over a private session bus --------------------------------------------
 
 } // namespace
-
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "settings/ui/ThemeLooks.h"
 
 #include "Controls.h"
+#include "QtPrinters.h"
+#include "TestText.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,25 +38,7 @@
 
 #include <memory>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QStringList lines(std::initializer_list<const char *> texts)
-{
-    QStringList result;
-    for (const char *t : texts)
-        result.append(s(t));
-    return result;
-}
 
 // The session check answers `remote` after `answerMs`, through the event loop, as logind does.
 Engines settingsEngines(const QString &directory, bool remote = false, bool vendorList = false, int answerMs = 0)

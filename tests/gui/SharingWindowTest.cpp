@@ -21,6 +21,7 @@
 
 #include "QtPrinters.h"
 #include "SharingDialogTest.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,6 @@
 #include <mutex>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class FakeMailEngine : public MailDeliveryEngine
 {

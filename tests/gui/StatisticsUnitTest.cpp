@@ -14,15 +14,11 @@
 
 #include "Hints.h"
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct Host
 {
@@ -58,14 +54,6 @@ QStringList listed(const TStatisticsForm &form)
         }
     }
     return lines;
-}
-
-QStringList lines(std::initializer_list<const char *> items)
-{
-    QStringList result;
-    for (const char *item : items)
-        result.append(s(item));
-    return result;
 }
 
 } // namespace

@@ -9,17 +9,13 @@
 #include <QToolButton>
 
 #include "QtPrinters.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Runs `act` on the box once it is on show, then returns what execute() answered.
 int answerWhenShown(TaskDialog &box, const std::function<void(TaskDialog &)> &act)

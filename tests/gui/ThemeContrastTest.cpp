@@ -12,6 +12,7 @@
 #include "settings/ui/ThemeLooks.h"
 
 #include "Controls.h"
+#include "TestText.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,11 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct RestoreDesignTheme
 {

@@ -15,6 +15,8 @@
 #include "settings/ui/ThemeLooks.h"
 
 #include "Controls.h"
+#include "QtPrinters.h"
+#include "TestText.h"
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -38,17 +40,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 Engines fakeEngines()
 {

@@ -1,5 +1,6 @@
 // Every text the windows show is German once German is chosen, except the fixed captions.
 #include "Controls.h"
+#include "TestText.h"
 #include "app/ui/QRVNUnit.h"
 #include "common/HttpClient.h"
 #include "common/LineFile.h"
@@ -48,11 +49,6 @@
 #include <functional>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Texts that read the same in German.
 const QStringList SameInGerman = {

@@ -13,15 +13,11 @@
 
 #include "QtPrinters.h"
 #include "SharingDialogTest.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 VersionCheckOutcome verdict(const char *found, int comparison)
 {

@@ -3,6 +3,7 @@
 #include "common/ui/Ribbon.h"
 
 #include "Controls.h"
+#include "TestText.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Presses the left button on the title, drags the mouse by `by` on the screen and lets go.
 void dragTitle(RibbonTitleBar *title, const QPoint &by)

@@ -11,15 +11,11 @@
 
 #include "QtPrinters.h"
 #include "SharingDialogTest.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class FakeMailEngine : public MailDeliveryEngine
 {

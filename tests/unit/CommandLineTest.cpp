@@ -12,7 +12,9 @@
 #include "settings/SettingsFile.h"
 
 #include "FakePorts.h"
+#include "QtPrinters.h"
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,17 +32,7 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList Args(const char *line)
 {

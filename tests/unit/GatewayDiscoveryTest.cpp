@@ -3,6 +3,7 @@
 #include "common/ServerNames.h"
 #include "net/HardwareAddress.h"
 
+#include "QtPrinters.h"
 #include "QtTestApp.h"
 
 #include <QTest>
@@ -14,11 +15,6 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
-
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -7,17 +7,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
+#include "TestText.h"
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A scanned row: 13 cells with the address, DNS name and MAC set.
 HostRow hostRow(const QString &address, const QString &mac, const QString &type = {}, const QString &subType = {})

@@ -8,18 +8,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "QtPrinters.h"
+#include "TestText.h"
+
 // Readable failure output for texts and lists of texts.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 using Snapshot = QList<QPair<QString, QList<HostRow>>>;
 

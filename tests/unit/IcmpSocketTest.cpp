@@ -3,6 +3,7 @@
 #include "net/Interfaces.h"
 
 #include "LoopbackNamespace.h"
+#include "TestText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,11 +30,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 std::shared_ptr<SharedIcmpSocket> Open(IcmpSocketKind kind)
 {

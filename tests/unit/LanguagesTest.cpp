@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TestText.h"
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+namespace {
 
 void touch(const QString &path)
 {

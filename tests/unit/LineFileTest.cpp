@@ -12,22 +12,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "TestFiles.h"
+
 namespace {
 
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+// Each test gets a scratch directory of its own.
+class LineFileTest : public ScratchDirTest
+{};
 
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-TEST(LineFileTest, SplitsBytesIntoLines)
+TEST_F(LineFileTest, SplitsBytesIntoLines)
 {
     const struct
     {
@@ -57,7 +50,7 @@ TEST(LineFileTest, SplitsBytesIntoLines)
         EXPECT_EQ(LinesFromBytes(c.bytes), c.lines) << c.bytes.toHex().toStdString();
 }
 
-TEST(LineFileTest, WritesCrLfAfterEveryLine)
+TEST_F(LineFileTest, WritesCrLfAfterEveryLine)
 {
     EXPECT_EQ(BytesFromLines({}), QByteArray());
     EXPECT_EQ(BytesFromLines({QString()}), QByteArray("\r\n"));
@@ -65,10 +58,8 @@ TEST(LineFileTest, WritesCrLfAfterEveryLine)
               QByteArray("qRVN;0.1\r\n\r\ncaf\xc3\xa9\r\n"));
 }
 
-TEST(LineFileTest, ReadsFilesAndReportsMissingOnes)
+TEST_F(LineFileTest, ReadsFilesAndReportsMissingOnes)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("mixed.txt"));
     WriteBytes(path, QByteArray("one\rtwo\nthree\r\n\r\n"));
     const LineFileResult mixed = ReadLineFile(path);
@@ -92,10 +83,8 @@ TEST(LineFileTest, ReadsFilesAndReportsMissingOnes)
     EXPECT_GT(absent.error.size(), (QStringLiteral("Cannot read ") + missing + QStringLiteral(": ")).size());
 }
 
-TEST(LineFileTest, WriteThenReadGivesTheSameLines)
+TEST_F(LineFileTest, WriteThenReadGivesTheSameLines)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
     const QStringList lines = {QStringLiteral("qRVN;0.1.0.1"), QStringLiteral("Title;1/2/24;1/2/24;"), QString(),
                                QStringLiteral("This PC,192.168.1.5,\"a b\",,,"), QStringLiteral("\u00fc\u4e2d")};
@@ -110,10 +99,8 @@ TEST(LineFileTest, WriteThenReadGivesTheSameLines)
     EXPECT_EQ(ReadBytes(path), QByteArray("x\r\n"));
 }
 
-TEST(LineFileTest, FailedWriteReportsAndCreatesNothing)
+TEST_F(LineFileTest, FailedWriteReportsAndCreatesNothing)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString cases[] = {dir.path(), dir.filePath(QStringLiteral("no/such/dir/file.txt"))};
     for (const QString &path : cases) {
         const QString error = WriteLineFile(path, {QStringLiteral("x")});
@@ -126,10 +113,8 @@ TEST(LineFileTest, FailedWriteReportsAndCreatesNothing)
 
 // A write that fails half-way (here: the process may not grow a file past 1 KiB, which binds
 // root as well) must leave the previous file whole and no temporary file behind.
-TEST(LineFileTest, WriteFailingMidwayLeavesOldFileIntact)
+TEST_F(LineFileTest, WriteFailingMidwayLeavesOldFileIntact)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("keep.txt"));
     const QStringList old = {QStringLiteral("old line 1"), QStringLiteral("old line 2")};
     ASSERT_EQ(WriteLineFile(path, old), QString());
@@ -151,7 +136,7 @@ TEST(LineFileTest, WriteFailingMidwayLeavesOldFileIntact)
 
 // A first line that starts with U+FEFF keeps it: the file gets one more byte-order mark for the
 // reader to drop. Elsewhere the character needs nothing.
-TEST(LineFileTest, LinesStartingWithAByteOrderMarkReadBackAsWritten)
+TEST_F(LineFileTest, LinesStartingWithAByteOrderMarkReadBackAsWritten)
 {
     const QString bom(QChar(0xFEFF));
     const struct
@@ -167,8 +152,6 @@ TEST(LineFileTest, LinesStartingWithAByteOrderMarkReadBackAsWritten)
                     "b\r\n")},
         {{QStringLiteral("a") + bom}, QByteArray("a\xEF\xBB\xBF\r\n")},
     };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("bom.txt"));
     for (const auto &c : cases) {
         EXPECT_EQ(BytesFromLines(c.lines), c.bytes) << c.bytes.toHex().toStdString();
@@ -180,10 +163,8 @@ TEST(LineFileTest, LinesStartingWithAByteOrderMarkReadBackAsWritten)
 
 // NUL ends the text for every reader, so a line holding it could not be read back: the write
 // is refused and the old file stays.
-TEST(LineFileTest, LineHoldingNulIsRefused)
+TEST_F(LineFileTest, LineHoldingNulIsRefused)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("nul.txt"));
     ASSERT_EQ(WriteLineFile(path, {QStringLiteral("old")}), QString());
     const QStringList lines = {QStringLiteral("a"), QStringLiteral("b") + QChar(0) + QStringLiteral("c")};
@@ -201,10 +182,8 @@ TEST(LineFileTest, LineHoldingNulIsRefused)
 
 // A write killed before its rename leaves ".<name>.qrvn-XXXXXX" with the whole new content; the
 // next write of that file removes it, and nothing else: not a backup the user keeps beside it.
-TEST(LineFileTest, NextWriteRemovesLeftoverTemporaries)
+TEST_F(LineFileTest, NextWriteRemovesLeftoverTemporaries)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString name = QStringLiteral("QRVNSettings.txt");
     const QString ours = QStringLiteral(".") + name + QStringLiteral(".qrvn-");
     const QStringList leftovers = {ours + QStringLiteral("KbeSyB"), ours + QStringLiteral("a1b2c3")};
@@ -239,7 +218,7 @@ TEST(LineFileTest, NextWriteRemovesLeftoverTemporaries)
 
 // New files follow the user's umask (0666 less it); a file that is replaced keeps its mode,
 // also through a link, whatever the umask says.
-TEST(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
+TEST_F(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
 {
     const struct
     {
@@ -250,8 +229,6 @@ TEST(LineFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
         {077, -1, 0600},   {022, -1, 0644},   {027, -1, 0640},   {002, -1, 0664},
         {022, 0600, 0600}, {077, 0640, 0640}, {077, 0644, 0644}, {000, 0600, 0600},
     };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     // The process's umask comes back however the test ends.
     struct UmaskGuard
     {

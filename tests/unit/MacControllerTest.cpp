@@ -12,7 +12,9 @@
 #include "scan/NetworkScan.h"
 #include "settings/Options.h"
 
+#include "QtPrinters.h"
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -26,17 +28,7 @@
 #include <atomic>
 #include <mutex>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString Zero = QString::fromLatin1(NoMacText);
 

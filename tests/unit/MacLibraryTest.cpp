@@ -10,17 +10,10 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
+#include "TestText.h"
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString MacA = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString MacB = QStringLiteral("00-1A-2B-3C-4D-5F");

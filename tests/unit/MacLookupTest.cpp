@@ -5,17 +5,13 @@
 #include "net/RoutingTable.h"
 
 #include "LoopbackNamespace.h"
+#include "QtPrinters.h"
 
 #include <QMutex>
 #include <QSet>
 
 #include <chrono>
 #include <gtest/gtest.h>
-
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -12,8 +12,11 @@
 #include "ports/PortScanController.h"
 #include "settings/Options.h"
 
+#include "FakeLan.h"
 #include "FakePorts.h"
+#include "QtPrinters.h"
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,27 +32,7 @@
 #include <optional>
 #include <thread>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-const QString Net = QStringLiteral("192.0.2.");
-
-QString Ip(int host)
-{
-    return Net + QString::number(host);
-}
-
-QStringList Ips(std::initializer_list<int> hosts)
-{
-    QStringList list;
-    for (int h : hosts)
-        list.append(Ip(h));
-    return list;
-}
 
 // A network without packets: which addresses answer, per sweep, and a record of every probe.
 struct FakeNetwork
@@ -77,11 +60,7 @@ struct FakeNetwork
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (isHeld(address) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EchoResult r;
-        r.replied = alive;
-        r.timeMs = alive ? time : -1;
-        r.error = alive ? EchoError::None : EchoError::Timeout;
-        return r;
+        return FakeEchoAnswer(alive, time);
     }
 
     bool isHeld(const QString &address)

@@ -10,7 +10,9 @@
 #include "mac/MacController.h"
 #include "settings/Options.h"
 
+#include "QtPrinters.h"
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -22,17 +24,7 @@
 
 #include <atomic>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct FakeWindow : StatusSink, MacView
 {

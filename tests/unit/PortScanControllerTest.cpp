@@ -10,7 +10,9 @@
 #include "settings/Options.h"
 
 #include "FakePorts.h"
+#include "QtPrinters.h"
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QTest>
 
@@ -22,30 +24,7 @@
 #include <set>
 #include <thread>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString Ip(int host)
-{
-    return s("192.0.2.") + QString::number(host);
-}
-
-QStringList Ips(std::initializer_list<int> hosts)
-{
-    QStringList list;
-    for (int h : hosts)
-        list.append(Ip(h));
-    return list;
-}
 
 void FillList(HostListModel &list, const QStringList &addresses)
 {

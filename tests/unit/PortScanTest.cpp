@@ -4,6 +4,7 @@
 #include "ports/TcpConnect.h"
 
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -21,11 +22,6 @@
 #include <thread>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 quint32 Addr(const char *dotted)
 {

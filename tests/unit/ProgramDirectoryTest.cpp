@@ -55,8 +55,9 @@ TEST(ProgramDirectoryTest, SystemDirectoriesAreNeverTheProgramDirectory)
     ASSERT_TRUE(data.isValid());
     const QString fallback = data.filePath(QStringLiteral("app"));
     for (const char *dir : {"/usr/bin", "/usr/local/bin", "/usr/bin/", "/bin", "/sbin", "/usr"}) {
-        if (QFileInfo(QString::fromLatin1(dir)).isDir())
+        if (QFileInfo(QString::fromLatin1(dir)).isDir()) {
             EXPECT_EQ(ProgramDirectory(QString::fromLatin1(dir), fallback), fallback + u'/') << dir;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "settings/RemoteSession.h"
 
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -19,11 +20,6 @@
 #include <optional>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class FakeSession : public QObject
 {

@@ -7,17 +7,10 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
+#include "TestText.h"
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // An RFC 4180 reader, written apart from the writer: records end at CR LF outside quotes,
 // fields at ","; a quoted field runs to the quote that is not doubled.

@@ -4,17 +4,10 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
+#include "TestText.h"
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QStringList StandardCaptions = {s("Default"),     s("Status"),   s("Device IP"), s("DNS"), s("Time"),   s("TTL"),
                                       s("Device Type"), s("Sub Type"), s("Ports"),     s("MAC"), s("MAC OUI")};

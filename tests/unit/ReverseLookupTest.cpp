@@ -5,16 +5,12 @@
 #include "hostlist/HostList.h"
 
 #include "LoopbackNamespace.h"
+#include "QtPrinters.h"
 #include "QtTestApp.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -14,25 +14,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
+#include "TestText.h"
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QStringList lines(std::initializer_list<const char *> texts)
-{
-    QStringList result;
-    for (const char *t : texts)
-        result.append(s(t));
-    return result;
-}
 
 // A complete file as the writer makes it, with the given lines replaced.
 QStringList fullFile(const QList<QPair<int, const char *>> &replaced = {})

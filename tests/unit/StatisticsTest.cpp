@@ -7,10 +7,8 @@
 
 #include <ostream>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
+#include "TestText.h"
 
 void PrintTo(const ItemCount &entry, std::ostream *os)
 {
@@ -20,11 +18,6 @@ void PrintTo(const ItemCount &entry, std::ostream *os)
 }
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList texts(std::initializer_list<const char *> items)
 {

@@ -2,6 +2,7 @@
 #include "common/TaskbarProgress.h"
 
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class LauncherListener : public QObject
 {

@@ -3,6 +3,7 @@
 #include "common/QrvnError.h"
 
 #include "QtTestApp.h"
+#include "TestText.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -14,11 +15,6 @@
 #include <mutex>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString Own = s("1.4.3.208");
 const QString ListUrl = s("http://update.example/UpdateManager/Version/qrvn.rev");

@@ -6,6 +6,7 @@
 #include "common/QrvnError.h"
 #include "common/ServerNames.h"
 #include "common/Session.h"
+#include "common/SmallIcons.h"
 #include "common/TaskbarProgress.h"
 #include "common/Version.h"
 #include "common/ui/ErrorBox.h"
@@ -227,7 +228,7 @@ void TNetworkScannerForm::setSummaryWindows(QWidget *statistics, QWidget *addres
 void TNetworkScannerForm::loadSmallIcons()
 {
     m_smallIcons.clear();
-    for (int i = 0; i < SmallIconCount; ++i) {
+    for (int i = 0; i < SmallIcon::Count; ++i) {
         const QString path = QStringLiteral(":/icons/small/%1.svg").arg(i, 2, 10, QLatin1Char('0'));
         m_smallIcons.append(QFile::exists(path) ? QIcon(path) : QIcon());
     }
@@ -251,8 +252,8 @@ void TNetworkScannerForm::buildApplicationMenu()
                            QKeySequence(Qt::CTRL | Qt::Key_O));
     Scan_Network = makeAction(ActionList1, "Scan_Network", tr("Network"), resourceIcon("scan"),
                               QKeySequence(Qt::Key_F5));
-    Scan_Ports = makeAction(ActionList1, "Scan_Ports", tr("Ports"), smallIcon(30));
-    Scan_MAC = makeAction(ActionList1, "Scan_MAC", tr("Scan MAC Address"), smallIcon(32));
+    Scan_Ports = makeAction(ActionList1, "Scan_Ports", tr("Ports"), smallIcon(SmallIcon::Ports));
+    Scan_MAC = makeAction(ActionList1, "Scan_MAC", tr("Scan MAC Address"), smallIcon(SmallIcon::Mac));
     Menu_Print = makeAction(ActionList1, "Menu_Print", tr("Print"), resourceIcon("print"));
     Menu_PrinterSetup = makeAction(ActionList1, "Menu_PrinterSetup", tr("Printer Setup..."));
     Send_eMail = makeAction(ActionList1, "Send_eMail", tr("eMail"), resourceIcon("email"),
@@ -401,10 +402,12 @@ void TNetworkScannerForm::buildMainPage()
 
     DiscoverPopupMenu = new QMenu(this);
     DiscoverPopupMenu->setObjectName(QStringLiteral("DiscoverPopupMenu"));
-    ManagementPortScanner = DiscoverPopupMenu->addAction(smallIcon(30), QStringLiteral("Management Port Scanner"));
+    ManagementPortScanner = DiscoverPopupMenu->addAction(smallIcon(SmallIcon::Ports),
+                                                         QStringLiteral("Management Port Scanner"));
     ManagementPortScanner->setObjectName(QStringLiteral("ManagementPortScanner"));
     ManagementPortScanner->setEnabled(false);
-    RetrieveMACAddresses = DiscoverPopupMenu->addAction(smallIcon(32), QStringLiteral("Retrieve MAC Addresses"));
+    RetrieveMACAddresses = DiscoverPopupMenu->addAction(smallIcon(SmallIcon::Mac),
+                                                        QStringLiteral("Retrieve MAC Addresses"));
     RetrieveMACAddresses->setObjectName(QStringLiteral("RetrieveMACAddresses"));
     RetrieveMACAddresses->setEnabled(false);
     AdvGlowMenuButton2 = new RibbonButton(QStringLiteral("AdvGlowMenuButton2"), QStringLiteral("Discover"),
@@ -437,7 +440,7 @@ void TNetworkScannerForm::buildMainPage()
     ReportDetailsButton = new RibbonButton(QStringLiteral("ReportDetailsButton"), QStringLiteral("Report Details"),
                                            resourceIcon("details"), RibbonButton::Small, reports);
     SetReportTitleButton = new RibbonButton(QStringLiteral("SetReportTitleButton"), QStringLiteral("Set Report Title"),
-                                            smallIcon(25), RibbonButton::Small, reports);
+                                            smallIcon(SmallIcon::ReportTitle), RibbonButton::Small, reports);
     reports->addColumn({ReportDetailsButton, SetReportTitleButton});
     for (auto *pending : {StatisticsButton, AdvGlowButton1})
         pending->setEnabled(false);
@@ -450,9 +453,9 @@ void TNetworkScannerForm::buildViewsPage()
     GroupByPopUp->setObjectName(QStringLiteral("GroupByPopUp"));
     GroupByDefault = GroupByPopUp->addAction(QStringLiteral("Default"));
     GroupByDefault->setObjectName(QStringLiteral("GroupByDefault"));
-    GroupByType = GroupByPopUp->addAction(smallIcon(10), QStringLiteral("Device Type"));
+    GroupByType = GroupByPopUp->addAction(smallIcon(SmallIcon::DeviceType), QStringLiteral("Device Type"));
     GroupByType->setObjectName(QStringLiteral("GroupByType"));
-    GroupByVendor = GroupByPopUp->addAction(smallIcon(32), QStringLiteral("MAC OUI"));
+    GroupByVendor = GroupByPopUp->addAction(smallIcon(SmallIcon::Mac), QStringLiteral("MAC OUI"));
     GroupByVendor->setObjectName(QStringLiteral("GroupByVendor"));
     GroupButton = new RibbonButton(QStringLiteral("GroupButton"), QStringLiteral("Group By"), resourceIcon("groupby"),
                                    RibbonButton::Large, view);
@@ -461,11 +464,11 @@ void TNetworkScannerForm::buildViewsPage()
 
     SecondLinePopUp = new QMenu(this);
     SecondLinePopUp->setObjectName(QStringLiteral("SecondLinePopUp"));
-    DeviceType1 = SecondLinePopUp->addAction(smallIcon(10), QStringLiteral("Device Type"));
+    DeviceType1 = SecondLinePopUp->addAction(smallIcon(SmallIcon::DeviceType), QStringLiteral("Device Type"));
     DeviceType1->setObjectName(QStringLiteral("DeviceType1"));
-    MACAddress1 = SecondLinePopUp->addAction(smallIcon(32), QStringLiteral("MAC Address"));
+    MACAddress1 = SecondLinePopUp->addAction(smallIcon(SmallIcon::Mac), QStringLiteral("MAC Address"));
     MACAddress1->setObjectName(QStringLiteral("MACAddress1"));
-    MACOUI1 = SecondLinePopUp->addAction(smallIcon(32), QStringLiteral("MAC OUI"));
+    MACOUI1 = SecondLinePopUp->addAction(smallIcon(SmallIcon::Mac), QStringLiteral("MAC OUI"));
     MACOUI1->setObjectName(QStringLiteral("MACOUI1"));
     None1 = SecondLinePopUp->addAction(QStringLiteral("None"));
     None1->setObjectName(QStringLiteral("None1"));
@@ -613,7 +616,8 @@ void TNetworkScannerForm::setReportsMenu(const QStringList &names)
     for (const QString &name : names) {
         // Captions are shown exactly: a "&" is not a keyboard accelerator.
         QString caption = name;
-        auto *item = ReportsPopUp->addAction(smallIcon(2), caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto *item = ReportsPopUp->addAction(smallIcon(SmallIcon::Report),
+                                             caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(name);
     }
 }

@@ -72,7 +72,6 @@ public:
     static constexpr int StatusBarHeight = 19;
     static constexpr int ShadedHeight = 165;
     static constexpr int FullShadedHeight = 56;
-    static constexpr int SmallIconCount = 35;
 
     explicit TNetworkScannerForm(Engines engines, QWidget *parent = nullptr);
     ~TNetworkScannerForm() override;

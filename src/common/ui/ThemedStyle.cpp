@@ -94,7 +94,7 @@ const ThemeColours &CurrentColours()
     return current();
 }
 
-QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours &t)
+QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours &colours)
 {
     static const QHash<QString, QColor ThemeColours::*> tokens = {
         {QStringLiteral("frame"), &ThemeColours::frame},
@@ -140,9 +140,9 @@ QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours 
             ++end;
         const QString name = styleSheetTemplate.mid(i + 1, end - i - 1);
         if (name == QLatin1String("radius"))
-            out.append(QString::number(t.radius) + QLatin1String("px"));
+            out.append(QString::number(colours.radius) + QLatin1String("px"));
         else if (const auto it = tokens.constFind(name); it != tokens.cend())
-            out.append(hex(t.*(it.value())));
+            out.append(hex(colours.*(it.value())));
         else
             out.append(styleSheetTemplate.mid(i, end - i));
         i = end;

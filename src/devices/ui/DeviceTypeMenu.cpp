@@ -1,5 +1,6 @@
 #include "devices/ui/DeviceTypeMenu.h"
 
+#include "common/SmallIcons.h"
 #include "common/ui/ErrorBox.h"
 #include "devices/DeviceTypes.h"
 #include "hostlist/HostListOps.h"
@@ -33,7 +34,7 @@ DeviceTypeMenu::DeviceTypeMenu(HostListModel &model, const SmallIconProvider &ic
         }
         m_subtypeMenus.append(sub);
     }
-    QAction *remove = addAction(iconAt(RemoveTypeIcon), QLatin1String(RemoveTypeCaption));
+    QAction *remove = addAction(iconAt(SmallIcon::Remove), QLatin1String(RemoveTypeCaption));
     remove->setObjectName(QStringLiteral("RemoveItem"));
     m_typeItems.append(remove);
     for (int position = 0; position < m_typeItems.size(); ++position)

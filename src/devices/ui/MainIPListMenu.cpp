@@ -1,5 +1,6 @@
 #include "devices/ui/MainIPListMenu.h"
 
+#include "common/SmallIcons.h"
 #include "common/ui/ErrorBox.h"
 #include "devices/ui/MacAssociationDialog.h"
 #include "hostlist/HostList.h"
@@ -23,17 +24,17 @@ MainIPListMenu::MainIPListMenu(HostListModel &model, MacLibrary &library, const 
         connect(action, &QAction::triggered, this, [this, action] { MainIPListMenuItemClick(action); });
         return action;
     };
-    DeviceTypeItem = item("DeviceType", 1, "Device Type");
-    CleanType = item("CleanType", 31, "Clean Type");
+    DeviceTypeItem = item("DeviceType", SmallIcon::DeviceTypeItem, "Device Type");
+    CleanType = item("CleanType", SmallIcon::Remove, "Clean Type");
     addSeparator();
-    AddToMACLibrary = item("AddToMACLibrary", 33, "Add to MAC Library");
+    AddToMACLibrary = item("AddToMACLibrary", SmallIcon::AddToMacLibrary, "Add to MAC Library");
     addSeparator();
-    CopyToClipboard = item("CopyToClipboard", 34, "Copy to Clipboard");
+    CopyToClipboard = item("CopyToClipboard", SmallIcon::Copy, "Copy to Clipboard");
 
-    ReportTitle = new QAction(icon(25), QStringLiteral("Report Title"), this);
+    ReportTitle = new QAction(icon(SmallIcon::ReportTitle), QStringLiteral("Report Title"), this);
     ReportTitle->setObjectName(QStringLiteral("ReportTitle"));
     ReportTitle->setEnabled(false); // until reports can be titled
-    RemoveIP = new QAction(icon(31), QStringLiteral("Remove IP"), this);
+    RemoveIP = new QAction(icon(SmallIcon::Remove), QStringLiteral("Remove IP"), this);
     RemoveIP->setObjectName(QStringLiteral("RemoveIP"));
     connect(RemoveIP, &QAction::triggered, this, &MainIPListMenu::RemoveIPClick);
     addButtonBar({ReportTitle, RemoveIP});

@@ -465,7 +465,9 @@ void HostListView::changeEvent(QEvent *event)
 
 void HostListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QAbstractItemView::currentChanged(current, previous);
+    // Not QTreeView's: it announces the cell by its model column, which the accessible tree (shown
+    // columns only) does not have; announce() below says it right.
+    QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
     // The focus frame spans the row.
     for (const QModelIndex &index : {previous, current}) {
         if (!index.isValid())
@@ -478,7 +480,8 @@ void HostListView::currentChanged(const QModelIndex &current, const QModelIndex 
 
 void HostListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    QAbstractItemView::selectionChanged(selected, deselected);
+    // Not QTreeView's, for the same reason as in currentChanged.
+    QAbstractItemView::selectionChanged(selected, deselected); // NOLINT(bugprone-parent-virtual-call)
     // A whole row is one selection; its first shown cell stands for it.
     const auto shownCell = [this](const QItemSelection &selection) {
         for (const QModelIndex &index : selection.indexes()) {

@@ -113,9 +113,7 @@ void retranslateWidget(QWidget *widget)
         retranslateProperty(widget, "text");
     else if (qobject_cast<QLineEdit *>(widget))
         retranslateProperty(widget, "placeholderText");
-    else if (qobject_cast<QGroupBox *>(widget))
-        retranslateProperty(widget, "title");
-    else if (qobject_cast<QMenu *>(widget))
+    else if (qobject_cast<QGroupBox *>(widget) || qobject_cast<QMenu *>(widget))
         retranslateProperty(widget, "title");
 
     if (auto *toggle = qobject_cast<RibbonSwitch *>(widget)) {
