@@ -31,7 +31,7 @@ QString nameText(QByteArrayView bytes)
     QString text;
     for (const char c : bytes)
         if (quint8(c) >= 0x20 && c != 0x7F)
-            text += QChar(quint8(c));
+            text += QLatin1Char(char(c));
     while (text.endsWith(QLatin1Char(' ')))
         text.chop(1);
     return text;
