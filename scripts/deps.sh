@@ -17,4 +17,26 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The lab's responders run only inside the lab's namespaces (tests/lab/lab.sh starts them there):
+# started on this machine itself they would send mDNS, NetBIOS and SSDP to its own network. So
+# they are installed without being started, and their system services are masked.
+daemons=(avahi-daemon samba minidlna)
+installing_daemons=()
+for d in "${daemons[@]}"; do
+  if [[ " ${missing[*]} " == *" $d "* ]]; then installing_daemons+=("$d"); fi
+done
+policy=/usr/sbin/policy-rc.d
+made_policy=""
+if [ ${#installing_daemons[@]} -gt 0 ] && [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\n# Left by quorvane scripts/deps.sh while it installs; removed afterwards.\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+  made_policy=1
+fi
+status=0
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+if [ -n "$made_policy" ]; then $sudo rm -f "$policy"; fi
+if [ ${#installing_daemons[@]} -gt 0 ] && command -v systemctl >/dev/null 2>&1 && [ -d /run/systemd/system ]; then
+  $sudo systemctl mask --now avahi-daemon.service avahi-daemon.socket nmbd.service smbd.service \
+    samba-ad-dc.service minidlna.service >/dev/null 2>&1 || true
+fi
+exit $status
