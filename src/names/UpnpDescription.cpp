@@ -13,8 +13,11 @@ QString fieldText(const QString &text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char(' ');
     kept = kept.simplified();
-    if (kept.size() > UpnpFieldLimit)
+    if (kept.size() > UpnpFieldLimit) {
         kept.truncate(UpnpFieldLimit);
+        // The cut may fall just after a blank.
+        kept = kept.trimmed();
+    }
     return kept;
 }
 

@@ -49,6 +49,9 @@ TEST(UpnpDescription, RootDeviceFieldsAreRead)
         {"long field cut",
          document("<modelName>" + QByteArray(1000, 'm') + "</modelName>"),
          {{}, {}, {}, QString(UpnpFieldLimit, QLatin1Char('m'))}},
+        {"long field cut just after a blank",
+         document("<modelName>" + QByteArray(UpnpFieldLimit - 1, 'm') + " tail</modelName>"),
+         {{}, {}, {}, QString(UpnpFieldLimit - 1, QLatin1Char('m'))}},
         {"broken after the root device", document(Renderer) + "<junk", tv},
     };
     for (const Case &c : cases) {
