@@ -2,7 +2,7 @@
 
 #include "net/Interfaces.h"
 
-#include "ForgedEcho.h"
+#include "LoopbackEcho.h"
 #include "LoopbackNamespace.h"
 #include "TestText.h"
 
@@ -36,122 +36,6 @@ std::shared_ptr<SharedIcmpSocket> Open(IcmpSocketKind kind)
 {
     return SharedIcmpSocket::open(SystemInterfaces(), kind);
 }
-
-// Drops echo requests to the given addresses for the object's life, so that only what a test
-// sends back answers them.
-class DropEchoTo
-{
-public:
-    explicit DropEchoTo(const QStringList &addresses)
-    {
-        m_nft = QStandardPaths::findExecutable(s("nft"));
-        if (m_nft.isEmpty())
-            return;
-        m_table = s("qrvn_socket_test_%1").arg(QCoreApplication::applicationPid());
-        QProcess add;
-        add.start(m_nft, {s("-f"), s("-")});
-        add.write(s("table ip %1 {\n chain in {\n type filter hook input priority 0; policy accept;\n"
-                    " ip daddr { %2 } icmp type echo-request drop\n }\n}\n")
-                      .arg(m_table, addresses.join(s(", ")))
-                      .toUtf8());
-        add.closeWriteChannel();
-        ok = add.waitForFinished(10000) && add.exitCode() == 0;
-    }
-    ~DropEchoTo()
-    {
-        if (ok)
-            QProcess::execute(m_nft, {s("delete"), s("table"), s("ip"), m_table});
-    }
-    bool ok = false;
-
-private:
-    QString m_nft;
-    QString m_table;
-};
-
-// Sees the echo requests crossing loopback (before the firewall drops them) and answers them
-// with packets of its own making.
-class Loopback
-{
-public:
-    Loopback()
-    {
-        m_sniffer = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
-        sockaddr_ll lo{};
-        lo.sll_family = AF_PACKET;
-        lo.sll_protocol = htons(ETH_P_IP);
-        lo.sll_ifindex = int(if_nametoindex("lo"));
-        ok = m_sniffer >= 0 && ::bind(m_sniffer, reinterpret_cast<const sockaddr *>(&lo), sizeof lo) == 0;
-    }
-    ~Loopback()
-    {
-        if (m_sniffer >= 0)
-            ::close(m_sniffer);
-    }
-    bool ok = false;
-
-    // The next echo request to `target` as it went out: its IPv4 header and ICMP message.
-    std::vector<unsigned char> nextRequestTo(const char *target, std::chrono::milliseconds wait = 3000ms)
-    {
-        in_addr want{};
-        inet_pton(AF_INET, target, &want);
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        unsigned char buffer[1500];
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{m_sniffer, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n = ::recv(m_sniffer, buffer, sizeof buffer, 0);
-            if (n < 28 || (buffer[0] >> 4) != 4 || buffer[9] != IPPROTO_ICMP || std::memcmp(buffer + 16, &want, 4) != 0)
-                continue;
-            const size_t ihl = size_t(buffer[0] & 0x0F) * 4;
-            if (size_t(n) >= ihl + 8 && buffer[ihl] == 8)
-                return std::vector<unsigned char>(buffer, buffer + n);
-        }
-        return {};
-    }
-
-    // The first echo request to each of `targets`, in their order; empty where none went out.
-    std::vector<std::vector<unsigned char>> nextRequestsTo(const std::vector<const char *> &targets,
-                                                           std::chrono::milliseconds wait = 3000ms)
-    {
-        std::vector<in_addr> wanted(targets.size());
-        for (size_t i = 0; i < targets.size(); ++i)
-            inet_pton(AF_INET, targets[i], &wanted[i]);
-        std::vector<std::vector<unsigned char>> seen(targets.size());
-        size_t missing = targets.size();
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        unsigned char buffer[1500];
-        while (missing > 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{m_sniffer, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n = ::recv(m_sniffer, buffer, sizeof buffer, 0);
-            if (n < 28 || (buffer[0] >> 4) != 4 || buffer[9] != IPPROTO_ICMP)
-                continue;
-            const size_t ihl = size_t(buffer[0] & 0x0F) * 4;
-            if (size_t(n) < ihl + 8 || buffer[ihl] != 8)
-                continue;
-            for (size_t i = 0; i < wanted.size(); ++i) {
-                if (seen[i].empty() && std::memcmp(buffer + 16, &wanted[i], 4) == 0) {
-                    seen[i].assign(buffer, buffer + n);
-                    --missing;
-                }
-            }
-        }
-        return seen;
-    }
-
-    // Sends an echo reply to `request` from `from`; `tamper` changes the reply's ICMP message.
-    static bool reply(const std::vector<unsigned char> &request, const char *from,
-                      const std::function<void(std::vector<unsigned char> &)> &tamper = {})
-    {
-        return SendForgedEchoReply(request, from, tamper);
-    }
-
-private:
-    int m_sniffer = -1;
-};
 
 class SharedIcmpSocketKinds : public ::testing::TestWithParam<IcmpSocketKind>
 {};
@@ -192,22 +76,23 @@ TEST_P(SharedIcmpSocketKinds, StaleAndForeignRepliesAreNotAnswers)
         GTEST_SKIP() << "changes the firewall: only inside the loopback-only test namespace";
     const bool raw = GetParam() == IcmpSocketKind::Raw;
     const char *target = raw ? "127.0.2.4" : "127.0.2.6";
-    const DropEchoTo drop({s(target)});
+    const DropEcho drop("input", s(target));
     ASSERT_TRUE(drop.ok);
-    Loopback lo;
+    EchoSniffer lo;
     ASSERT_TRUE(lo.ok);
     const auto socket = Open(GetParam());
     ASSERT_TRUE(socket->permission().allowed);
 
     std::atomic<bool> forged{false};
     std::thread answerer([&] {
-        const std::vector<unsigned char> request = lo.nextRequestTo(target);
+        const auto seen = lo.firstTo({HostOrder(target)}, 3000ms);
+        const std::vector<unsigned char> &request = seen[0].packet;
         if (request.empty())
             return;
-        const bool a = Loopback::reply(request, target, [](std::vector<unsigned char> &icmp) { icmp[9] ^= 0xFF; });
-        const bool b = Loopback::reply(request, "127.0.2.99");
+        const bool a = SendForgedEchoReply(request, target, [](std::vector<unsigned char> &icmp) { icmp[9] ^= 0xFF; });
+        const bool b = SendForgedEchoReply(request, "127.0.2.99");
         std::this_thread::sleep_for(300ms);
-        forged = a && b && Loopback::reply(request, target);
+        forged = a && b && SendForgedEchoReply(request, target);
     });
     EchoRequest request;
     request.timeoutMs = 1500;
@@ -224,7 +109,7 @@ TEST_P(SharedIcmpSocketKinds, EachRequestCarriesItsOwnTtl)
 {
     if (!InLoopbackOnlyNamespace())
         GTEST_SKIP() << "sniffs loopback: only inside the loopback-only test namespace";
-    Loopback lo;
+    EchoSniffer lo;
     ASSERT_TRUE(lo.ok);
     const auto socket = Open(GetParam());
     ASSERT_TRUE(socket->permission().allowed);
@@ -234,9 +119,9 @@ TEST_P(SharedIcmpSocketKinds, EachRequestCarriesItsOwnTtl)
     int lowTtl = -1, highTtl = -1;
     // One reader for both: two readers of one packet socket would take each other's packets.
     std::thread sniff([&] {
-        const auto seen = lo.nextRequestsTo({low, high});
-        lowTtl = seen[0].empty() ? -1 : seen[0][8];
-        highTtl = seen[1].empty() ? -1 : seen[1][8];
+        const auto seen = lo.firstTo({HostOrder(low), HostOrder(high)}, 3000ms);
+        lowTtl = seen[0].packet.empty() ? -1 : seen[0].packet[8];
+        highTtl = seen[1].packet.empty() ? -1 : seen[1].packet[8];
     });
     std::this_thread::sleep_for(50ms);
     EchoRequest ttl1;

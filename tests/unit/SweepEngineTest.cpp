@@ -5,7 +5,7 @@
 #include "scan/IcmpReply.h"
 #include "scan/IcmpSocket.h"
 
-#include "ForgedEcho.h"
+#include "LoopbackEcho.h"
 #include "LoopbackNamespace.h"
 #include "QtTestApp.h"
 
@@ -56,108 +56,30 @@ AddressRange Range(const char *text)
     return check.range;
 }
 
-// Drops echo requests to `addresses` (nft syntax: an address, a prefix or a set) on the input
-// hook (nothing answers them) or the output hook (the send fails) for the object's life.
-class DropEcho
+using Seen = EchoSniffer::Request;
+
+// The first echo request to each address of `range`, until all were seen or `wait` passed;
+// `onRequest` may answer it.
+std::vector<Seen> RequestsTo(EchoSniffer &sniffer, const AddressRange &range, std::chrono::milliseconds wait,
+                             const std::function<void(quint64, const Seen &)> &onRequest = {})
 {
-public:
-    DropEcho(const char *hook, const QString &addresses)
-    {
-        m_nft = QStandardPaths::findExecutable(s("nft"));
-        if (m_nft.isEmpty())
-            return;
-        static int counter = 0;
-        m_table = s("qrvn_sweep_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        QProcess add;
-        add.start(m_nft, {s("-f"), s("-")});
-        add.write(s("table ip %1 {\n chain c {\n type filter hook %2 priority 0; policy accept;\n"
-                    " ip daddr %3 icmp type echo-request drop\n }\n}\n")
-                      .arg(m_table, s(hook), addresses)
-                      .toUtf8());
-        add.closeWriteChannel();
-        ok = add.waitForFinished(10000) && add.exitCode() == 0;
+    std::vector<Seen> seen(size_t(range.size()));
+    quint64 missing = range.size();
+    const auto deadline = Clock::now() + wait;
+    while (missing > 0) {
+        const std::optional<Seen> request = sniffer.next(deadline);
+        if (!request)
+            break;
+        const qint64 index = range.indexOf(request->destination);
+        if (index < 0 || !seen[size_t(index)].packet.empty())
+            continue;
+        seen[size_t(index)] = *request;
+        --missing;
+        if (onRequest)
+            onRequest(quint64(index), seen[size_t(index)]);
     }
-    ~DropEcho()
-    {
-        if (ok)
-            QProcess::execute(m_nft, {s("delete"), s("table"), s("ip"), m_table});
-    }
-    bool ok = false;
-
-private:
-    QString m_nft;
-    QString m_table;
-};
-
-// Sees the echo requests crossing loopback (before the firewall's input hook) and answers them
-// with packets of its own making.
-class Loopback
-{
-public:
-    Loopback()
-    {
-        m_sniffer = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
-        sockaddr_ll lo{};
-        lo.sll_family = AF_PACKET;
-        lo.sll_protocol = htons(ETH_P_IP);
-        lo.sll_ifindex = int(if_nametoindex("lo"));
-        ok = m_sniffer >= 0 && ::bind(m_sniffer, reinterpret_cast<const sockaddr *>(&lo), sizeof lo) == 0;
-    }
-    ~Loopback()
-    {
-        if (m_sniffer >= 0)
-            ::close(m_sniffer);
-    }
-    bool ok = false;
-
-    // The first echo request to each address of `range` and when it was seen, until all were
-    // seen or `wait` passed; `onRequest` may answer it.
-    struct Seen
-    {
-        std::vector<unsigned char> packet;
-        Clock::time_point at;
-    };
-    std::vector<Seen> requestsTo(const AddressRange &range, std::chrono::milliseconds wait,
-                                 const std::function<void(quint64, const Seen &)> &onRequest = {})
-    {
-        std::vector<Seen> seen(size_t(range.size()));
-        quint64 missing = range.size();
-        const auto deadline = Clock::now() + wait;
-        unsigned char buffer[1500];
-        while (missing > 0 && Clock::now() < deadline) {
-            pollfd p{m_sniffer, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            const ssize_t n = ::recv(m_sniffer, buffer, sizeof buffer, 0);
-            const auto at = Clock::now();
-            if (n < 28 || (buffer[0] >> 4) != 4 || buffer[9] != IPPROTO_ICMP)
-                continue;
-            const size_t ihl = size_t(buffer[0] & 0x0F) * 4;
-            if (size_t(n) < ihl + 8 || buffer[ihl] != 8)
-                continue;
-            quint32 destination;
-            std::memcpy(&destination, buffer + 16, 4);
-            const qint64 index = range.indexOf(NetworkToHostOrder(destination));
-            if (index < 0 || !seen[size_t(index)].packet.empty())
-                continue;
-            seen[size_t(index)] = Seen{std::vector<unsigned char>(buffer, buffer + n), at};
-            --missing;
-            if (onRequest)
-                onRequest(quint64(index), seen[size_t(index)]);
-        }
-        return seen;
-    }
-
-    // Sends an echo reply to `request` from `from`; `tamper` changes the reply's ICMP message.
-    static bool reply(const std::vector<unsigned char> &request, const char *from,
-                      const std::function<void(std::vector<unsigned char> &)> &tamper = {})
-    {
-        return SendForgedEchoReply(request, from, tamper);
-    }
-
-private:
-    int m_sniffer = -1;
-};
+    return seen;
+}
 
 // Everything one sweep reported.
 struct Record
@@ -290,23 +212,23 @@ TEST_P(SweepEngineKinds, OnlyTheMatchingReplyCounts)
     const char *target = raw() ? "127.40.0.5" : "127.41.0.5";
     const DropEcho drop("input", s(target));
     ASSERT_TRUE(drop.ok);
-    Loopback lo;
+    EchoSniffer lo;
     ASSERT_TRUE(lo.ok);
     const AddressRange range = Range(raw() ? "127.40.0.5-5" : "127.41.0.5-5");
     std::atomic<bool> forged{false};
     std::thread answerer([&] {
-        const auto seen = lo.requestsTo(range, 3000ms);
+        const auto seen = RequestsTo(lo, range, 3000ms);
         if (seen[0].packet.empty())
             return;
         const auto &request = seen[0].packet;
-        bool all = Loopback::reply(request, target, [](auto &icmp) { icmp[9] ^= 0xFF; });    // cookie
-        all = all && Loopback::reply(request, target, [](auto &icmp) { icmp[7] ^= 0x01; });  // sequence
-        all = all && Loopback::reply(request, target, [](auto &icmp) { icmp[13] ^= 0x01; }); // index
-        all = all && Loopback::reply(request, "127.42.0.9");                                 // sender
+        bool all = SendForgedEchoReply(request, target, [](auto &icmp) { icmp[9] ^= 0xFF; });    // cookie
+        all = all && SendForgedEchoReply(request, target, [](auto &icmp) { icmp[7] ^= 0x01; });  // sequence
+        all = all && SendForgedEchoReply(request, target, [](auto &icmp) { icmp[13] ^= 0x01; }); // index
+        all = all && SendForgedEchoReply(request, "127.42.0.9");                                 // sender
         // A ping socket's replies are delivered by identifier: a wrong one never reaches it.
-        all = all && Loopback::reply(request, target, [](auto &icmp) { icmp[4] ^= 0x01; });
+        all = all && SendForgedEchoReply(request, target, [](auto &icmp) { icmp[4] ^= 0x01; });
         std::this_thread::sleep_for(300ms);
-        forged = all && Loopback::reply(request, target);
+        forged = all && SendForgedEchoReply(request, target);
     });
     SweepOptions options;
     options.timeoutMs = 2000;
@@ -358,11 +280,11 @@ TEST(SweepEngineTest, PacesRequestsAfterTheBurst)
 {
     if (!InLoopbackOnlyNamespace())
         GTEST_SKIP() << "sniffs loopback: only inside the loopback-only test namespace";
-    Loopback lo;
+    EchoSniffer lo;
     ASSERT_TRUE(lo.ok);
     const AddressRange range = Range("127.60.0.1-110");
-    std::vector<Loopback::Seen> seen;
-    std::thread sniff([&] { seen = lo.requestsTo(range, 5000ms); });
+    std::vector<Seen> seen;
+    std::thread sniff([&] { seen = RequestsTo(lo, range, 5000ms); });
     std::this_thread::sleep_for(50ms);
     SweepOptions options;
     options.burst = 10;
@@ -372,7 +294,7 @@ TEST(SweepEngineTest, PacesRequestsAfterTheBurst)
     ASSERT_TRUE(r.summary);
     EXPECT_EQ(r.summary->answered, 110u);
     ASSERT_EQ(seen.size(), 110u);
-    for (const Loopback::Seen &one : seen)
+    for (const Seen &one : seen)
         ASSERT_FALSE(one.packet.empty());
     const auto since = [&](size_t i) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(seen[i].at - seen[0].at).count();
@@ -446,18 +368,18 @@ TEST(SweepEngineTest, LateReplyTeachesTheWaitButDoesNotCount)
         GTEST_SKIP() << "changes the firewall: only inside the loopback-only test namespace";
     const DropEcho drop("input", s("127.81.0.2-127.81.0.4"));
     ASSERT_TRUE(drop.ok);
-    Loopback lo;
+    EchoSniffer lo;
     ASSERT_TRUE(lo.ok);
     const AddressRange range = Range("127.81.0.1-4");
     std::atomic<bool> forged{false};
     // .1 answers at once (the wait drops to the floor), .2 is answered 300 ms late, .3 and .4
     // keep the sweep running meanwhile; one request every 500 ms.
     std::thread answerer([&] {
-        lo.requestsTo(range, 3000ms, [&](quint64 index, const Loopback::Seen &seen) {
+        RequestsTo(lo, range, 3000ms, [&](quint64 index, const Seen &seen) {
             if (index != 1)
                 return;
             std::this_thread::sleep_for(300ms);
-            forged = Loopback::reply(seen.packet, "127.81.0.2");
+            forged = SendForgedEchoReply(seen.packet, "127.81.0.2");
         });
     });
     SweepOptions options;
