@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
@@ -14,13 +15,15 @@
 #include <thread>
 #include <vector>
 
-// The LAN the port scan reaches: open ports per address; answers may be held back.
+// The LAN the port scan reaches: open ports per address; answers may be held back, and may end
+// in reverse order of starting (as a real network may end them).
 struct FakePorts
 {
     std::mutex mutex;
     std::set<std::pair<QString, int>> open;
     std::atomic<bool> held{false};
     std::atomic<int> connects{0};
+    bool reverseOrder = false;
 
     void setOpen(const QString &address, std::initializer_list<int> ports)
     {
@@ -41,7 +44,9 @@ struct FakePorts
                 while (held && !stop && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 if (stop)
-                    return;
+                    return; // a stopped scan's attempts end unreported
+                if (reverseOrder)
+                    std::reverse(batch.begin(), batch.end());
                 for (const ConnectAttempt &a : batch) {
                     ++connects;
                     in_addr in{htonl(a.address)};

@@ -3,6 +3,7 @@
 #include "common/UniqueFd.h"
 #include "ports/TcpConnect.h"
 
+#include "FakePorts.h"
 #include "QtTestApp.h"
 #include "TestText.h"
 
@@ -162,38 +163,6 @@ TEST(PortScanSchedule, TextThatIsNoAddressIsClosedWithoutAConnect)
     EXPECT_EQ(r.openPorts, (QList<QStringList>{{}, {}, {}, {s("22")}}));
 }
 
-// A runner on the engine's worker thread that answers from a table, optionally holding every
-// answer until released, and ending attempts in reverse order of starting.
-struct FakeRunner
-{
-    std::mutex mutex;
-    std::set<Endpoint> open;
-    std::atomic<bool> held{false};
-    std::atomic<int> connects{0};
-
-    ConnectRunner runner()
-    {
-        return [this](ConnectSchedule &schedule, const ConnectLimits &, const std::atomic<bool> &stop) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!stop && std::chrono::steady_clock::now() < deadline && !schedule.exhausted()) {
-                std::vector<ConnectAttempt> batch;
-                while (auto a = schedule.next())
-                    batch.push_back(*a);
-                schedule.idle();
-                while (held && !stop && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                if (stop)
-                    return; // a stopped scan's attempts end unreported
-                for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-                    ++connects;
-                    const std::lock_guard lock(mutex);
-                    schedule.done(it->id, open.count({it->address, it->port}) > 0);
-                }
-            }
-        };
-    }
-};
-
 class PortScanEngine : public ::testing::Test
 {
 protected:
@@ -202,8 +171,10 @@ protected:
 
 TEST_F(PortScanEngine, ReportsEveryProbeThenOneResult)
 {
-    FakeRunner fake;
-    fake.open = {{Addr("192.0.2.2"), 22}, {Addr("192.0.2.2"), 23}, {Addr("192.0.2.1"), 443}};
+    FakePorts fake;
+    fake.reverseOrder = true;
+    fake.setOpen(s("192.0.2.2"), {22, 23});
+    fake.setOpen(s("192.0.2.1"), {443});
     PortScan scan(fake.runner());
     QSignalSpy progress(&scan, &PortScan::probeFinished);
     QSignalSpy finished(&scan, &PortScan::finished);
@@ -237,7 +208,8 @@ TEST_F(PortScanEngine, ReportsEveryProbeThenOneResult)
 
 TEST_F(PortScanEngine, StopEndsTheScanWithoutAResult)
 {
-    FakeRunner fake;
+    FakePorts fake;
+    fake.reverseOrder = true;
     fake.held = true;
     PortScan scan(fake.runner());
     QSignalSpy progress(&scan, &PortScan::probeFinished);
