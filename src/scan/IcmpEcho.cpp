@@ -180,22 +180,12 @@ public:
     {
         bool answered = false;
         for (int i = 0; i < 64; ++i) {
-            alignas(cmsghdr) std::array<char, 512> control{};
-            iovec iov{m_buffer.data(), m_buffer.size()};
-            msghdr msg{};
-            msg.msg_iov = &iov;
-            msg.msg_iovlen = 1;
-            msg.msg_control = control.data();
-            msg.msg_controllen = control.size();
-            const ssize_t n = ::recvmsg(m_fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
-            if (n < 0)
+            ErrorQueueEntry entry;
+            ReceivedIcmp received;
+            if (!ReadErrorQueue(m_fd, m_buffer.data(), m_buffer.size(), entry, received))
                 break;
             if (answered)
                 continue; // keep draining
-            ReceivedIcmp received;
-            received.input = IcmpInput::ErrorQueue;
-            received.data = QByteArrayView(m_buffer.data(), n);
-            received.control = QByteArrayView(control.data(), qsizetype(msg.msg_controllen));
             answered = take(MatchIcmpReply(received, m_probe), result);
         }
         // A pending socket error would keep poll() reporting POLLERR: clear it.
@@ -286,6 +276,24 @@ bool EchoJudge::take(const IcmpMatch &match, EchoResult &result)
 OpenedIcmpSocket OpenIcmpSocket(IcmpSocketKind kind)
 {
     return OpenIcmpSocketImpl(kind);
+}
+
+bool ReadErrorQueue(int fd, char *buffer, std::size_t size, ErrorQueueEntry &entry, ReceivedIcmp &received)
+{
+    static_assert(alignof(ErrorQueueEntry) >= alignof(cmsghdr));
+    iovec iov{buffer, size};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = entry.control.data();
+    msg.msg_controllen = entry.control.size();
+    const ssize_t n = ::recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+    if (n < 0)
+        return false;
+    received.input = IcmpInput::ErrorQueue;
+    received.data = QByteArrayView(buffer, n);
+    received.control = QByteArrayView(entry.control.data(), qsizetype(msg.msg_controllen));
+    return true;
 }
 
 void PrepareIcmpSocket(int fd, IcmpSocketKind kind)

@@ -3,6 +3,8 @@
 
 #include "scan/IcmpReply.h"
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -119,6 +121,15 @@ OpenedIcmpSocket OpenIcmpSocket(IcmpSocketKind kind);
 // Lets ICMP errors reach a ping socket (its error queue) and lets only possible answers wake a
 // raw one.
 void PrepareIcmpSocket(int fd, IcmpSocketKind kind);
+// Takes the next entry of a ping socket's error queue without waiting: its ICMP message in
+// `buffer`, its ancillary data in `control`, both referred to by `received`. False when the
+// queue is empty.
+struct ErrorQueueEntry
+{
+    static constexpr std::size_t ControlSize = 512;
+    alignas(8) std::array<char, ControlSize> control{};
+};
+bool ReadErrorQueue(int fd, char *buffer, std::size_t size, ErrorQueueEntry &entry, ReceivedIcmp &received);
 // A new request's signature: a fresh sequence number and cookie, the process's identifier on a
 // raw socket.
 EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dataSize);

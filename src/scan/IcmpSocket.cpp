@@ -287,20 +287,10 @@ void SharedIcmpSocket::readQueued()
 void SharedIcmpSocket::readErrorQueue()
 {
     for (int i = 0; i < 512; ++i) {
-        alignas(cmsghdr) std::array<char, 512> control{};
-        iovec iov{m_buffer.data(), m_buffer.size()};
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control.data();
-        msg.msg_controllen = control.size();
-        const ssize_t n = ::recvmsg(m_fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
-        if (n < 0)
-            break;
+        ErrorQueueEntry entry;
         ReceivedIcmp received;
-        received.input = IcmpInput::ErrorQueue;
-        received.data = QByteArrayView(m_buffer.data(), n);
-        received.control = QByteArrayView(control.data(), qsizetype(msg.msg_controllen));
+        if (!ReadErrorQueue(m_fd, m_buffer.data(), m_buffer.size(), entry, received))
+            break;
         deliver(received);
     }
     // A pending socket error would keep poll() reporting POLLERR: clear it.
