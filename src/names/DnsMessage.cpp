@@ -74,6 +74,13 @@ void readData(DnsRecord &record, QByteArrayView message, qsizetype start, quint1
         if (!DecodeDnsName(bounded, pos, record.target))
             throw EndOfMessage();
         break;
+    case DnsTypeMx:
+        if (length < 3)
+            throw EndOfMessage();
+        pos = start + 2; // the preference: callers keep the answer's order
+        if (!DecodeDnsName(bounded, pos, record.target))
+            throw EndOfMessage();
+        break;
     case DnsTypeSrv: {
         if (length < 7)
             throw EndOfMessage();
@@ -170,7 +177,8 @@ std::optional<DnsMessage> ParseDnsResponse(QByteArrayView message, quint16 id)
     if ((out.flags & 0x7800) != 0 || (out.flags & 0x000F) != 0) // opcode, response code
         return std::nullopt;
     const int questions = r.u16();
-    const int recordCount = r.u16() + r.u16() + r.u16();
+    out.answerCount = r.u16();
+    const int recordCount = out.answerCount + r.u16() + r.u16();
     try {
         for (int i = 0; i < questions; ++i) {
             DnsQuestion q;
@@ -197,7 +205,7 @@ std::optional<DnsMessage> ParseDnsResponse(QByteArrayView message, quint16 id)
     return out;
 }
 
-QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool unicastResponse)
+QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool unicastResponse, DnsRecursion recursion)
 {
     QByteArray query;
     const auto put16 = [&query](quint16 v) {
@@ -205,7 +213,7 @@ QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool 
         query += char(v & 0xFF);
     };
     put16(id);
-    put16(0); // standard query, no recursion: a responder answers for itself
+    put16(recursion == DnsRecursion::Desired ? 0x0100 : 0); // standard query
     put16(quint16(questions.size()));
     put16(0);
     put16(0);

@@ -6,13 +6,15 @@
 
 #include <optional>
 
-// DNS messages as multicast DNS responders send them (RFC 1035 section 4, RFC 6762): plain
+// DNS messages as unicast servers and multicast DNS responders send them (RFC 1035 section 4,
+// RFC 6762): plain
 // functions over bytes, with no socket and no thread, so that tests and the fuzzer reach them
 // directly. The answers come from any device on the network and are read strictly inside
 // their bounds.
 
 inline constexpr quint16 DnsTypeA = 1;
 inline constexpr quint16 DnsTypePtr = 12;
+inline constexpr quint16 DnsTypeMx = 15;
 inline constexpr quint16 DnsTypeTxt = 16;
 inline constexpr quint16 DnsTypeSrv = 33;
 inline constexpr quint16 DnsClassIn = 1;
@@ -45,7 +47,7 @@ struct DnsRecord
     quint16 type = 0;
     quint16 cls = 0; // without the multicast cache-flush bit
     quint32 ttl = 0;
-    QByteArray target;       // PTR: the name pointed to; SRV: the target host
+    QByteArray target;       // PTR: the name pointed to; SRV: the target host; MX: the exchange
     quint16 port = 0;        // SRV
     QList<QByteArray> texts; // TXT: its character strings
     quint32 ipv4 = 0;        // A: the address, host byte order
@@ -57,8 +59,10 @@ struct DnsMessage
     quint16 flags = 0;
     QList<DnsQuestion> questions;
     // The answer, authority and additional records in message order; records of types other
-    // than A, PTR, SRV and TXT are kept with their owner and type only.
+    // than A, PTR, MX, SRV and TXT are kept with their owner and type only.
     QList<DnsRecord> records;
+    // How many of the header's records belong to the answer section (the first of `records`).
+    int answerCount = 0;
     // The message ended early or held a malformed record: the records before it are kept.
     bool truncated = false;
 };
@@ -69,11 +73,14 @@ struct DnsMessage
 // fit its declared length, or that runs past the end, ends the reading with `truncated` set.
 std::optional<DnsMessage> ParseDnsResponse(QByteArrayView message, quint16 id);
 
-// One query without recursion desired holding `questions`; with `unicastResponse` each asks
-// for a unicast answer (the top bit of the class, RFC 6762 section 5.4). Returns the empty
+// One query holding `questions`; with `unicastResponse` each asks for a unicast answer (the top
+// bit of the class, RFC 6762 section 5.4). Recursion is desired of a server (`recursion`), not
+// of a device that answers for itself. Returns the empty
 // array when a name cannot be encoded: an empty label, a label over 63 bytes or a name over
 // 255 bytes.
-QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool unicastResponse = false);
+enum class DnsRecursion { NotDesired, Desired };
+QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool unicastResponse = false,
+                          DnsRecursion recursion = DnsRecursion::NotDesired);
 
 // The reverse-lookup name of an IPv4 address (host byte order): "4.3.2.1.in-addr.arpa".
 QByteArray ReverseAddressName(quint32 address);
