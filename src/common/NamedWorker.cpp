@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <future>
 #include <system_error>
 
 NamedWorker::NamedWorker(const char *name) : m_name(QByteArray(name).left(MaxNameLength))
@@ -36,6 +37,18 @@ bool NamedWorker::isIdle() const
 {
     const std::lock_guard lock(m_mutex);
     return !m_running && m_jobs.empty();
+}
+
+void NamedWorker::finish(const std::function<void()> &last)
+{
+    std::promise<void> done;
+    if (post([&last, &done] {
+            if (last)
+                last();
+            done.set_value();
+        }))
+        done.get_future().wait();
+    stop();
 }
 
 void NamedWorker::stop()

@@ -36,6 +36,9 @@ public:
     // Drops the jobs not yet started, waits for the running one and joins the thread; the next
     // post starts a new one.
     void stop();
+    // Lets every job posted so far run, then `last` (if any) on the worker's thread, then stops:
+    // an owner that must finish its queue, or close what the thread opened, before it goes.
+    void finish(const std::function<void()> &last = {});
     const QByteArray &name() const { return m_name; }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "history/HistoryDatabase.h"
 
-#include <future>
 
 HistoryRecorder::HistoryRecorder(DatabaseLocation location, QObject *parent)
     : QObject(parent), m_location(std::move(location))
@@ -13,13 +12,7 @@ HistoryRecorder::~HistoryRecorder()
 {
     // Behind the scans already handed in; the connection must be closed on the thread that
     // opened it, before that thread ends.
-    std::promise<void> closed;
-    if (m_worker.post([this, &closed] {
-            m_database.reset();
-            closed.set_value();
-        }))
-        closed.get_future().wait();
-    m_worker.stop();
+    m_worker.finish([this] { m_database.reset(); });
 }
 
 void HistoryRecorder::record(const ScanRecord &scan)

@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -380,10 +379,7 @@ NameQuery::~NameQuery()
     m_stop.store(true, std::memory_order_release);
     // An exchange handed in but not yet begun still runs, and sees the stop at once: a runner
     // is always called once per start.
-    std::promise<void> drained;
-    if (m_worker.post([&drained] { drained.set_value(); }))
-        drained.get_future().wait();
-    m_worker.stop();
+    m_worker.finish();
 }
 
 bool NameQuery::start(const NameQueryRequest &request)

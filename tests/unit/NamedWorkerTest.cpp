@@ -146,6 +146,23 @@ TEST_F(NamedWorkerTest, StopWaitsForTheRunningJobAndDropsTheWaitingOnes)
     EXPECT_EQ(log.entries.last(), QStringLiteral("qrvn-test"));
 }
 
+// finish() is stop() for an owner that must not lose its queue: every job posted runs, then the
+// last word on the worker's own thread, and only then the thread ends.
+TEST_F(NamedWorkerTest, FinishRunsTheQueueThenTheLastJobOnTheWorker)
+{
+    JobLog log;
+    NamedWorker worker("qrvn-test");
+    worker.post([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log.add(QStringLiteral("first"));
+    });
+    worker.post([&] { log.add(QStringLiteral("second")); });
+    worker.finish([&] { log.add(QStringLiteral("last ") + ThreadName()); });
+    EXPECT_EQ(log.entries,
+              (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("last qrvn-test")}));
+    EXPECT_TRUE(worker.isIdle());
+}
+
 // The kernel keeps 15 characters of a name; the worker cuts a longer one there itself.
 TEST_F(NamedWorkerTest, ANameLongerThanTheKernelKeepsIsCut)
 {
