@@ -12,34 +12,15 @@ from wait4()'s resource usage. The open ports each tool found are compared with 
 import os
 import re
 import statistics
-import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import run  # noqa: E402
 
 PORTS = [443, 80, 69, 23, 22, 21]  # the default list, top to bottom
 TIMEOUT_MS = 2000
 LAN_RANGE = "192.0.2.1-254"
-
-
-def run(cmd):
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    # Bounded: no tool here legitimately takes longer than two minutes.
-    deadline = start + 120
-    while True:
-        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid:
-            break
-        if time.monotonic() > deadline:
-            proc.kill()
-            pid, status, usage = os.wait4(proc.pid, 0)
-            break
-        time.sleep(0.002)
-    wall = (time.monotonic() - start) * 1000.0
-    out = proc.stdout.read().decode(errors="replace")
-    proc.stdout.close()
-    cpu = (usage.ru_utime + usage.ru_stime) * 1000.0
-    return wall, cpu, usage.ru_maxrss, out, os.waitstatus_to_exitcode(status)
 
 
 def manifest():
@@ -102,7 +83,7 @@ def main():
             addresses = [a for t in targets for a in expand(t)]
             want = {a: truth[a] for a in addresses if truth.get(a)}
             for name, (cmd, parse) in tools.items():
-                wall, cpu, rss, out, code = run(cmd)
+                wall, cpu, rss, out, code, _ = run(cmd, 120)
                 found = parse(out)
                 exact = found == want
                 results.setdefault((set_name, name), []).append((wall, cpu, rss, exact, code))

@@ -13,34 +13,14 @@ start, gateway discovery, the sweep and the JSON written.
 import os
 import re
 import statistics
-import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import run  # noqa: E402
+
 LAN = "192.0.2.0/24"
 TIMEOUT_MS = 2000
-
-
-def run(cmd):
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    out = b""
-    # Bounded: no tool here legitimately takes longer than a minute.
-    deadline = start + 60
-    while True:
-        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid:
-            break
-        if time.monotonic() > deadline:
-            proc.kill()
-            pid, status, usage = os.wait4(proc.pid, 0)
-            break
-        time.sleep(0.002)
-    wall = (time.monotonic() - start) * 1000.0
-    out = proc.stdout.read().decode(errors="replace")
-    proc.stdout.close()
-    cpu = (usage.ru_utime + usage.ru_stime) * 1000.0
-    return wall, cpu, usage.ru_maxrss, out, os.waitstatus_to_exitcode(status)
 
 
 def found_quorvane(out):
@@ -100,7 +80,7 @@ def main():
     scan_walls = {"quorvane": [], "quorvane+arp": []}
     for r in range(rounds):
         for name, (cmd, count) in tools.items():
-            wall, cpu, rss, out, code = run(cmd)
+            wall, cpu, rss, out, code, _ = run(cmd, 60)
             results[name].append((wall, cpu, rss, count(out), code))
             if name in scan_walls and scan_wall(out) is not None:
                 scan_walls[name].append(scan_wall(out))

@@ -11,42 +11,16 @@ $STATE/manifest.tsv). Peers run only with --peers; every peer run is bounded by 
 """
 import os
 import re
-import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import run  # noqa: E402
 
 STATE = "/run/qrvn-lab"
 TIMEOUT_MS = 2000
 PEER_LIMIT_S = 150
 TARGETS = {"big": "198.18.0.0/16", "l22": "198.19.0.0/22", "lan": "192.0.2.0/24"}
-
-
-def run(cmd, limit_s, as_user=None):
-    start = time.monotonic()
-    pre = None
-    if as_user is not None:
-        def pre():
-            os.setgroups([])
-            os.setgid(as_user)
-            os.setuid(as_user)
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, preexec_fn=pre)
-    deadline = start + limit_s
-    killed = False
-    while True:
-        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid:
-            break
-        if time.monotonic() > deadline:
-            proc.kill()
-            killed = True
-            pid, status, usage = os.wait4(proc.pid, 0)
-            break
-        time.sleep(0.005)
-    wall = (time.monotonic() - start) * 1000.0
-    out = proc.stdout.read().decode(errors="replace")
-    proc.stdout.close()
-    cpu = (usage.ru_utime + usage.ru_stime) * 1000.0
-    return wall, cpu, usage.ru_maxrss, out, killed
 
 
 def truth(target):
@@ -104,7 +78,7 @@ def main():
             ]
         for name, cmd, hosts, user in tools:
             limit = PEER_LIMIT_S if not name.startswith("quorvane") else 120
-            wall, cpu, rss, out, killed = run(cmd, limit, user)
+            wall, cpu, rss, out, _, killed = run(cmd, limit, user)
             found = hosts(out)
             missed = len(live - found)
             extra = len(found - live)
