@@ -115,6 +115,29 @@
     </message>
 </context>
 <context>
+    <name>HostListModel</name>
+    <message>
+        <source>From %1</source>
+        <translation>Von %1</translation>
+    </message>
+    <message>
+        <source>Also %1: %2</source>
+        <translation>Außerdem %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 (suggested)</source>
+        <translation>%1 (vorgeschlagen)</translation>
+    </message>
+    <message>
+        <source>%1 (suggested by %2)</source>
+        <translation>%1 (vorgeschlagen wegen %2)</translation>
+    </message>
+    <message>
+        <source>Suggested by %1; confirm it in the host menu</source>
+        <translation>Vorgeschlagen wegen %1; im Host-Menü bestätigen</translation>
+    </message>
+</context>
+<context>
     <name>HostListView</name>
     <message>
         <source>Host list</source>
@@ -1464,6 +1487,18 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     <message>
         <source>After a scan, also list the hosts of this network that answered ARP but not ping; their Time reads &quot;ARP only&quot;.</source>
         <translation>Nach einem Scan auch die Hosts dieses Netzwerks auflisten, die auf ARP, aber nicht auf Ping geantwortet haben; in ihrer Spalte Time steht &quot;ARP only&quot;.</translation>
+    </message>
+    <message>
+        <source>Confirm suggested type</source>
+        <translation>Vorgeschlagenen Typ bestätigen</translation>
+    </message>
+    <message>
+        <source>Ask devices for their names</source>
+        <translation>Geräte nach ihren Namen fragen</translation>
+    </message>
+    <message>
+        <source>After a scan, ask the hosts for the names they give themselves (mDNS, NetBIOS, UPnP) and suggest their device types.</source>
+        <translation>Nach einem Scan die Hosts nach den Namen fragen, die sie sich selbst geben (mDNS, NetBIOS, UPnP), und ihre Gerätetypen vorschlagen.</translation>
     </message>
     <message>
         <source>Copy to Storage</source>

@@ -4,6 +4,7 @@
 #include "common/ProgramDirectory.h"
 #include "mac/MacLookup.h"
 #include "mac/OuiList.h"
+#include "names/NameQuery.h"
 #include "net/Interfaces.h"
 #include "net/NeighbourTable.h"
 #include "net/RoutingTable.h"
@@ -41,6 +42,7 @@ Engines Engines::real(std::shared_ptr<SharedIcmpSocket> icmp)
     engines.mac.localAddress = engines.scan.localAddress;
     engines.mac.resolve = [system](const QStringList &addresses) { return ResolveMacs(addresses, system); };
     engines.mac.download = CurlHttpGet;
+    engines.names.query = UdpNameQueries(NameQueryTargets{}, CurlHttpGet);
     engines.reports.localAdapterMac = [system] { return LocalAdapterMac(system); };
     engines.reports.workgroupName = [] { return GetWorkgroupName(); };
     const QString directory = ProgramDirectory();

@@ -1,5 +1,6 @@
 #pragma once
 #include "mac/MacController.h"
+#include "names/NameController.h"
 #include "ports/PortScanController.h"
 #include "reports/ReportController.h"
 #include "scan/ScanController.h"
@@ -17,6 +18,7 @@ struct Engines
     MacEngines mac;
     ReportEngines reports;
     SettingsEngines settings;
+    NameEngines names;
 
     // `icmp`: the socket main() opened before it gave up the capability.
     static Engines real(std::shared_ptr<SharedIcmpSocket> icmp);

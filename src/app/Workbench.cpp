@@ -8,6 +8,7 @@
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "mac/OuiDownload.h"
+#include "names/NameController.h"
 #include "ports/PortScanController.h"
 #include "reports/ReportController.h"
 #include "scan/ScanController.h"
@@ -136,6 +137,21 @@ private:
     const Workbench::Views &m_views;
 };
 
+// The name step's errors go where the scan's go.
+class NameRelay final : public NameView
+{
+public:
+    explicit NameRelay(const Workbench::Views &views) : m_views(views) {}
+    void showError(const QString &message) override
+    {
+        if (m_views.scan)
+            m_views.scan->showError(message);
+    }
+
+private:
+    const Workbench::Views &m_views;
+};
+
 class ReportRelay final : public ReportQuestions
 {
 public:
@@ -183,6 +199,7 @@ public:
     MacRelay mac{views};
     PortScanRelay ports{views};
     ReportRelay reports{views};
+    NameRelay names{views};
 };
 
 // The one order everything is built in: the shared state, then the controllers over it, then
@@ -211,6 +228,7 @@ Workbench::Workbench(Engines engines, QString programDirectory, QObject *parent)
                                                               }},
                                      this);
     m_ouiDownload = new OuiDownloadController(*m_http, *m_context, m_relays->mac, this);
+    m_names = new NameController(m_engines.names, *m_context, m_relays->names, this);
 
     connect(m_scan, &ScanController::scanFinished, this, &Workbench::followScan);
 }
@@ -219,7 +237,7 @@ Workbench::~Workbench()
 {
     // The controllers go first (their workers stop and nothing more is reported), while the
     // relays they hold still exist.
-    const QList<QObject *> controllers = {m_ouiDownload, m_reports, m_ports, m_mac, m_scan};
+    const QList<QObject *> controllers = {m_names, m_ouiDownload, m_reports, m_ports, m_mac, m_scan};
     for (QObject *controller : controllers)
         delete controller;
 }
@@ -240,6 +258,8 @@ void Workbench::followScan(const SweepResult &last)
     // 1. Names come in meanwhile: a lookup is no long operation.
     if (o.reverseDns)
         m_scan->startReverseNames(last);
+    if (o.askDeviceNames)
+        m_names->askListedHosts();
     // 2. The MAC step takes the gate now, before anything queued meanwhile can.
     if (o.resolveMacAddresses)
         m_mac->scanFinished(last);
@@ -250,5 +270,6 @@ void Workbench::followScan(const SweepResult &last)
 
 bool Workbench::isFollowingScan() const
 {
-    return m_mac->isRunning() || m_ports->isStepPending() || m_ports->isRunning() || m_scan->isResolvingNames();
+    return m_mac->isRunning() || m_ports->isStepPending() || m_ports->isRunning() || m_scan->isResolvingNames() ||
+           m_names->isRunning();
 }

@@ -13,6 +13,7 @@ class HostListModel;
 class HttpClient;
 class LongOperationGate;
 class MacController;
+class NameController;
 class MacLibrary;
 class OptionsStore;
 class OuiDownloadController;
@@ -82,11 +83,13 @@ public:
     PortScanController &ports() const { return *m_ports; }
     ReportController &reports() const { return *m_reports; }
     OuiDownloadController &ouiDownload() const { return *m_ouiDownload; }
+    NameController &names() const { return *m_names; }
 
     // What follows a scan; called when the scan has applied its last sweep and given back the gate
     // (ScanController::scanFinished). In this order:
     //   1. "Reverse DNS Lookup": the names of the hosts that answered, looked up meanwhile; a lookup
-    //      is no long operation and takes no gate.
+    //      is no long operation and takes no gate. "Ask devices for their names": the listed hosts
+    //      are asked beside everything else, likewise without the gate; their answers come at once.
     //   2. "Resolve MAC Addresses": the MAC step, which takes the gate at once, before a command or
     //      the timer's tick queued meanwhile can.
     //   3. "Port Scan": the port step, which waits until the gate is free, so after the MAC step.
@@ -114,4 +117,5 @@ private:
     PortScanController *m_ports = nullptr;
     ReportController *m_reports = nullptr;
     OuiDownloadController *m_ouiDownload = nullptr;
+    NameController *m_names = nullptr;
 };

@@ -188,6 +188,7 @@ void HostListModel::emitRowChanged(int g, int firstRow, int lastRow)
 
 void HostListModel::clear()
 {
+    m_deviceNames.clear();
     if (m_groups.isEmpty())
         return;
     const bool signal = beginChange();
@@ -274,6 +275,8 @@ const HostRow &HostListModel::row(int g, int i) const
 void HostListModel::deleteRow(int g, int i)
 {
     checkRow(g, i);
+    const int ipPosition = ColumnIndex(deviceIpCaption()) - 1;
+    const QString address = ipPosition >= 0 ? m_groups.at(g).rows.at(i).value(ipPosition) : QString();
     const bool signal = beginChange();
     if (signal)
         beginRemoveRows(index(g, 0), i, i);
@@ -281,6 +284,99 @@ void HostListModel::deleteRow(int g, int i)
     if (signal) {
         endRemoveRows();
         emitGroupChanged(g);
+    }
+    if (m_deviceNames.contains(address) && rowsOf(address).isEmpty())
+        m_deviceNames.remove(address);
+}
+
+QList<QPair<int, int>> HostListModel::rowsOf(const QString &address) const
+{
+    QList<QPair<int, int>> found;
+    const int ipPosition = ColumnIndex(deviceIpCaption()) - 1;
+    if (ipPosition < 0 || address.isEmpty())
+        return found;
+    for (int g = 0; g < m_groups.size(); ++g)
+        for (int i = 0; i < m_groups.at(g).rows.size(); ++i)
+            if (m_groups.at(g).rows.at(i).value(ipPosition) == address)
+                found.append({g, i});
+    return found;
+}
+
+const DeviceNames *HostListModel::deviceNames(const QString &address) const
+{
+    const auto it = m_deviceNames.constFind(address);
+    return it == m_deviceNames.cend() ? nullptr : &it.value();
+}
+
+void HostListModel::setDeviceNames(const QString &address, const DeviceNames &names)
+{
+    if (address.isEmpty() || m_deviceNames.value(address) == names)
+        return;
+    m_deviceNames.insert(address, names);
+    if (!beginChange())
+        return;
+    for (const auto &[g, i] : rowsOf(address))
+        emitRowChanged(g, i, i);
+}
+
+std::optional<TypeSuggestion> HostListModel::shownSuggestion(int g, int i) const
+{
+    checkRow(g, i);
+    const HostRow &r = m_groups.at(g).rows.at(i);
+    const int ipPosition = ColumnIndex(deviceIpCaption()) - 1;
+    const int typePosition = ColumnIndex(QStringLiteral("Device Type")) - 1;
+    if (ipPosition < 0 || typePosition < 0 || typePosition >= r.size() || !r.at(typePosition).isEmpty())
+        return std::nullopt;
+    const DeviceNames *names = deviceNames(r.value(ipPosition));
+    return names ? names->suggestion : std::nullopt;
+}
+
+QVariant HostListModel::deviceNamesData(int g, int i, const QString &caption, int role) const
+{
+    const HostRow &r = m_groups.at(g).rows.at(i);
+    const int ipPosition = ColumnIndex(deviceIpCaption()) - 1;
+    const DeviceNames *names = ipPosition >= 0 ? deviceNames(r.value(ipPosition)) : nullptr;
+    if (!names)
+        return {};
+    if (caption == QLatin1String("DNS")) {
+        if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole)
+            return {};
+        const QString shown = r.value(ColumnIndex(caption) - 1);
+        QStringList lines;
+        for (const FoundName &n : names->names) {
+            if (lines.isEmpty() && !shown.isEmpty() && n.name.compare(shown, Qt::CaseInsensitive) == 0)
+                lines.prepend(tr("From %1").arg(NameSourceText(n.source)));
+            else
+                lines.append(tr("Also %1: %2").arg(NameSourceText(n.source), n.name));
+        }
+        if (lines.isEmpty())
+            return {};
+        if (role == Qt::ToolTipRole && !shown.isEmpty())
+            lines.prepend(shown);
+        return lines.join(u'\n');
+    }
+    const bool typeColumn = caption == QLatin1String("Device Type");
+    if (!typeColumn && caption != QLatin1String("Sub Type"))
+        return {};
+    const std::optional<TypeSuggestion> suggestion = shownSuggestion(g, i);
+    if (!suggestion)
+        return {};
+    const QString text = typeColumn ? suggestion->type : suggestion->subtype;
+    if (text.isEmpty() || !r.value(ColumnIndex(caption) - 1).isEmpty())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString(text + u'?');
+    case Qt::AccessibleTextRole:
+        return tr("%1 (suggested)").arg(text);
+    case Qt::ToolTipRole:
+        return tr("%1 (suggested by %2)").arg(text, suggestion->reason);
+    case Qt::AccessibleDescriptionRole:
+        return tr("Suggested by %1; confirm it in the host menu").arg(suggestion->reason);
+    case SuggestedRole:
+        return true;
+    default:
+        return {};
     }
 }
 
@@ -574,6 +670,11 @@ QVariant HostListModel::data(const QModelIndex &index, int role) const
         return {};
     const HostRow &r = m_groups.at(g).rows.at(index.row());
     const int position = index.column() - 1;
+    if (position >= 0 && index.column() < m_columns.size() && !m_deviceNames.isEmpty()) {
+        const QVariant own = deviceNamesData(g, index.row(), m_columns.at(index.column()).caption, role);
+        if (own.isValid())
+            return own;
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: { // columns start narrow: the tip shows a cut text whole

@@ -1,7 +1,12 @@
 #pragma once
+#include "names/NameRules.h"
+
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
+
+#include <optional>
 
 // A host row is an ordered list of text cells; the column at position p (1..10) owns cell p - 1.
 using HostRow = QStringList;
@@ -10,6 +15,19 @@ struct HostGroup
 {
     QString caption;
     QList<HostRow> rows;
+};
+
+// What a host said about itself, kept beside the rows under its address (the cells stay as they
+// are, so reports, CSV and sorting see only the cells).
+struct DeviceNames
+{
+    // Every name found, in OrderedNames' order: when the "DNS" cell holds one of them, it is the
+    // first (a name already in the cell, from a lookup or a report, counts as a DNS name).
+    QList<FoundName> names;
+    // The type its announcements suggest; shown in an empty "Device Type" cell, never written.
+    std::optional<TypeSuggestion> suggestion;
+
+    bool operator==(const DeviceNames &) const = default;
 };
 
 struct ColumnDef
@@ -86,6 +104,14 @@ public:
     int sortColumn() const;
     Qt::SortOrder sortOrder() const;
 
+    // What the host at `address` said about itself; null when nothing. clear() forgets all, and
+    // deleteRow() the entry of an address no row lists any more. Setting it repaints the rows of
+    // that address: the "DNS" cell's hint, a suggested type in an empty "Device Type" cell.
+    const DeviceNames *deviceNames(const QString &address) const;
+    void setDeviceNames(const QString &address, const DeviceNames &names);
+    // The suggestion a row shows: its host's, while the "Device Type" cell is empty.
+    std::optional<TypeSuggestion> shownSuggestion(int g, int i) const;
+
     // The "Device IP" cells of group 0 joined without separator (empty with no group).
     QString deviceIpSequence() const;
 
@@ -104,8 +130,14 @@ public:
 
     // Roles beyond Qt's. IsGroupRole: whether an index is a group item; GroupRowCountRole: a
     // group's row count; HeaderImageRole (headerData): the column's header image number;
-    // GroupTitleRole: groupTitle() of a group item.
-    enum Roles { IsGroupRole = Qt::UserRole + 1, GroupRowCountRole, HeaderImageRole, GroupTitleRole };
+    // GroupTitleRole: groupTitle() of a group item; SuggestedRole: the cell shows a suggested
+    // type or subtype, not its own text (drawn as a suggestion).
+    //
+    // A host's cells with DeviceNames: the "DNS" cell's tool tip is its text, where it came from
+    // and the other names found; its accessible description the same without the text. An empty
+    // "Device Type" cell shows the suggestion as "Printer?", read as "Printer (suggested)" (and
+    // an empty "Sub Type" beside it the subtype likewise).
+    enum Roles { IsGroupRole = Qt::UserRole + 1, GroupRowCountRole, HeaderImageRole, GroupTitleRole, SuggestedRole };
 
 Q_SIGNALS:
     // After every setSortColumn()/sort(), also inside a batch; and with column -1 when a change
@@ -124,6 +156,9 @@ private:
     QString sortKey(const HostRow &row) const;
     bool groupInOrder(int g, int first, int last) const;
     void keepSortTrue(int g, int row); // after a change; -1 for every group or row
+    // The (group, row) of every row whose "Device IP" is `address`.
+    QList<QPair<int, int>> rowsOf(const QString &address) const;
+    QVariant deviceNamesData(int g, int i, const QString &caption, int role) const;
 
     QList<ColumnDef> m_columns;
     QList<HostGroup> m_groups;
@@ -131,6 +166,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_updateDepth = 0;
     bool m_resetPending = false;
+    QHash<QString, DeviceNames> m_deviceNames; // by address
 };
 
 // Keeps a batch open for one scope, so a thrown error still ends it.

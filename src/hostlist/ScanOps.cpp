@@ -3,6 +3,7 @@
 #include "common/QrvnError.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
+#include "hostlist/NameOps.h"
 
 #include <QSet>
 
@@ -106,6 +107,7 @@ bool ApplyReverseName(HostListModel &list, const QString &address, const QString
             if (dnsCell >= rows[i].size())
                 return false; // a short row from a hand-edited report: leave it as it is
             list.setCell(0, i, Column::Dns, name);
+            NoteReverseName(list, address, name);
             return true;
         }
     }

@@ -48,6 +48,24 @@ QString CellOf(const HostListModel &list, const HostRow &row, const QString &cap
     return column >= 1 ? row.value(column - 1) : QString();
 }
 
+// Every name the host is known by, with its source, and the source of the one the "DNS" cell
+// shows: a name in the cell that the host's DeviceNames do not hold came from a lookup or a report.
+void InsertNames(QJsonObject &host, const QString &shown, const DeviceNames *found)
+{
+    QList<FoundName> names = found ? found->names : QList<FoundName>();
+    if (names.isEmpty() && !shown.isEmpty())
+        names << FoundName{shown, NameSource::Dns};
+    QJsonArray all;
+    QJsonValue source(QJsonValue::Null);
+    for (const FoundName &n : names) {
+        all.append(QJsonObject{{QStringLiteral("name"), n.name}, {QStringLiteral("source"), NameSourceText(n.source)}});
+        if (source.isNull() && !shown.isEmpty() && n.name.compare(shown, Qt::CaseInsensitive) == 0)
+            source = NameSourceText(n.source);
+    }
+    host.insert(QStringLiteral("name_source"), source);
+    host.insert(QStringLiteral("names"), all);
+}
+
 } // namespace
 
 QByteArray HostListJson(const HostListModel &list, const ScanFacts &facts)
@@ -67,6 +85,15 @@ QByteArray HostListJson(const HostListModel &list, const ScanFacts &facts)
             QJsonObject host;
             host.insert(QStringLiteral("address"), cell(Column::DeviceIp));
             host.insert(QStringLiteral("name"), TextOrNull(cell(Column::Dns)));
+            const DeviceNames *found = list.deviceNames(cell(Column::DeviceIp));
+            InsertNames(host, cell(Column::Dns), found);
+            // A suggestion stands only beside an empty type: a type set by hand or the MAC library wins.
+            const std::optional<TypeSuggestion> suggestion = found && cell(Column::DeviceType).isEmpty()
+                                                                 ? found->suggestion
+                                                                 : std::nullopt;
+            host.insert(QStringLiteral("suggested_type"), suggestion ? TextOrNull(suggestion->type) : QJsonValue());
+            host.insert(QStringLiteral("suggested_subtype"),
+                        suggestion ? TextOrNull(suggestion->subtype) : QJsonValue());
             host.insert(QStringLiteral("time_ms"), NumberOrNull(time));
             host.insert(QStringLiteral("ttl"), NumberOrNull(cell(Column::Ttl)));
             host.insert(QStringLiteral("status"), TextOrNull(status));

@@ -68,6 +68,8 @@ inline constexpr OptionRow OptionTable[] = {
      "LanguageComboBox"},
     {"listArpOnlyHosts", "List hosts that ignore ping", &QrvnOptions::listArpOnlyHosts, nullptr, nullptr, 0,
      OptionKept::ExtraLine, -1, "ArpOnlyCheck"},
+    {"askDeviceNames", "Ask devices for their names", &QrvnOptions::askDeviceNames, nullptr, nullptr, 1,
+     OptionKept::ExtraLine, -1, "DeviceNamesCheck"},
     {"managementPorts", "Management Ports", nullptr, nullptr, &QrvnOptions::managementPorts, 0, OptionKept::FileLine, 2,
      "PortList"},
     // The ribbon's switches; a `--scan` takes them from --mac, --ports and --dns, not from the file.

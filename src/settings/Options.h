@@ -28,6 +28,7 @@ struct QrvnOptions
     int vendorGroupingLevel = 3;       // its level, 0..10 (not stored)
     int language = 0;                  // entry of the language list (not stored)
     bool listArpOnlyHosts = false;     // "List hosts that ignore ping": hosts that answer ARP only
+    bool askDeviceNames = true;        // "Ask devices for their names" after a scan
     // "Port Scanner" page: the management ports, top to bottom.
     QList<PortEntry> managementPorts = DefaultManagementPorts();
 

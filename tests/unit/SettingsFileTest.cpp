@@ -356,7 +356,7 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
     state.columns = QList<ColumnSetting>{{s("Status"), 60}, {s("MAC OUI"), 120}};
     EXPECT_EQ(WriteSettings(state),
               lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0", "0", "0", "-20", "15",
-                     "800", "600", "Status,MAC OUI,", "60,120,", "listArpOnlyHosts=0"}));
+                     "800", "600", "Status,MAC OUI,", "60,120,", "listArpOnlyHosts=0,askDeviceNames=-1"}));
     // What the writer makes reads back the same.
     const StoredSettings back = ReadSettings(WriteSettings(state), defaults());
     EXPECT_EQ(back.history, state.history);
@@ -473,14 +473,16 @@ TEST(OptionTable, TheExtraLine)
 {
     StoredSettings out;
     out.options.listArpOnlyHosts = true;
+    out.options.askDeviceNames = false;
     const QStringList written = WriteSettings(out);
-    EXPECT_EQ(written.at(SettingsLineCount), s("listArpOnlyHosts=-1"));
+    EXPECT_EQ(written.at(SettingsLineCount), s("listArpOnlyHosts=-1,askDeviceNames=0"));
 
     struct Case
     {
         const char *line;
         bool arpOnly;
         int problems;
+        bool deviceNames = true; // its default: a file of an earlier version has it on
     };
     const QList<Case> cases = {
         {"listArpOnlyHosts=-1", true, 0},
@@ -490,15 +492,21 @@ TEST(OptionTable, TheExtraLine)
         {"listArpOnlyHosts=maybe", false, 1},
         {"garbage without equals", false, 0},
         {"", false, 0},
+        {"askDeviceNames=0", false, 0, false},
+        {"listArpOnlyHosts=-1,askDeviceNames=0", true, 0, false},
+        {"askDeviceNames=-1,listArpOnlyHosts=0", false, 0, true},
+        {"askDeviceNames=perhaps", false, 1, true},
     };
     for (const Case &c : cases) {
         QStringList file = fullFile();
         file.append(s(c.line));
         const StoredSettings read = ReadSettings(file, defaults());
         EXPECT_EQ(read.options.listArpOnlyHosts, c.arpOnly) << c.line;
+        EXPECT_EQ(read.options.askDeviceNames, c.deviceNames) << c.line;
         EXPECT_EQ(read.problems.size(), c.problems) << c.line;
         QrvnOptions rest = read.options;
         rest.listArpOnlyHosts = false;
+        rest.askDeviceNames = true;
         EXPECT_EQ(rest, ReadSettings(fullFile(), defaults()).options) << c.line;
     }
 }

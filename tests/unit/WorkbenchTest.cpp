@@ -7,6 +7,7 @@
 #include "common/StatusSink.h"
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
+#include "names/NameController.h"
 #include "ports/PortScanController.h"
 #include "scan/NetworkScan.h"
 #include "scan/ScanController.h"
@@ -17,6 +18,10 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -59,9 +64,10 @@ struct FakeFrontEnd : StatusSink, ScanView, MacView, PortScanView
     Workbench::Views views() { return Workbench::Views{this, this, this, this, nullptr, {}}; }
 };
 
-// The engines of one host that has a MAC, port 22 open and a name. The steps are recorded as
-// they start, on the user-interface thread: "names" when the first name is asked for, and the
-// long-operation gate's holder each time it is taken.
+// The engines of one host that has a MAC, port 22 open, a name and a name of its own (a printer's
+// mDNS name). The steps are recorded as they start, on the user-interface thread: "names" when
+// the first name is asked for, and the long-operation gate's holder each time it is taken. The
+// device's answer is held back until `answer` is set.
 struct Rig
 {
     Rig()
@@ -84,6 +90,20 @@ struct Rig
             return out;
         };
         engines.ports.connect = ports.runner();
+        engines.names.query = [this](const NameQueryRequest &request, const std::atomic<bool> &stop) {
+            ++asked;
+            for (int n = 0; n < 2000 && !answer.load() && !stop.load(); ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            NameQueryResult result;
+            for (const QString &address : request.addresses) {
+                HostNames host;
+                host.address = address;
+                host.names = {FoundName{s("printer.local"), NameSource::Mdns}};
+                host.services = {s("_ipp._tcp")};
+                result.hosts << host;
+            }
+            return result;
+        };
         bench = std::make_unique<Workbench>(engines, dir.path() + u'/');
         bench->attach(front.views());
         QObject::connect(&bench->gate(), &LongOperationGate::busyChanged, bench.get(), [this](bool busy) {
@@ -98,9 +118,10 @@ struct Rig
         list.setCell(g, i, s("Device IP"), Host);
     }
 
-    void setSwitches(bool names, bool mac, bool portScan)
+    void setSwitches(bool names, bool mac, bool portScan, bool deviceNames = false)
     {
         bench->options().update([&](QrvnOptions &o) {
+            o.askDeviceNames = deviceNames;
             o.reverseDns = names;
             o.resolveMacAddresses = mac;
             o.portScan = portScan;
@@ -129,6 +150,8 @@ struct Rig
     FakePorts ports;
     FakeFrontEnd front;
     int lookups = 0;
+    std::atomic<int> asked{0};
+    std::atomic<bool> answer{false};
     QStringList steps;
     std::unique_ptr<Workbench> bench;
 };
@@ -137,6 +160,8 @@ struct Rig
 
 // After a scan: names are asked for first and come in meanwhile; the MAC step takes the gate at
 // once; the port step waits for it, so it runs after the MAC step. Each switch leaves its step out.
+// The devices are asked for their names beside all of it: nothing waits for their answers, and
+// the scan is still being followed until they are in. A reverse name wins over a device's.
 TEST(Workbench, WhatFollowsAScanRunsInOrderAndEachSwitchLeavesItsStepOut)
 {
     const QString Names = s("names");
@@ -145,25 +170,43 @@ TEST(Workbench, WhatFollowsAScanRunsInOrderAndEachSwitchLeavesItsStepOut)
     const struct
     {
         const char *what;
-        bool names, mac, ports;
+        bool names, mac, ports, devices;
         QStringList steps;
     } cases[] = {
-        {"all on", true, true, true, {Names, Mac, Ports}}, {"names off", false, true, true, {Mac, Ports}},
-        {"MAC off", true, false, true, {Names, Ports}},    {"ports off", true, true, false, {Names, Mac}},
-        {"only ports", false, false, true, {Ports}},       {"all off", false, false, false, {}},
+        {"all on", true, true, true, true, {Names, Mac, Ports}},
+        {"device names off", true, true, true, false, {Names, Mac, Ports}},
+        {"names off", false, true, true, true, {Mac, Ports}},
+        {"MAC off", true, false, true, true, {Names, Ports}},
+        {"ports off", true, true, false, true, {Names, Mac}},
+        {"only ports", false, false, true, false, {Ports}},
+        {"only device names", false, false, false, true, {}},
+        {"all off", false, false, false, false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Rig rig;
-        rig.setSwitches(c.names, c.mac, c.ports);
+        rig.setSwitches(c.names, c.mac, c.ports, c.devices);
         rig.endScan();
         // The MAC step holds the gate before anything queued can run.
         EXPECT_EQ(rig.bench->gate().isBusy(), c.mac);
+        // Everything else ends while the devices' answers are still held back.
+        const auto othersDone = [&rig] {
+            return !rig.bench->gate().isBusy() && !rig.bench->mac().isRunning() &&
+                   !rig.bench->ports().isStepPending() && !rig.bench->ports().isRunning() &&
+                   !rig.bench->scan().isResolvingNames();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(othersDone, 10000));
+        EXPECT_EQ(rig.bench->isFollowingScan(), c.devices);
+        EXPECT_EQ(rig.cell("Ports"), c.ports ? s("22") : QString());
+        rig.answer = true;
         ASSERT_TRUE(rig.waitSettled());
+        EXPECT_EQ(rig.asked.load(), c.devices ? 1 : 0);
         EXPECT_EQ(rig.steps, c.steps);
-        EXPECT_EQ(rig.cell("DNS"), c.names ? s("host.example") : QString());
+        EXPECT_EQ(rig.cell("DNS"), c.names ? s("host.example") : c.devices ? s("printer.local") : QString());
         EXPECT_EQ(rig.cell("MAC"), c.mac ? s("C8-0E-14-4C-A1-01") : QString());
         EXPECT_EQ(rig.cell("Ports"), c.ports ? s("22") : QString());
+        EXPECT_EQ(rig.bench->hostList().shownSuggestion(0, 0).has_value(), c.devices);
+        EXPECT_EQ(rig.cell("Device Type"), QString());
         EXPECT_TRUE(rig.front.errors.isEmpty());
     }
 }
@@ -174,11 +217,12 @@ TEST(Workbench, AScanThatLeftNoRowHasNoStepsAfterIt)
     Rig rig;
     rig.bench->hostList().clear();
     rig.bench->hostList().addGroup(s("Device IP"));
-    rig.setSwitches(true, true, true);
+    rig.setSwitches(true, true, true, true);
     Q_EMIT rig.bench->scan().scanFinished(SweepResult());
     ASSERT_TRUE(rig.waitSettled());
     QTest::qWait(50);
     EXPECT_TRUE(rig.steps.isEmpty());
+    EXPECT_EQ(rig.asked.load(), 0);
     EXPECT_EQ(rig.ports.connects.load(), 0);
     EXPECT_TRUE(rig.front.errors.isEmpty());
 }
