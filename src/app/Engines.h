@@ -1,4 +1,5 @@
 #pragma once
+#include "history/HistoryController.h"
 #include "mac/MacController.h"
 #include "ports/PortScanController.h"
 #include "reports/ReportController.h"
@@ -17,6 +18,7 @@ struct Engines
     MacEngines mac;
     ReportEngines reports;
     SettingsEngines settings;
+    HistoryEngines history;
 
     // `icmp`: the socket main() opened before it gave up the capability.
     static Engines real(std::shared_ptr<SharedIcmpSocket> icmp);
