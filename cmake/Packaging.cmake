@@ -57,9 +57,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.quorvane.net/")
 # The libraries' packages from dpkg-shlibdeps; setcap for the post-install script; the icon
-# engine plugin that draws the SVG icons (a plugin, so dpkg-shlibdeps cannot see it).
+# engine plugin that draws the SVG icons and the SQL drivers of the scan history (plugins, so
+# dpkg-shlibdeps cannot see them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, libqt6svg6, libqt6sql6-sqlite, libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/resources/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

@@ -71,6 +71,17 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotification</name>
+    <message>
+        <source>Cannot show a desktop notification</source>
+        <translation>Eine Desktop-Benachrichtigung kann nicht angezeigt werden</translation>
+    </message>
+    <message>
+        <source>no session bus (%1).</source>
+        <translation>kein Sitzungsbus (%1).</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -82,6 +93,21 @@
     <message>
         <source>Cannot read %1: %2</source>
         <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryController</name>
+    <message>
+        <source>A new device on %1</source>
+        <translation>Ein neues Gerät in %1</translation>
+    </message>
+    <message>
+        <source>%1 new devices on %2</source>
+        <translation>%1 neue Geräte in %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
     </message>
 </context>
 <context>
@@ -1617,6 +1643,70 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>&amp;Copy to Clipboard</source>
         <translation>In die Zwischenablage &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Record every scan</source>
+        <translation>Jeden Scan aufzeichnen</translation>
+    </message>
+    <message>
+        <source>Keep every finished scan in the history database: when each device was first and last seen, its addresses and names.</source>
+        <translation>Jeden abgeschlossenen Scan in der Verlaufsdatenbank aufbewahren: wann jedes Gerät zuerst und zuletzt gesehen wurde, seine Adressen und Namen.</translation>
+    </message>
+    <message>
+        <source>&amp;Database</source>
+        <translation>&amp;Datenbank</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>QRVNHistory.sqlite in the program folder</source>
+        <translation>QRVNHistory.sqlite im Programmordner</translation>
+    </message>
+    <message>
+        <source>A file, or postgresql://user@host/database to share one inventory between sites; empty: the file shown.</source>
+        <translation>Eine Datei oder postgresql://benutzer@host/datenbank, um einen Bestand zwischen Standorten zu teilen; leer: die angezeigte Datei.</translation>
+    </message>
+    <message>
+        <source>&amp;Site name</source>
+        <translation>&amp;Standortname</translation>
+    </message>
+    <message>
+        <source>Site name</source>
+        <translation>Standortname</translation>
+    </message>
+    <message>
+        <source>forever</source>
+        <translation>für immer</translation>
+    </message>
+    <message>
+        <source>Keep scans for (days)</source>
+        <translation>Scans aufbewahren (Tage)</translation>
+    </message>
+    <message>
+        <source>&amp;Keep scans for (days)</source>
+        <translation>Scans &amp;aufbewahren (Tage)</translation>
+    </message>
+    <message>
+        <source>Tell me about new devices</source>
+        <translation>Über neue Geräte benachrichtigen</translation>
+    </message>
+    <message>
+        <source>A desktop notification when a scan finds a device never seen on that network before.</source>
+        <translation>Eine Desktop-Benachrichtigung, wenn ein Scan ein Gerät findet, das in diesem Netzwerk noch nie gesehen wurde.</translation>
+    </message>
+    <message>
+        <source>Send an e-mail about new devices</source>
+        <translation>Eine E-Mail über neue Geräte senden</translation>
+    </message>
+    <message>
+        <source>&amp;E-mail address</source>
+        <translation>&amp;E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>E-mail address for alerts</source>
+        <translation>E-Mail-Adresse für Benachrichtigungen</translation>
     </message>
 </context>
 <context>

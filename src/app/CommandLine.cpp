@@ -1,21 +1,50 @@
 #include "app/CommandLine.h"
 
+#include "history/DatabaseLocation.h"
 #include "scan/NetworkScan.h"
 #include "settings/OptionTable.h"
 
 #include <QSet>
+#include <QTimeZone>
 
 namespace {
 
-const QSet<QString> ValueOptions = {QStringLiteral("--scan"), QStringLiteral("--format"), QStringLiteral("--output")};
+const QSet<QString> ValueOptions = {QStringLiteral("--scan"),     QStringLiteral("--format"),
+                                    QStringLiteral("--output"),   QStringLiteral("--history"),
+                                    QStringLiteral("--database"), QStringLiteral("--site"),
+                                    QStringLiteral("--since")};
 const QSet<QString> FlagOptions = {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
-                                   QStringLiteral("-V")};
+                                   QStringLiteral("-V"), QStringLiteral("--alert")};
+
+// --since: a date (the start of that day, UTC) or a date and time in ISO 8601 (UTC unless it
+// names an offset).
+QDateTime ReadSince(const QString &text)
+{
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid() && text.size() == 10)
+        return QDateTime(date, QTime(0, 0), QTimeZone::utc());
+    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid())
+        return {};
+    if (time.timeSpec() == Qt::LocalTime)
+        time.setTimeZone(QTimeZone::utc());
+    return time.toUTC();
+}
 
 // The option table's row whose command-line switch is `name`, or none.
 const OptionRow *SwitchRow(const QString &name)
 {
     for (const OptionRow &row : OptionTable) {
         if (row.commandLine && row.flag && name == QLatin1String(row.commandLine))
+            return &row;
+    }
+    return nullptr;
+}
+
+const OptionRow *SwitchRowOf(bool QrvnOptions::*flag)
+{
+    for (const OptionRow &row : OptionTable) {
+        if (row.commandLine && row.flag == flag)
             return &row;
     }
     return nullptr;
@@ -111,6 +140,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     CommandLine line;
     QSet<QString> seen;
     bool scan = false;
+    bool history = false;
     QString networkText;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -140,9 +170,25 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             return Refused(QStringLiteral("%1 takes no value").arg(name));
         }
 
-        if (name == QLatin1String("--scan")) {
-            scan = true;
+        if (name == QLatin1String("--scan") || name == QLatin1String("--history")) {
+            if (scan || history)
+                return Refused(QStringLiteral("--scan and --history cannot be given together"));
+            (name == QLatin1String("--scan") ? scan : history) = true;
             networkText = value;
+        } else if (name == QLatin1String("--database")) {
+            const LocationResult location = ParseDatabaseLocation(value);
+            if (!location.ok)
+                return Refused(location.error);
+            line.database = value;
+        } else if (name == QLatin1String("--site")) {
+            line.site = value.trimmed();
+        } else if (name == QLatin1String("--since")) {
+            line.since = ReadSince(value);
+            if (!line.since.isValid())
+                return Refused(
+                    QStringLiteral("--since '%1' is no date: use YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS").arg(value));
+        } else if (name == QLatin1String("--alert")) {
+            line.alert = true;
         } else if (name == QLatin1String("--format")) {
             static const QList<QPair<QString, CommandLine::Format>> formats = {
                 {QStringLiteral("text"), CommandLine::Format::Text},
@@ -164,8 +210,21 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             line.switches.append(switchRow->flag);
         }
     }
-    if (!scan)
+    if (!scan && !history)
         return Refused(QStringLiteral("--scan NETWORK is missing"));
+    // What only one of the two takes.
+    if (history) {
+        if (line.alert || !line.switches.isEmpty())
+            return Refused(QStringLiteral("--history takes no %1: it reads what earlier scans recorded")
+                               .arg(line.alert ? QStringLiteral("--alert")
+                                               : QLatin1String(SwitchRowOf(line.switches.first())->commandLine)));
+        if (line.format == CommandLine::Format::Qrvn)
+            return Refused(QStringLiteral("--history writes text, csv or json, not qrvn"));
+    } else if (line.since.isValid()) {
+        return Refused(QStringLiteral("--since goes with --history"));
+    } else if (line.alert && line.format == CommandLine::Format::Qrvn) {
+        return Refused(QStringLiteral("--alert writes text, csv or json, not qrvn"));
+    }
 
     // The sweep covers one /24: a prefix, when given, must say so.
     if (networkText.contains(u'/')) {
@@ -177,7 +236,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const NetworkCheck check = CheckNetworkText(networkText);
     if (!check.ok)
         return Refused(check.message);
-    line.mode = CommandLine::Mode::Scan;
+    line.mode = history ? CommandLine::Mode::History : CommandLine::Mode::Scan;
     line.network = check.network;
     return line;
 }
@@ -190,6 +249,9 @@ QString CommandLineUsage()
             switches += QStringLiteral(" [%1]").arg(QLatin1String(row.commandLine));
     }
     return QStringLiteral("Usage: quorvane --scan NETWORK%1 [--format text|csv|json|qrvn] [--output FILE]\n"
+                          "                [--alert] [--database URL] [--site NAME]\n"
+                          "       quorvane --history NETWORK [--since DATE] [--format text|csv|json] [--output FILE]\n"
+                          "                [--database URL] [--site NAME]\n"
                           "       quorvane --help | --version\n")
         .arg(switches);
 }
@@ -212,11 +274,23 @@ QString CommandLineHelp()
            QStringLiteral(
                "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n"
                "  --output FILE    write the result to FILE (replaced whole) instead of standard output\n"
+               "  --alert          write the devices this scan saw first on the network instead of the list,\n"
+               "                   and exit with status 3 when there are any\n"
+               "  --history NETWORK  write every device the recorded scans of NETWORK saw: first and last\n"
+               "                   seen, number of scans, addresses\n"
+               "  --since DATE     with --history: only the devices seen on or after DATE (YYYY-MM-DD, or\n"
+               "                   YYYY-MM-DDTHH:MM:SS; UTC)\n"
+               "  --database URL   the history for this run: a file, or postgresql://user@host/database\n"
+               "                   (a socket directory as ?host=/path); default: the settings' choice\n"
+               "  --site NAME      the site a scan is recorded for, or whose devices --history lists\n"
                "  -h, --help       show this help\n"
                "  -V, --version    show the program version\n"
                "\n"
                "The options of the window's settings file apply (e.g. \"Thorough Scan\", \"List hosts that\n"
                "ignore ping\", the management ports). Progress goes to standard error when it is a terminal.\n"
+               "Every scan is recorded in the history unless \"Record every scan\" is off (--alert records it\n"
+               "anyway).\n"
                "\n"
-               "Exit status: 0 done; 1 the scan could not run or a step of it failed; 2 bad arguments.\n");
+               "Exit status: 0 done; 1 the scan could not run, a step of it failed, or the history could not\n"
+               "be read or written; 2 bad arguments; 3 --alert found new devices.\n");
 }

@@ -1,17 +1,23 @@
 #pragma once
 #include "settings/Options.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The command line of a scan without a window:
 //   quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format text|csv|json|qrvn] [--output FILE]
+//            [--alert] [--database URL] [--site NAME]
+//   quorvane --history NETWORK [--since DATE] [--format text|csv|json] [--output FILE]
+//            [--database URL] [--site NAME]
 //   quorvane --help | --version
 // The step switches (--mac, --ports, --dns) are the option table's (settings/OptionTable.h).
 struct CommandLine
 {
-    enum class Mode { Window, Scan, Help, Version, Invalid };
+    enum class Mode { Window, Scan, History, Help, Version, Invalid };
     enum class Format { Text, Csv, Json, Qrvn };
 
     Mode mode = Mode::Window;
@@ -21,6 +27,12 @@ struct CommandLine
     Format format = Format::Text;
     QString output; // empty: standard output
     QString error;  // why the arguments were refused (Mode::Invalid)
+    // The history: --database (checked; empty: the settings' database), --site (none: the
+    // settings' site name for a scan, every site for --history).
+    QString database;
+    std::optional<QString> site;
+    bool alert = false; // --alert: the scan is recorded and its new devices are the result
+    QDateTime since;    // --since: the devices seen at or after it (UTC); invalid: all
 
     bool isOn(bool QrvnOptions::*flag) const { return switches.contains(flag); }
 };
@@ -30,6 +42,7 @@ namespace ExitStatus {
 inline constexpr int Success = 0;
 inline constexpr int ScanFailed = 1; // the scan could not run, or a step of it failed
 inline constexpr int BadArguments = 2;
+inline constexpr int NewDevices = 3; // --alert: the scan found devices never seen on the network
 } // namespace ExitStatus
 
 // Whether the arguments (without the program name) ask for the command line rather than the

@@ -2,6 +2,7 @@
 
 #include "common/CurlHttp.h"
 #include "common/ProgramDirectory.h"
+#include "history/DesktopNotification.h"
 #include "mac/MacLookup.h"
 #include "mac/OuiList.h"
 #include "names/NameQuery.h"
@@ -51,5 +52,11 @@ Engines Engines::real(std::shared_ptr<SharedIcmpSocket> icmp)
         AskIsRemoteSession(context, std::move(answer));
     };
     engines.settings.vendorListPresent = [directory] { return OuiListPresent(directory); };
+    engines.history.defaultDatabase = DefaultHistoryPath(directory);
+    engines.history.desktopNotify = [](const QString &summary, const QString &body, QObject *context,
+                                       std::function<void(const QString &)> failed) {
+        SendDesktopNotification(QDBusConnection::sessionBus(), summary, body, context, std::move(failed));
+    };
+    engines.history.mailDelivery = engines.sharing.mailDelivery;
     return engines;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "history/HistoryController.h"
 #include "mac/MacController.h"
 #include "names/NameController.h"
 #include "ports/PortScanController.h"
@@ -19,6 +20,7 @@ struct Engines
     ReportEngines reports;
     SettingsEngines settings;
     NameEngines names;
+    HistoryEngines history;
 
     // `icmp`: the socket main() opened before it gave up the capability.
     static Engines real(std::shared_ptr<SharedIcmpSocket> icmp);

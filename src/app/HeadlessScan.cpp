@@ -6,6 +6,8 @@
 #include "common/Session.h"
 #include "common/Version.h"
 #include "devices/MacLibrary.h"
+#include "history/HistoryDatabase.h"
+#include "history/InventoryText.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "reports/ReportController.h"
@@ -19,6 +21,7 @@
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
 
@@ -76,8 +79,15 @@ HeadlessScan::HeadlessScan(Engines engines, CommandLine command, Output output, 
     : QObject(parent), m_command(std::move(command)), m_output(std::move(output))
 {
     const QString directory = engines.settings.directory;
+    // The command line's alert is its output and exit status.
+    engines.history.desktopNotify = nullptr;
+    engines.history.mailDelivery = nullptr;
     m_bench = new Workbench(std::move(engines), directory, this);
-    m_bench->attach(Workbench::Views{this, this, this, this, nullptr, {}});
+    m_bench->attach(Workbench::Views{this, this, this, this, nullptr, {}, this});
+    connect(&m_bench->history(), &HistoryController::recorded, this, [this](const RecordResult &result) {
+        m_recorded = result.ok;
+        m_newDevices = result.newDevices;
+    });
     // The workbench follows the scan with the steps switched on; this front end waits for them.
     connect(&m_bench->scan(), &ScanController::scanFinished, this, [this] {
         m_stage = Stage::Steps;
@@ -107,6 +117,12 @@ void HeadlessScan::loadSettings()
             options.*row.flag = m_command.isOn(row.flag);
     }
     options.scanEveryMinute = false;
+    if (!m_command.database.isEmpty())
+        options.historyDatabase = m_command.database;
+    if (m_command.site)
+        options.siteName = *m_command.site;
+    if (m_command.alert)
+        options.recordScans = true;
     m_bench->options().set(options);
     if (options.resolveMacAddresses && !m_bench->engines().settings.directory.isEmpty()) {
         const QString error = m_bench->macLibrary().load(MacLibrary::filePath(m_bench->engines().settings.directory));
@@ -166,9 +182,13 @@ void HeadlessScan::poll()
         }
         if (m_bench->gate().isBusy() || m_bench->isFollowingScan())
             return;
-        if (m_stage == Stage::Steps)
-            finish(m_failed ? ExitStatus::ScanFailed : ExitStatus::Success);
-        else if (m_failed)
+        if (m_stage == Stage::Steps) {
+            if (m_command.alert && !m_recorded && !m_failed)
+                showError(QStringLiteral("--alert needs the scan recorded in the history, and it was not."));
+            finish(m_failed                                     ? ExitStatus::ScanFailed
+                   : m_command.alert && !m_newDevices.isEmpty() ? ExitStatus::NewDevices
+                                                                : ExitStatus::Success);
+        } else if (m_failed)
             finish(ExitStatus::ScanFailed); // the sweep failed before its result was applied
         return;
     case Stage::Idle:
@@ -189,6 +209,14 @@ void HeadlessScan::finish(int exitStatus)
 
 QByteArray HeadlessScan::result() const
 {
+    if (m_command.alert) {
+        if (!m_recorded)
+            return {};
+        return InventoryText(m_newDevices, m_command.network,
+                             m_command.format == CommandLine::Format::Csv    ? InventoryFormat::Csv
+                             : m_command.format == CommandLine::Format::Json ? InventoryFormat::Json
+                                                                             : InventoryFormat::Text);
+    }
     switch (m_command.format) {
     case CommandLine::Format::Text:
         return hasHosts() ? HostListText(m_bench->hostList()) : EmptyListText(m_bench->hostList(), m_command);
@@ -257,6 +285,17 @@ void HeadlessScan::notify(const QString &title, const QString &text)
         m_output.message(title + QStringLiteral(": ") + text);
 }
 
+void HeadlessScan::showHistoryError(const QString &message)
+{
+    if (m_command.alert) {
+        showError(message);
+        return;
+    }
+    flushProgress();
+    if (m_output.message)
+        m_output.message(message);
+}
+
 void HeadlessScan::showError(const QString &message)
 {
     m_failed = true;
@@ -278,6 +317,77 @@ void WriteTo(FILE *stream, const QString &text)
 
 } // namespace
 
+HistoryListing ListHistory(const CommandLine &command, const SettingsEngines &settings, const HistoryEngines &history)
+{
+    HistoryListing listing;
+    QString text = command.database;
+    if (text.isEmpty()) {
+        const SettingsFileRead file = ReadSettingsFile(settings.directory);
+        text =
+            ReadSettings(file.lines, OptionsBeforeTheFile(QrvnOptions(), settings)).options.historyDatabase.trimmed();
+    }
+    if (text.isEmpty())
+        text = history.defaultDatabase;
+    if (text.isEmpty()) {
+        listing.error = QStringLiteral("No history database is known: name one with --database.");
+        return listing;
+    }
+    const LocationResult location = ParseDatabaseLocation(text);
+    if (!location.ok) {
+        listing.error = location.error;
+        return listing;
+    }
+    // Reading must not start a history where there is none: an SQLite file that does not exist
+    // holds no scan.
+    InventoryResult inventory;
+    if (location.location.kind == DatabaseLocation::Sqlite && !QFileInfo::exists(location.location.path)) {
+        inventory.ok = true;
+    } else {
+        HistoryDatabase database(location.location);
+        InventoryRequest request;
+        request.network = command.network;
+        request.site = command.site;
+        inventory = database.inventory(request);
+    }
+    if (!inventory.ok) {
+        listing.error = inventory.error;
+        return listing;
+    }
+    QVector<DeviceSummary> devices;
+    for (const DeviceSummary &device : std::as_const(inventory.devices)) {
+        if (!command.since.isValid() || device.lastSeen >= command.since)
+            devices.append(device);
+    }
+    listing.bytes = InventoryText(devices, command.network,
+                                  command.format == CommandLine::Format::Csv    ? InventoryFormat::Csv
+                                  : command.format == CommandLine::Format::Json ? InventoryFormat::Json
+                                                                                : InventoryFormat::Text);
+    return listing;
+}
+
+namespace {
+
+// Writes the result to standard output or, replaced whole, to `output`; false with a message.
+bool WriteResult(const QString &output, const QByteArray &bytes)
+{
+    if (output.isEmpty()) {
+        const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        if (written != size_t(bytes.size()) || std::fflush(stdout) != 0) {
+            WriteTo(stderr, QStringLiteral("quorvane: cannot write the result to standard output\n"));
+            return false;
+        }
+        return true;
+    }
+    const QString error = WriteFileAtomically(output, bytes);
+    if (!error.isEmpty()) {
+        WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int RunCommandLine(const QStringList &arguments, const std::function<Engines()> &realEngines)
 {
     const CommandLine command = ParseCommandLine(arguments);
@@ -292,6 +402,15 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
     case CommandLine::Mode::Invalid:
         WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(command.error) + CommandLineUsage());
         return ExitStatus::BadArguments;
+    case CommandLine::Mode::History: {
+        const Engines engines = realEngines();
+        const HistoryListing listing = ListHistory(command, engines.settings, engines.history);
+        if (!listing.error.isEmpty()) {
+            WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(listing.error));
+            return ExitStatus::ScanFailed;
+        }
+        return WriteResult(command.output, listing.bytes) ? ExitStatus::Success : ExitStatus::ScanFailed;
+    }
     case CommandLine::Mode::Scan:
         break;
     }
@@ -337,19 +456,10 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
     if (!scan.hasResult())
         return status;
 
-    const QByteArray bytes = scan.result();
-    if (command.output.isEmpty()) {
-        const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        if (written != size_t(bytes.size()) || std::fflush(stdout) != 0) {
-            WriteTo(stderr, QStringLiteral("quorvane: cannot write the result to standard output\n"));
-            return ExitStatus::ScanFailed;
-        }
-    } else {
-        const QString error = WriteFileAtomically(command.output, bytes);
-        if (!error.isEmpty()) {
-            WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(error));
-            return ExitStatus::ScanFailed;
-        }
-    }
+    // --alert without a record has no list of new devices to write.
+    if (command.alert && status == ExitStatus::ScanFailed && scan.result().isEmpty())
+        return status;
+    if (!WriteResult(command.output, scan.result()))
+        return ExitStatus::ScanFailed;
     return status;
 }

@@ -3,6 +3,7 @@
 #include "app/Engines.h"
 #include "app/Workbench.h"
 #include "common/StatusSink.h"
+#include "history/HistoryController.h"
 #include "mac/MacController.h"
 #include "ports/PortScanController.h"
 #include "scan/ScanController.h"
@@ -19,8 +20,15 @@ class HostListModel;
 // followed by the steps the command line switches on (MAC addresses, ports, names). The
 // settings file of the program directory is read, never written; the command line's switches
 // replace the window's. Messages and progress go to the two callbacks; the result is the host
-// list in the format asked for.
-class HeadlessScan : public QObject, private StatusSink, private ScanView, private MacView, private PortScanView
+// list in the format asked for. The scan is recorded in the history as the settings say (with
+// --alert always, and the result is then its new devices); a command-line scan shows no desktop
+// notification and sends no e-mail: --alert's output and exit status are its alert.
+class HeadlessScan : public QObject,
+                     private StatusSink,
+                     private ScanView,
+                     private MacView,
+                     private PortScanView,
+                     private HistoryView
 {
     Q_OBJECT
 
@@ -71,6 +79,8 @@ private:
     void showColumn(const QString &) override {}
     // PortScanView
     void showPortsColumn() override {}
+    // HistoryView: a message; it fails the run only with --alert, which needs the record.
+    void showHistoryError(const QString &message) override;
 
     void progressChanged();
     void flushProgress();
@@ -89,6 +99,8 @@ private:
     qint64 m_deadline = 0;
     bool m_failed = false;
     bool m_scanned = false;
+    bool m_recorded = false; // the history answered with this scan's record
+    QVector<DeviceSummary> m_newDevices;
     QString m_status;
     int m_progressMaximum = 0;
     int m_progressPosition = 0;
@@ -100,6 +112,16 @@ private:
 // work as they go (the sweep's "Scanning...", the port step's "Scanning IP: ... Port: ...")
 // carry " (n of m)"; other texts stand alone.
 QString ProgressLineText(const QString &status, int position, int maximum);
+
+// --history: the device inventory of the command's network from the database the command or the
+// settings file (in `settings.directory`) names, in the command's format. `error` is set (and
+// nothing else) when the history cannot be read; a password never appears in it.
+struct HistoryListing
+{
+    QString error;
+    QByteArray bytes;
+};
+HistoryListing ListHistory(const CommandLine &command, const SettingsEngines &settings, const HistoryEngines &history);
 
 // The command line's whole run: help, version, arguments, one scan at a time for this user, the
 // scan and its output. Needs a QCoreApplication; returns the exit status.

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "common/StatusSink.h"
 #include "devices/MacLibrary.h"
+#include "history/HistoryController.h"
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "mac/OuiDownload.h"
@@ -15,6 +16,9 @@
 #include "settings/Options.h"
 
 namespace {
+
+// How often the end of the steps after a scan is looked at while they run, besides the signals.
+constexpr int ChainCheckMs = 100;
 
 // The views the controllers are built with, one per interface: each passes every call to the
 // front end's view of that interface once one is attached, and is neutral before (reports are
@@ -188,6 +192,20 @@ private:
     const Workbench::Views &m_views;
 };
 
+class HistoryRelay final : public HistoryView
+{
+public:
+    explicit HistoryRelay(const Workbench::Views &views) : m_views(views) {}
+    void showHistoryError(const QString &message) override
+    {
+        if (m_views.history)
+            m_views.history->showHistoryError(message);
+    }
+
+private:
+    const Workbench::Views &m_views;
+};
+
 } // namespace
 
 class Workbench::Relays
@@ -200,6 +218,7 @@ public:
     PortScanRelay ports{views};
     ReportRelay reports{views};
     NameRelay names{views};
+    HistoryRelay history{views};
 };
 
 // The one order everything is built in: the shared state, then the controllers over it, then
@@ -229,15 +248,24 @@ Workbench::Workbench(Engines engines, QString programDirectory, QObject *parent)
                                      this);
     m_ouiDownload = new OuiDownloadController(*m_http, *m_context, m_relays->mac, this);
     m_names = new NameController(m_engines.names, *m_context, m_relays->names, this);
+    m_history = new HistoryController(m_engines.history, *m_context, m_relays->history, this);
 
     connect(m_scan, &ScanController::scanFinished, this, &Workbench::followScan);
+    // The steps' ends, looked at once the turn of the event loop that ended them is over: a step
+    // that gives back the gate may still count as running while the gate tells so.
+    connect(m_gate, &LongOperationGate::busyChanged, this, &Workbench::checkChainEnd, Qt::QueuedConnection);
+    connect(m_scan, &ScanController::namesFinished, this, &Workbench::checkChainEnd, Qt::QueuedConnection);
+    m_chainCheck.setInterval(ChainCheckMs);
+    connect(&m_chainCheck, &QTimer::timeout, this, &Workbench::checkChainEnd);
+    connect(this, &Workbench::scanChainFinished, m_history,
+            [this](const SweepResult &last, const QDateTime &at) { m_history->record(last, at); });
 }
 
 Workbench::~Workbench()
 {
     // The controllers go first (their workers stop and nothing more is reported), while the
     // relays they hold still exist.
-    const QList<QObject *> controllers = {m_names, m_ouiDownload, m_reports, m_ports, m_mac, m_scan};
+    const QList<QObject *> controllers = {m_history, m_names, m_ouiDownload, m_reports, m_ports, m_mac, m_scan};
     for (QObject *controller : controllers)
         delete controller;
 }
@@ -266,10 +294,33 @@ void Workbench::followScan(const SweepResult &last)
     // 3. The port step waits until the gate is free: after the MAC step.
     if (o.portScan)
         m_ports->networkScanFinished();
+    // 4. The history, once the steps have ended (at once when none runs).
+    m_chainPending = true;
+    m_chainLast = std::make_unique<SweepResult>(last);
+    m_chainFinishedAt = QDateTime::currentDateTimeUtc();
+    checkChainEnd();
+}
+
+bool Workbench::stepsRunning() const
+{
+    // The names from the devices are part of what is recorded.
+    return m_mac->isRunning() || m_ports->isStepPending() || m_ports->isRunning() || m_scan->isResolvingNames() ||
+           m_names->isRunning();
+}
+
+void Workbench::checkChainEnd()
+{
+    if (!m_chainPending || stepsRunning()) {
+        if (m_chainPending && !m_chainCheck.isActive())
+            m_chainCheck.start();
+        return;
+    }
+    m_chainCheck.stop();
+    m_chainPending = false;
+    Q_EMIT scanChainFinished(*m_chainLast, m_chainFinishedAt);
 }
 
 bool Workbench::isFollowingScan() const
 {
-    return m_mac->isRunning() || m_ports->isStepPending() || m_ports->isRunning() || m_scan->isResolvingNames() ||
-           m_names->isRunning();
+    return stepsRunning() || m_chainPending || m_history->isRecording();
 }

@@ -1,14 +1,19 @@
 #pragma once
 #include "app/Engines.h"
 #include "common/ControllerContext.h"
+#include "scan/NetworkScan.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
+class HistoryController;
+class HistoryView;
 class HostListModel;
 class HttpClient;
 class LongOperationGate;
@@ -26,7 +31,6 @@ class PortScanView;
 class ReportQuestions;
 class Session;
 class StatusSink;
-struct SweepResult;
 
 // The core of a run, the same under the window and the command line: the shared state (host
 // list, options, session, long-operation gate, MAC library, the one HTTP client) and every
@@ -51,6 +55,7 @@ public:
         ReportQuestions *reports = nullptr;
         // The host-list columns on show, for a CSV report; none when missing.
         std::function<QList<int>()> visibleColumns;
+        HistoryView *history = nullptr;
     };
 
     // `programDirectory` ends in '/': the vendor list, the MAC library and the stored reports.
@@ -84,6 +89,7 @@ public:
     ReportController &reports() const { return *m_reports; }
     OuiDownloadController &ouiDownload() const { return *m_ouiDownload; }
     NameController &names() const { return *m_names; }
+    HistoryController &history() const { return *m_history; }
 
     // What follows a scan; called when the scan has applied its last sweep and given back the gate
     // (ScanController::scanFinished). In this order:
@@ -94,13 +100,23 @@ public:
     //      the timer's tick queued meanwhile can.
     //   3. "Port Scan": the port step, which waits until the gate is free, so after the MAC step.
     // A switch that is off leaves its step out; a scan that left no row has no MAC or port step.
-    // Errors of a step go to its view's error box.
+    // Errors of a step go to its view's error box. When all of them have ended, the scan is
+    // recorded in the history (scanChainFinished). A scan that starts before the steps of the
+    // one before have ended takes its place: only the later one is recorded.
     void followScan(const SweepResult &last);
-    // A step after the scan still runs or waits, or names are still coming in.
+    // A step after the scan still runs or waits, names are still coming in, or the scan is not
+    // recorded yet.
     bool isFollowingScan() const;
+
+Q_SIGNALS:
+    // The steps after the scan of `last` have all ended and written their cells; `finishedAt` is
+    // when the scan itself finished.
+    void scanChainFinished(const SweepResult &last, const QDateTime &finishedAt);
 
 private:
     class Relays;
+    bool stepsRunning() const;
+    void checkChainEnd();
 
     Engines m_engines;
     QString m_programDirectory;
@@ -118,4 +134,10 @@ private:
     ReportController *m_reports = nullptr;
     OuiDownloadController *m_ouiDownload = nullptr;
     NameController *m_names = nullptr;
+    HistoryController *m_history = nullptr;
+    // The scan whose steps still run, to be recorded once they have ended.
+    bool m_chainPending = false;
+    std::unique_ptr<SweepResult> m_chainLast;
+    QDateTime m_chainFinishedAt;
+    QTimer m_chainCheck; // looks again while steps run: not every step's end is a signal
 };

@@ -1,5 +1,6 @@
 #include "history/DatabaseLocation.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -11,7 +12,8 @@ const QString FormsHint = QStringLiteral(
 LocationResult Refuse(const QString &text, const QString &why)
 {
     LocationResult result;
-    result.error = QStringLiteral("Cannot use the database \"%1\": %2; %3.").arg(text, why, FormsHint);
+    result.error =
+        QStringLiteral("Cannot use the database \"%1\": %2; %3.").arg(MaskedDatabaseText(text), why, FormsHint);
     return result;
 }
 
@@ -46,6 +48,27 @@ QString DatabaseLocation::displayName() const
     return text;
 }
 
+QString MaskedDatabaseText(const QString &text)
+{
+    static const QRegularExpression Scheme(QStringLiteral("^postgres(?:ql)?://"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch scheme = Scheme.match(text);
+    if (!scheme.hasMatch())
+        return text;
+    QString masked = text;
+    // The user information ends at the last "@": a password may hold an unencoded "@", "/" or
+    // "?" that a careless text leaves in, so everything from the first ":" up to there goes.
+    const qsizetype start = scheme.capturedEnd();
+    const qsizetype at = masked.lastIndexOf(QLatin1Char('@'));
+    const qsizetype colon = masked.indexOf(QLatin1Char(':'), start);
+    if (at > start && colon >= 0 && colon < at)
+        masked.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    static const QRegularExpression Parameter(QStringLiteral("([?&]password=)[^&]*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    masked.replace(Parameter, QStringLiteral("\\1***"));
+    return masked;
+}
+
 LocationResult ParseDatabaseLocation(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -69,7 +92,9 @@ LocationResult ParseDatabaseLocation(const QString &text)
 
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
-        return Refuse(text, url.errorString());
+        // Qt's reason quotes the text, password and all.
+        return Refuse(text, QStringLiteral("it is not a valid URL (percent-encode \"@\", \"/\", \":\" and \"?\" in "
+                                           "the user name and password)"));
     DatabaseLocation location;
     location.kind = DatabaseLocation::Postgres;
     location.host = url.host(QUrl::FullyDecoded);

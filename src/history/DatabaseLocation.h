@@ -36,6 +36,11 @@ struct LocationResult
 // syntax.
 LocationResult ParseDatabaseLocation(const QString &text);
 
+// The database text as a message may show it: a postgresql:// URL's password (after "user:",
+// or a "password=" parameter) becomes "***". When the text cannot be read as a URL, more than
+// the password may be masked, never less. Other texts come back unchanged.
+QString MaskedDatabaseText(const QString &text);
+
 // The default history file of a program directory (ending in '/').
 inline QString DefaultHistoryPath(const QString &programDirectory)
 {

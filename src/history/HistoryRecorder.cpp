@@ -25,3 +25,13 @@ void HistoryRecorder::record(const ScanRecord &scan)
         ReportTo(this, [this, result] { Q_EMIT recorded(result); });
     });
 }
+
+void HistoryRecorder::purgeOlderThan(int days, const QDateTime &now)
+{
+    m_worker.post([this, days, now] {
+        if (!m_database)
+            m_database = std::make_unique<HistoryDatabase>(m_location);
+        const PurgeResult result = m_database->deleteScansOlderThan(days, now);
+        ReportTo(this, [this, result] { Q_EMIT purged(result); });
+    });
+}

@@ -24,9 +24,13 @@ public:
 
     // Queues `scan`; returns at once.
     void record(const ScanRecord &scan);
+    // Queues the deletion of the scans older than `days` days before `now`
+    // (HistoryDatabase::deleteScansOlderThan), behind the scans handed in; returns at once.
+    void purgeOlderThan(int days, const QDateTime &now);
 
 Q_SIGNALS:
     void recorded(const RecordResult &result);
+    void purged(const PurgeResult &result);
 
 private:
     DatabaseLocation m_location;

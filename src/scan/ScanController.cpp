@@ -89,6 +89,7 @@ ScanController::ScanController(ScanEngines engines, ControllerContext context, S
     }
     if (m_engines.reverseLookup) {
         m_reverse = new ReverseLookup(m_engines.reverseLookup, m_engines.reverseAbort, this);
+        connect(m_reverse, &ReverseLookup::finished, this, &ScanController::namesFinished);
         connect(m_reverse, &ReverseLookup::resolved, this, [this](const QString &address, const QString &name) {
             try {
                 if (ApplyReverseName(m_ctx.list, address, name))

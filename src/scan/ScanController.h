@@ -115,6 +115,8 @@ Q_SIGNALS:
     void scanFinished(const SweepResult &last);
     // A reverse name was written into the list.
     void reverseNameApplied(const QString &address, const QString &name);
+    // The names asked for after a scan are all in (or were not found).
+    void namesFinished();
 
 private:
     void sweepStarted(int sweep);

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // One row per field of QrvnOptions: its caption, its default, where it is kept and the control
-// that shows it. The settings file, the options window, the ribbon switches and the command
+// that shows it (a text option's default is the empty text). The settings file, the options window, the ribbon switches and the command
 // line's switches go through this table (a `--scan` reads the settings file), so a new option
 // is added in one place.
 enum class OptionKept {
@@ -30,6 +30,8 @@ struct OptionRow
     // switch ("--mac") and its line in the help (left out: the file's value holds).
     const char *commandLine = nullptr;
     const char *commandLineHelp = nullptr;
+    // A text option (kept in the extra line as comma text); set instead of the three above.
+    QString QrvnOptions::*text = nullptr;
 };
 
 inline constexpr OptionRow OptionTable[] = {
@@ -70,6 +72,29 @@ inline constexpr OptionRow OptionTable[] = {
      OptionKept::ExtraLine, -1, "ArpOnlyCheck"},
     {"askDeviceNames", "Ask devices for their names", &QrvnOptions::askDeviceNames, nullptr, nullptr, 1,
      OptionKept::ExtraLine, -1, "DeviceNamesCheck"},
+    {"recordScans", "Record every scan", &QrvnOptions::recordScans, nullptr, nullptr, 1, OptionKept::ExtraLine, -1,
+     "RecordScansCheck"},
+    {.key = "historyDatabase",
+     .caption = "Database",
+     .kept = OptionKept::ExtraLine,
+     .objectName = "HistoryDatabaseEdit",
+     .text = &QrvnOptions::historyDatabase},
+    {.key = "siteName",
+     .caption = "Site name",
+     .kept = OptionKept::ExtraLine,
+     .objectName = "SiteNameEdit",
+     .text = &QrvnOptions::siteName},
+    {"keepDays", "Keep scans for (days)", nullptr, &QrvnOptions::keepDays, nullptr, 0, OptionKept::ExtraLine, -1,
+     "KeepDaysSpin"},
+    {"alertNewDevices", "Tell me about new devices", &QrvnOptions::alertNewDevices, nullptr, nullptr, 0,
+     OptionKept::ExtraLine, -1, "NewDevicesAlertCheck"},
+    {"alertByEmail", "Send an e-mail about new devices", &QrvnOptions::alertByEmail, nullptr, nullptr, 0,
+     OptionKept::ExtraLine, -1, "NewDevicesMailCheck"},
+    {.key = "alertEmailAddress",
+     .caption = "E-mail address for alerts",
+     .kept = OptionKept::ExtraLine,
+     .objectName = "AlertAddressEdit",
+     .text = &QrvnOptions::alertEmailAddress},
     {"managementPorts", "Management Ports", nullptr, nullptr, &QrvnOptions::managementPorts, 0, OptionKept::FileLine, 2,
      "PortList"},
     // The ribbon's switches; a `--scan` takes them from --mac, --ports and --dns, not from the file.

@@ -29,6 +29,14 @@ struct QrvnOptions
     int language = 0;                  // entry of the language list (not stored)
     bool listArpOnlyHosts = false;     // "List hosts that ignore ping": hosts that answer ARP only
     bool askDeviceNames = true;        // "Ask devices for their names" after a scan
+    // "History" page: every finished scan in the history database, and alerts for new devices.
+    bool recordScans = true;      // "Record every scan"
+    QString historyDatabase;      // "Database": a file path or postgresql:// URL; empty: the default file
+    QString siteName;             // "Site name" the scans are tagged with; empty: none
+    int keepDays = 0;             // "Keep scans for (days)": 0 keeps them forever
+    bool alertNewDevices = false; // "Tell me about new devices"
+    bool alertByEmail = false;    // "Send an e-mail about new devices"
+    QString alertEmailAddress;    // "E-mail address for alerts"
     // "Port Scanner" page: the management ports, top to bottom.
     QList<PortEntry> managementPorts = DefaultManagementPorts();
 

@@ -123,6 +123,8 @@ void readExtraLine(const QString &line, StoredSettings &s)
                     s.options.*row.number = *number;
                 else
                     s.problems.append(problem(ExtraLine, notANumber(pair)));
+            } else if (row.text) {
+                s.options.*row.text = value;
             }
         }
     }
@@ -298,7 +300,9 @@ QStringList WriteSettings(const StoredSettings &s)
     for (const OptionRow &row : OptionTable) {
         if (row.kept != OptionKept::ExtraLine)
             continue;
-        const QString value = row.flag ? flagText(s.options.*row.flag) : QString::number(s.options.*row.number);
+        const QString value = row.flag   ? flagText(s.options.*row.flag)
+                              : row.text ? s.options.*row.text
+                                         : QString::number(s.options.*row.number);
         pairs.append(QLatin1String(row.key) + QLatin1Char('=') + value);
     }
     lines.append(ToCommaText(pairs));

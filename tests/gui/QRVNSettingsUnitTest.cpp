@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -93,11 +94,21 @@ TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
                 "Levenshtein distance."));
 
     QTabWidget *pager = o.OptionsPager;
-    ASSERT_EQ(pager->count(), 4);
-    const QStringList tabs = {s("General"), s("Device Types"), s("Port Scanner"), s("MAC Library")};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(pager->count(), 5);
+    const QStringList tabs = {s("General"), s("Device Types"), s("Port Scanner"), s("MAC Library"), s("History")};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pager->tabText(i), tabs.at(i));
     EXPECT_FALSE(pager->isTabEnabled(1));
+    // "History": every scan recorded, in the default file, kept forever; no alert.
+    EXPECT_EQ(o.RecordScansCheck->text(), s("Record every scan"));
+    EXPECT_TRUE(o.RecordScansCheck->isChecked());
+    EXPECT_EQ(o.HistoryDatabaseEdit->text(), QString());
+    EXPECT_EQ(o.HistoryDatabaseEdit->placeholderText(), s("QRVNHistory.sqlite in the program folder"));
+    EXPECT_EQ(o.KeepDaysSpin->value(), 0);
+    EXPECT_EQ(o.NewDevicesAlertCheck->text(), s("Tell me about new devices"));
+    EXPECT_FALSE(o.NewDevicesAlertCheck->isChecked());
+    EXPECT_EQ(o.NewDevicesMailCheck->text(), s("Send an e-mail about new devices"));
+    EXPECT_FALSE(o.NewDevicesMailCheck->isChecked());
     EXPECT_GT(o.DeviceTypesTree->topLevelItemCount(), 0);
     EXPECT_EQ(o.OptionsHeader->title(), s("QRVN Options"));
 

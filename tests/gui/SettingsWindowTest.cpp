@@ -25,8 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +67,10 @@ struct Program
     TNetworkScannerForm main;
     TQRVNOptionsForm options;
 };
+
+// Line 16 as the options' defaults write it.
+constexpr char ExtraLineOfDefaults[] =
+    "listArpOnlyHosts=0,recordScans=-1,historyDatabase=,siteName=,keepDays=0,alertNewDevices=0,alertByEmail=0,alertEmailAddress=";
 
 QString settingsPath(const QString &directory)
 {
@@ -179,8 +186,8 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
     const QSize size = firstStartSize(QWidget());
     EXPECT_EQ(written.mid(12), (QStringList{QString::number(size.width()), QString::number(size.height()),
                                             AllShown.join(s(",")) + s(","), s("50,50,50,50,50,50,50,50,50,50,"),
-                                            s("listArpOnlyHosts=0")}));
-    EXPECT_TRUE(fileBytes(dir.path()).endsWith("listArpOnlyHosts=0\r\n"));
+                                            s(ExtraLineOfDefaults)}));
+    EXPECT_TRUE(fileBytes(dir.path()).endsWith(QByteArray(ExtraLineOfDefaults).append("\r\n")));
 }
 
 TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
@@ -239,7 +246,7 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
     }
     EXPECT_EQ(fileLines(dir.path()),
               lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0", "0", "-1", "-1",
-                     "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,", "listArpOnlyHosts=0"}));
+                     "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,", ExtraLineOfDefaults}));
     {
         Program p(settingsEngines(dir.path()));
         TNetworkScannerForm &w = p.main;
@@ -493,5 +500,58 @@ TEST(SettingsWindow, EveryOptionTableRowNamesItsControl)
         EXPECT_EQ(p.main.options().options().*row.flag, !before);
         p.main.options().update([&](QrvnOptions &o) { o.*row.flag = before; });
         EXPECT_EQ(button->isChecked(), before);
+    }
+}
+
+// The "History" page: a text goes into the options when its editing ends (not at every key), a
+// change of the options shows, the address waits for "Send an e-mail", and each control is
+// reachable from its label and named for a screen reader.
+TEST(SettingsWindow, TheHistoryPageEditsItsOptions)
+{
+    RestoreDesignTheme restore;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Program p(settingsEngines(dir.path()));
+    TQRVNOptionsForm &o = p.options;
+    o.show();
+    o.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+    o.OptionsPager->setCurrentWidget(o.HistoryPage);
+
+    o.HistoryDatabaseEdit->setFocus();
+    QTest::keyClicks(o.HistoryDatabaseEdit, s("postgresql://scanner@db.example/inv"));
+    EXPECT_EQ(p.main.options().options().historyDatabase, QString());
+    QTest::keyClick(o.HistoryDatabaseEdit, Qt::Key_Return);
+    EXPECT_EQ(p.main.options().options().historyDatabase, s("postgresql://scanner@db.example/inv"));
+
+    o.SiteNameEdit->setFocus();
+    QTest::keyClicks(o.SiteNameEdit, s("  north  "));
+    o.KeepDaysSpin->setFocus(); // leaving the field ends its editing
+    EXPECT_EQ(p.main.options().options().siteName, s("north"));
+    EXPECT_EQ(o.KeepDaysSpin->text(), s("forever"));
+    o.KeepDaysSpin->setValue(30);
+    EXPECT_EQ(p.main.options().options().keepDays, 30);
+
+    EXPECT_FALSE(o.AlertAddressEdit->isEnabled());
+    o.NewDevicesAlertCheck->click();
+    o.NewDevicesMailCheck->click();
+    EXPECT_TRUE(p.main.options().options().alertNewDevices && p.main.options().options().alertByEmail);
+    EXPECT_TRUE(o.AlertAddressEdit->isEnabled());
+    p.main.options().update([](QrvnOptions &opt) {
+        opt.alertEmailAddress = s("admin@example.org");
+        opt.historyDatabase.clear();
+    });
+    EXPECT_EQ(o.AlertAddressEdit->text(), s("admin@example.org"));
+    EXPECT_EQ(o.HistoryDatabaseEdit->text(), QString());
+
+    for (QWidget *control : {static_cast<QWidget *>(o.HistoryDatabaseEdit), static_cast<QWidget *>(o.SiteNameEdit),
+                             static_cast<QWidget *>(o.KeepDaysSpin), static_cast<QWidget *>(o.AlertAddressEdit)}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_FALSE(control->accessibleName().isEmpty());
+        bool labelled = false;
+        for (const QLabel *label : o.HistoryPage->findChildren<QLabel *>())
+            labelled = labelled || label->buddy() == control;
+        EXPECT_TRUE(labelled);
+        EXPECT_NE(control->focusPolicy() & Qt::TabFocus, 0);
     }
 }

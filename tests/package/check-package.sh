@@ -90,7 +90,7 @@ check "Maintainer is set" test -n "$(field Maintainer)"
 check "Description has a summary and a long text" \
   bash -c '[ -n "$(dpkg-deb -f "$1" Description | head -1)" ] && [ "$(dpkg-deb -f "$1" Description | wc -l)" -gt 1 ]' bash "$deb"
 depends=$(field Depends)
-for dep in libqt6core6 libqt6widgets6 libqt6svg6 libcap2-bin; do
+for dep in libqt6core6 libqt6widgets6 libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql libcap2-bin; do
   check "Depends names $dep" grep -qE "(^|, )$dep( |,|$)" <<<"$depends"
 done
 # Conffiles are for /etc; the program must be replaced on every upgrade.

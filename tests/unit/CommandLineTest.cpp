@@ -109,13 +109,84 @@ TEST(CommandLine, ReadsGoodCommandLines)
     EXPECT_EQ(ParseCommandLine(Args("--bogus --version")).mode, CommandLine::Mode::Version);
 }
 
+// The history's options: --history lists, --alert goes with a scan, --since with --history; a
+// database text that does not read is refused before anything runs, without its password.
+TEST(CommandLine, ReadsTheHistorysOptions)
+{
+    const struct
+    {
+        const char *arguments;
+        CommandLine::Mode mode;
+        const char *database;
+        const char *site; // "-": none given
+        bool alert;
+        const char *since; // ISO UTC, "" for none
+    } cases[] = {
+        {"--history 192.0.2.7", CommandLine::Mode::History, "", "-", false, ""},
+        {"--history 192.0.2.0/24 --format csv --since 2026-03-01", CommandLine::Mode::History, "", "-", false,
+         "2026-03-01T00:00:00Z"},
+        {"--history 192.0.2.0 --since 2026-03-01T10:30:00+02:00 --site north", CommandLine::Mode::History, "", "north",
+         false, "2026-03-01T08:30:00Z"},
+        {"--history 192.0.2.0 --since=2026-03-01T10:30:00", CommandLine::Mode::History, "", "-", false,
+         "2026-03-01T10:30:00Z"},
+        {"--scan 192.0.2.0 --alert --mac --database postgresql://u:pw@db.example/inv --site=Lab",
+         CommandLine::Mode::Scan, "postgresql://u:pw@db.example/inv", "Lab", true, ""},
+        {"--scan 192.0.2.0 --database /var/tmp/h.sqlite --format json", CommandLine::Mode::Scan, "/var/tmp/h.sqlite",
+         "-", false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandLine line = ParseCommandLine(Args(c.arguments));
+        ASSERT_EQ(line.mode, c.mode) << line.error.toStdString();
+        EXPECT_EQ(line.network, s("192.0.2.0"));
+        EXPECT_EQ(line.database, s(c.database));
+        EXPECT_EQ(line.site, std::string(c.site) == "-" ? std::optional<QString>() : std::optional(s(c.site)));
+        EXPECT_EQ(line.alert, c.alert);
+        EXPECT_EQ(line.since.isValid() ? line.since.toUTC().toString(Qt::ISODate) : QString(), s(c.since));
+    }
+
+    const struct
+    {
+        const char *arguments;
+        const char *why;
+    } refused[] = {
+        {"--scan 192.0.2.0 --history 192.0.2.0", "--scan and --history cannot be given together"},
+        {"--history 192.0.2.0 --alert", "--history takes no --alert: it reads what earlier scans recorded"},
+        {"--history 192.0.2.0 --mac", "--history takes no --mac: it reads what earlier scans recorded"},
+        {"--history 192.0.2.0 --format qrvn", "--history writes text, csv or json, not qrvn"},
+        {"--scan 192.0.2.0 --alert --format qrvn", "--alert writes text, csv or json, not qrvn"},
+        {"--scan 192.0.2.0 --since 2026-03-01", "--since goes with --history"},
+        {"--history 192.0.2.0 --since yesterday", "--since 'yesterday' is no date: use YYYY-MM-DD or "
+                                                  "YYYY-MM-DDTHH:MM:SS"},
+        {"--history 192.0.2.0 --since 2026-02-30", "--since '2026-02-30' is no date: use YYYY-MM-DD or "
+                                                   "YYYY-MM-DDTHH:MM:SS"},
+        {"--alert", "--scan NETWORK is missing"},
+        {"--history 192.0.2.0 --site", "--site needs a value"},
+    };
+    for (const auto &c : refused) {
+        const CommandLine line = ParseCommandLine(Args(c.arguments));
+        EXPECT_EQ(line.mode, CommandLine::Mode::Invalid) << c.arguments;
+        EXPECT_EQ(line.error, s(c.why)) << c.arguments;
+    }
+    const CommandLine badDatabase = ParseCommandLine(Args("--scan 192.0.2.0 --database postgresql://u:pw@h/d?port=0"));
+    EXPECT_EQ(badDatabase.mode, CommandLine::Mode::Invalid);
+    EXPECT_TRUE(badDatabase.error.startsWith(s("Cannot use the database \"postgresql://u:***@h/d?port=0\"")))
+        << badDatabase.error.toStdString();
+
+    EXPECT_TRUE(CommandLineHelp().contains(s("3 --alert found new devices")));
+}
+
 // The step switches come from the option table: each one that has a switch is read, shown in the
 // usage and explained in the help, in the table's order and at the help's column.
 TEST(CommandLine, StepSwitchesAreTheOptionTablesAndReadAsBefore)
 {
-    EXPECT_EQ(CommandLineUsage(), s("Usage: quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format "
-                                    "text|csv|json|qrvn] [--output FILE]\n"
-                                    "       quorvane --help | --version\n"));
+    EXPECT_EQ(
+        CommandLineUsage(),
+        s("Usage: quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format text|csv|json|qrvn] [--output FILE]\n"
+          "                [--alert] [--database URL] [--site NAME]\n"
+          "       quorvane --history NETWORK [--since DATE] [--format text|csv|json] [--output FILE]\n"
+          "                [--database URL] [--site NAME]\n"
+          "       quorvane --help | --version\n"));
     const QString help = CommandLineHelp();
     EXPECT_TRUE(
         help.contains(s("  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n"
@@ -327,6 +398,7 @@ struct FakeLan
 {
     QStringList answering = Answering;
     int portPacingMs = 0;
+    bool history = false; // the runs keep a history in `directory`
     FakePorts ports;
     QTemporaryDir directory;
     IcmpPermission permission{true, IcmpSocketKind::Datagram, {}};
@@ -366,8 +438,12 @@ struct FakeLan
         e.ports.connect = portPacingMs > 0 ? PacedPorts(ports, portPacingMs) : ports.runner();
         e.settings.directory = directory.path() + u'/';
         e.settings.vendorListPresent = [this] { return QFile::exists(directory.path() + s("/qrvnoui.txt")); };
+        if (history)
+            e.history.defaultDatabase = historyPath();
         return e;
     }
+
+    QString historyPath() const { return directory.path() + s("/QRVNHistory.sqlite"); }
 
     void writeFile(const char *name, const QStringList &lines) const
     {
@@ -573,6 +649,106 @@ TEST(HeadlessScan, TheWholeRunKeepsToOneScanAtATimeAndReplacesTheOutputFile)
     const int probesBefore = lan.probes.load();
     EXPECT_EQ(RunCommandLine(Args("192.0.2.0"), engines), ExitStatus::BadArguments);
     EXPECT_EQ(lan.probes.load(), probesBefore);
+}
+
+// --- The history ----------------------------------------------------------------------------------
+
+// --alert: the first scan of a network finds every host new; the next finds none; a host that
+// comes and one that goes: only the one that came. Each is told once, with exit status 3.
+TEST(HeadlessScan, AlertTellsOfEachNewDeviceOnceWithItsOwnStatus)
+{
+    FakeLan lan;
+    lan.history = true;
+    auto addresses = [](const QByteArray &csv) {
+        QStringList found;
+        const QStringList records = QString::fromUtf8(csv).split(s("\r\n"), Qt::SkipEmptyParts);
+        for (const QString &record : records.mid(1))
+            found.append(record.section(u',', 0, 0));
+        return found;
+    };
+
+    HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0 --mac --alert --format csv");
+    ASSERT_EQ(run.status, ExitStatus::NewDevices) << run.messages.join(u'\n').toStdString();
+    EXPECT_EQ(addresses(run.result), Answering) << run.result.toStdString();
+    EXPECT_TRUE(run.result.startsWith("Address,MAC,Name,Vendor,")) << run.result.toStdString();
+
+    run = RunHeadless(lan, "--scan 192.0.2.0 --mac --alert --format csv");
+    ASSERT_EQ(run.status, ExitStatus::Success) << run.messages.join(u'\n').toStdString();
+    EXPECT_EQ(addresses(run.result), QStringList());
+
+    lan.answering = {s("192.0.2.1"), s("192.0.2.5"), s("192.0.2.3")};
+    run = RunHeadless(lan, "--scan 192.0.2.0 --mac --alert");
+    ASSERT_EQ(run.status, ExitStatus::NewDevices) << run.messages.join(u'\n').toStdString();
+    const QStringList text = QString::fromUtf8(run.result).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(text.size(), 2) << run.result.toStdString();
+    EXPECT_TRUE(text.at(1).startsWith(s("192.0.2.3  02-00-5E-10-00-03"))) << text.at(1).toStdString();
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(u'\n').toStdString();
+}
+
+// A plain scan is recorded too (the settings may turn it off), and --history lists what the
+// scans saw; --since and --site narrow it; a history that is not there is not made by reading it.
+TEST(HeadlessScan, HistoryListsWhatTheScansRecorded)
+{
+    EnsureQtApp();
+    FakeLan lan;
+    lan.history = true;
+    const SettingsEngines settings = lan.engines().settings;
+    const HistoryEngines history = lan.engines().history;
+
+    HistoryListing listing = ListHistory(ParseCommandLine(Args("--history 192.0.2.0")), settings, history);
+    EXPECT_TRUE(listing.error.isEmpty()) << listing.error.toStdString();
+    EXPECT_TRUE(listing.bytes.startsWith("Address  MAC  Name")) << listing.bytes.toStdString();
+    EXPECT_EQ(listing.bytes.count('\n'), 1);
+    EXPECT_FALSE(QFile::exists(lan.historyPath()));
+
+    ASSERT_EQ(RunHeadless(lan, "--scan 192.0.2.0 --mac").status, ExitStatus::Success);
+    lan.answering = {s("192.0.2.9")};
+    ASSERT_EQ(RunHeadless(lan, "--scan 192.0.2.0 --mac --site north").status, ExitStatus::Success);
+
+    listing = ListHistory(ParseCommandLine(Args("--history 192.0.2.0 --format json")), settings, history);
+    ASSERT_TRUE(listing.error.isEmpty()) << listing.error.toStdString();
+    const QJsonObject top = QJsonDocument::fromJson(listing.bytes).object();
+    EXPECT_EQ(top.value(s("network")).toString(), s("192.0.2.0"));
+    const QJsonArray devices = top.value(s("devices")).toArray();
+    // A device per site: .9 was seen at both.
+    ASSERT_EQ(devices.size(), 4) << listing.bytes.toStdString();
+    QStringList seen;
+    for (const QJsonValue &device : devices) {
+        const QJsonObject d = device.toObject();
+        seen.append(d.value(s("address")).toString() + u'@' + d.value(s("site")).toString());
+        EXPECT_EQ(d.value(s("scans")).toInt(), 1);
+        EXPECT_EQ(d.value(s("mac")).toString(),
+                  s("02-00-5E-10-00-0") + d.value(s("address")).toString().section(u'.', 3));
+        EXPECT_FALSE(d.value(s("firstSeen")).toString().isEmpty());
+    }
+    seen.sort();
+    EXPECT_EQ(seen, lines({"192.0.2.1@", "192.0.2.5@", "192.0.2.9@", "192.0.2.9@north"}));
+
+    listing = ListHistory(ParseCommandLine(Args("--history 192.0.2.0 --site north --format csv")), settings, history);
+    EXPECT_EQ(listing.bytes.count("\r\n"), 2) << listing.bytes.toStdString();
+    const QString tomorrow = QDateTime::currentDateTimeUtc().addDays(1).toString(s("yyyy-MM-dd"));
+    listing = ListHistory(ParseCommandLine({s("--history"), s("192.0.2.0"), s("--since"), tomorrow}), settings,
+                          history);
+    EXPECT_EQ(listing.bytes.count('\n'), 1) << listing.bytes.toStdString();
+
+    // "Record every scan" off in the settings: the scan is not recorded.
+    StoredSettings stored;
+    stored.options.recordScans = false;
+    lan.writeFile("QRVNSettings.txt", WriteSettings(stored));
+    lan.answering = {s("192.0.2.40")};
+    ASSERT_EQ(RunHeadless(lan, "--scan 192.0.2.0").status, ExitStatus::Success);
+    listing = ListHistory(ParseCommandLine(Args("--history 192.0.2.0 --format csv")), settings, history);
+    EXPECT_EQ(listing.bytes.count("\r\n"), 5) << listing.bytes.toStdString();
+    EXPECT_EQ(listing.bytes.indexOf("192.0.2.40"), -1);
+
+    // A history that cannot be read says so, never with the password.
+    listing = ListHistory(
+        ParseCommandLine(Args("--history 192.0.2.0 --database postgresql://u:pw@127.0.0.1:1/d?connect_timeout=1")),
+        settings, history);
+    EXPECT_TRUE(listing.bytes.isEmpty());
+    EXPECT_TRUE(listing.error.startsWith(s("Cannot open the history postgresql://u@127.0.0.1:1/d")))
+        << listing.error.toStdString();
+    EXPECT_EQ(listing.error.indexOf(s("pw")), -1);
 }
 
 } // namespace

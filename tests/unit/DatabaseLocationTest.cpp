@@ -75,3 +75,30 @@ TEST(DatabaseLocation, DisplayNameLeavesOutThePassword)
     const LocationResult socket = ParseDatabaseLocation(QStringLiteral("postgresql:///inv?host=/run/pg"));
     EXPECT_EQ(socket.location.displayName(), QStringLiteral("postgresql:///inv?host=/run/pg"));
 }
+
+// A refused text is named in the message, but never with its password: the message reaches
+// standard error, logs and the error box.
+TEST(DatabaseLocation, ARefusalNamesTheTextWithoutItsPassword)
+{
+    const struct
+    {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"postgresql://scanner:s3cret@db.example/inv?port=0", "postgresql://scanner:***@db.example/inv?port=0"},
+        {"postgres://:s3cret@h/d?sslmode=no", "postgres://:***@h/d?sslmode=no"},
+        {"postgresql://scanner:s3/c@ret@h/d?port=x", "postgresql://scanner:***@h/d?port=x"},
+        {"postgresql://h/d?password=s3cret&port=0", "postgresql://h/d?password=***&port=0"},
+        {"postgresql://h/d?port=0&PASSWORD=s3cret", "postgresql://h/d?port=0&PASSWORD=***"},
+        {"POSTGRESQL://u:s3cret@h/d?port=0", "POSTGRESQL://u:***@h/d?port=0"},
+        {"postgresql://user@h/d?port=0", "postgresql://user@h/d?port=0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const LocationResult result = ParseDatabaseLocation(QString::fromUtf8(c.text));
+        ASSERT_FALSE(result.ok);
+        EXPECT_EQ(result.error.indexOf(QLatin1String("s3")), -1) << result.error.toStdString();
+        EXPECT_NE(result.error.indexOf(QString::fromUtf8(c.shown)), -1) << result.error.toStdString();
+        EXPECT_EQ(MaskedDatabaseText(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
+    }
+}

@@ -356,7 +356,9 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
     state.columns = QList<ColumnSetting>{{s("Status"), 60}, {s("MAC OUI"), 120}};
     EXPECT_EQ(WriteSettings(state),
               lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0", "0", "0", "-20", "15",
-                     "800", "600", "Status,MAC OUI,", "60,120,", "listArpOnlyHosts=0,askDeviceNames=-1"}));
+                     "800", "600", "Status,MAC OUI,", "60,120,",
+                     "listArpOnlyHosts=0,askDeviceNames=-1,recordScans=-1,historyDatabase=,siteName=,keepDays=0,"
+                     "alertNewDevices=0,alertByEmail=0,alertEmailAddress="}));
     // What the writer makes reads back the same.
     const StoredSettings back = ReadSettings(WriteSettings(state), defaults());
     EXPECT_EQ(back.history, state.history);
@@ -407,7 +409,9 @@ TEST(OptionTable, EachFieldHasOneTrueRow)
     QList<int QrvnOptions::*> numbers;
     for (const OptionRow &row : OptionTable) {
         SCOPED_TRACE(row.key);
-        EXPECT_EQ(int(row.flag != nullptr) + int(row.number != nullptr) + int(row.ports != nullptr), 1);
+        EXPECT_EQ(int(row.flag != nullptr) + int(row.number != nullptr) + int(row.ports != nullptr) +
+                      int(row.text != nullptr),
+                  1);
         EXPECT_FALSE(keys.contains(s(row.key)));
         keys.insert(s(row.key));
         EXPECT_FALSE(QString::fromUtf8(row.caption).isEmpty());
@@ -422,6 +426,8 @@ TEST(OptionTable, EachFieldHasOneTrueRow)
             EXPECT_FALSE(numbers.contains(row.number));
             numbers.append(row.number);
             EXPECT_EQ(plain.*row.number, row.defaultValue);
+        } else if (row.text) {
+            EXPECT_EQ(plain.*row.text, QString());
         } else {
             EXPECT_EQ(plain.*row.ports, DefaultManagementPorts());
         }
@@ -433,7 +439,7 @@ TEST(OptionTable, EachFieldHasOneTrueRow)
             EXPECT_EQ(row.line, -1);
         }
         if (row.kept == OptionKept::ExtraLine) {
-            EXPECT_EQ(row.ports, nullptr) << "the extra line holds flags and numbers";
+            EXPECT_EQ(row.ports, nullptr) << "the extra line holds flags, numbers and texts";
         }
     }
     EXPECT_EQ(lines.size(), 9) << "lines 1 to 9 each hold one option";
@@ -450,6 +456,9 @@ TEST(OptionTable, EveryKeptOptionSurvivesTheFile)
             changed.*row.flag = !(changed.*row.flag);
         else if (row.number)
             changed.*row.number = row.number == &QrvnOptions::theme ? 7 : changed.*row.number + 2;
+        else if (row.text)
+            // What comma text and the key=value split must keep: commas, quotes, "=" and spaces.
+            changed.*row.text = s("postgresql://u:p%40ss@db.example:5432/h?a=b, \"site\" one");
         else
             changed.*row.ports = ports({{"8080", "Web admin"}, {"22", "SSH"}});
         StoredSettings out;
@@ -474,8 +483,11 @@ TEST(OptionTable, TheExtraLine)
     StoredSettings out;
     out.options.listArpOnlyHosts = true;
     out.options.askDeviceNames = false;
-    const QStringList written = WriteSettings(out);
-    EXPECT_EQ(written.at(SettingsLineCount), s("listArpOnlyHosts=-1,askDeviceNames=0"));
+    out.options.siteName = s("Lab, north");
+    EXPECT_EQ(
+        WriteSettings(out).at(SettingsLineCount),
+        s("listArpOnlyHosts=-1,askDeviceNames=0,recordScans=-1,historyDatabase=,\"siteName=Lab, north\",keepDays=0,"
+          "alertNewDevices=0,alertByEmail=0,alertEmailAddress="));
 
     struct Case
     {

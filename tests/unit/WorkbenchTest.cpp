@@ -5,6 +5,8 @@
 #include "common/LongOperation.h"
 #include "common/QrvnError.h"
 #include "common/StatusSink.h"
+#include "history/HistoryController.h"
+#include "history/HistoryDatabase.h"
 #include "hostlist/HostList.h"
 #include "mac/MacController.h"
 #include "names/NameController.h"
@@ -16,6 +18,7 @@
 #include "FakePorts.h"
 #include "QtTestApp.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,11 +43,12 @@ QString s(const char *text)
 const QString Host = s("192.0.2.1");
 
 // A front end that records what reaches it.
-struct FakeFrontEnd : StatusSink, ScanView, MacView, PortScanView
+struct FakeFrontEnd : StatusSink, ScanView, MacView, PortScanView, HistoryView
 {
     QStringList statuses;
     QStringList columns;
     QStringList errors;
+    QStringList historyErrors;
     void setStatusText(const QString &text) override { statuses.append(text); }
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override {}
@@ -60,8 +64,9 @@ struct FakeFrontEnd : StatusSink, ScanView, MacView, PortScanView
     bool isWaitingForUser() const override { return false; }
     void showColumn(const QString &caption) override { columns.append(caption); }
     void showPortsColumn() override { columns.append(s("Ports")); }
+    void showHistoryError(const QString &message) override { historyErrors.append(message); }
 
-    Workbench::Views views() { return Workbench::Views{this, this, this, this, nullptr, {}}; }
+    Workbench::Views views() { return Workbench::Views{this, this, this, this, nullptr, {}, this}; }
 };
 
 // The engines of one host that has a MAC, port 22 open, a name and a name of its own (a printer's
@@ -70,7 +75,8 @@ struct FakeFrontEnd : StatusSink, ScanView, MacView, PortScanView
 // device's answer is held back until `answer` is set.
 struct Rig
 {
-    Rig()
+    // `history`: the run keeps a history in the rig's directory.
+    explicit Rig(bool history = false)
     {
         EnsureQtApp();
         ports.setOpen(Host, {22});
@@ -104,6 +110,8 @@ struct Rig
             }
             return result;
         };
+        if (history)
+            engines.history.defaultDatabase = databasePath();
         bench = std::make_unique<Workbench>(engines, dir.path() + u'/');
         bench->attach(front.views());
         QObject::connect(&bench->gate(), &LongOperationGate::busyChanged, bench.get(), [this](bool busy) {
@@ -145,6 +153,18 @@ struct Rig
     }
 
     QString cell(const char *caption) const { return bench->hostList().cell(0, 0, s(caption)); }
+    QString databasePath() const { return dir.path() + s("/QRVNHistory.sqlite"); }
+
+    // The devices the history holds for the rig's network, read on this thread.
+    QVector<DeviceSummary> recordedDevices() const
+    {
+        HistoryDatabase database(ParseDatabaseLocation(databasePath()).location);
+        InventoryRequest request;
+        request.network = s("192.0.2.0");
+        const InventoryResult inventory = database.inventory(request);
+        EXPECT_TRUE(inventory.ok) << inventory.error.toStdString();
+        return inventory.devices;
+    }
 
     QTemporaryDir dir;
     FakePorts ports;
@@ -253,4 +273,55 @@ TEST(Workbench, ViewsMayComeAndGoAtAnyTime)
     EXPECT_EQ(rig.front.statuses.size(), 1);
     EXPECT_EQ(other.statuses, QStringList{LongOperationGate::BusyMessage(s("A test"))});
     rig.bench->gate().end(s("A test"));
+}
+
+// The history records a scan once the steps after it have written their cells: the name, the MAC
+// and the ports are in the record, whichever steps ran; until then the workbench counts as still
+// following the scan (the command line waits for it). "Record every scan" off records nothing.
+TEST(Workbench, AScanIsRecordedOnceItsStepsHaveWrittenTheirCells)
+{
+    const struct
+    {
+        const char *what;
+        bool names, mac, ports, record;
+    } cases[] = {
+        {"all on", true, true, true, true},        {"only names", true, false, false, true},
+        {"only ports", false, false, true, true},  {"no step", false, false, false, true},
+        {"not recorded", true, true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(true);
+        rig.setSwitches(c.names, c.mac, c.ports);
+        rig.bench->options().update([&](QrvnOptions &o) { o.recordScans = c.record; });
+        rig.endScan();
+        EXPECT_TRUE(rig.bench->isFollowingScan());
+        ASSERT_TRUE(rig.waitSettled());
+        EXPECT_TRUE(rig.front.historyErrors.isEmpty()) << rig.front.historyErrors.join(u'\n').toStdString();
+        if (!c.record) {
+            EXPECT_FALSE(QFile::exists(rig.databasePath()));
+            continue;
+        }
+        const QVector<DeviceSummary> devices = rig.recordedDevices();
+        ASSERT_EQ(devices.size(), 1);
+        EXPECT_EQ(devices.first().address, Host);
+        EXPECT_EQ(devices.first().name, c.names ? s("host.example") : QString());
+        EXPECT_EQ(devices.first().mac, c.mac ? s("C8-0E-14-4C-A1-01") : QString());
+        const HistoryDatabase::HistoryOfDevice sightings =
+            HistoryDatabase(ParseDatabaseLocation(rig.databasePath()).location).deviceHistory(devices.first().id);
+        ASSERT_EQ(sightings.sightings.size(), 1);
+        EXPECT_EQ(sightings.sightings.first().host.ports, c.ports ? s("22") : QString());
+    }
+}
+
+// A run given no history engine (the window tests) keeps no history and says nothing about it.
+TEST(Workbench, WithoutAHistoryEngineNothingIsRecorded)
+{
+    Rig rig;
+    rig.setSwitches(false, true, false);
+    rig.endScan();
+    ASSERT_TRUE(rig.waitSettled());
+    EXPECT_FALSE(rig.bench->history().isAvailable());
+    EXPECT_FALSE(QFile::exists(rig.databasePath()));
+    EXPECT_TRUE(rig.front.historyErrors.isEmpty());
 }

@@ -181,13 +181,15 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
 
     m_reportDialogs = new ReportDialogs(this);
     // The window is the front end of every controller: once its controls exist it answers them.
-    m_bench->attach(Workbench::Views{this, this, this, this, m_reportDialogs, [this] {
+    m_bench->attach(Workbench::Views{this, this, this, this, m_reportDialogs,
+                                     [this] {
                                          QList<int> shown;
                                          for (int c = 0; c < m_bench->hostList().columnTotal(); ++c)
                                              if (!IPList->isColumnHidden(c))
                                                  shown.append(c);
                                          return shown;
-                                     }});
+                                     },
+                                     this});
     FileDragnDrop = new FileDropTarget(this);
 
     connectCommands();

@@ -59,7 +59,8 @@ class TNetworkScannerForm : public QMainWindow,
                             public StatusSink,
                             private ScanView,
                             private MacView,
-                            private PortScanView
+                            private PortScanView,
+                            private HistoryView
 {
     Q_OBJECT
 
@@ -140,6 +141,8 @@ private:
     void setGatewayHint(const QString &address, const QString &mac) override;
     void notify(const QString &title, const QString &text) override;
     void showError(const QString &message) override;
+    // HistoryView: the error box, as for the scan (said once per kind of failure).
+    void showHistoryError(const QString &message) override { showError(message); }
     bool isWaitingForUser() const override;
     // MacView: shows a host-list column.
     void showColumn(const QString &caption) override;

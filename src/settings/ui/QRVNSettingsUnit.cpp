@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -89,7 +90,7 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
         this,
         QStringLiteral("TQRVNOptionsForm { background: @frame; }"
                        "#OptionsPager::pane { background: @page; border: none; }"
-                       "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage"
+                       "#GeneralPage, #DeviceTypesPage, #PortScannerPage, #MACLibraryPage, #HistoryPage"
                        " { background: @page; color: @pageText; }"
                        "#OptionsPager > QTabBar { background: @frame; }"
                        "#OptionsPager > QTabBar::tab { color: @onFrameText; background: transparent;"
@@ -125,10 +126,12 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     DeviceTypesPage = buildDeviceTypesPage();
     PortScannerPage = buildPortScannerPage();
     MACLibraryPage = buildMACLibraryPage();
+    HistoryPage = buildHistoryPage();
     OptionsPager->addTab(GeneralPage, QStringLiteral("General"));
     OptionsPager->addTab(DeviceTypesPage, QStringLiteral("Device Types"));
     OptionsPager->addTab(PortScannerPage, QStringLiteral("Port Scanner"));
     OptionsPager->addTab(MACLibraryPage, QStringLiteral("MAC Library"));
+    OptionsPager->addTab(HistoryPage, QStringLiteral("History"));
     OptionsPager->setTabEnabled(OptionsPager->indexOf(DeviceTypesPage), false);
     layout->addWidget(OptionsPager, 1);
     setFocusProxy(RefreshCheck);
@@ -173,6 +176,19 @@ void TQRVNOptionsForm::bindControls()
             [this](int index) { m_options.update([&](QrvnOptions &o) { o.theme = index; }); });
     connect(LanguageComboBox, &QComboBox::currentIndexChanged, this,
             [this](int index) { LanguageComboBoxChange(index); });
+    // A text goes into the store when its editing ends, not at every key: the database opens
+    // once, at the next scan, with the whole text.
+    const QList<QPair<QLineEdit *, QString QrvnOptions::*>> texts = {
+        {HistoryDatabaseEdit, &QrvnOptions::historyDatabase},
+        {SiteNameEdit, &QrvnOptions::siteName},
+        {AlertAddressEdit, &QrvnOptions::alertEmailAddress}};
+    for (const auto &[edit, field] : texts) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, field = field] {
+            m_options.update([&](QrvnOptions &o) { o.*field = edit->text().trimmed(); });
+        });
+    }
+    connect(KeepDaysSpin, &QSpinBox::valueChanged, this,
+            [this](int days) { m_options.update([&](QrvnOptions &o) { o.keepDays = days; }); });
     connect(&m_options, &OptionsStore::changed, this, [this](const QrvnOptions &now) { showOptions(now); });
 }
 
@@ -193,6 +209,18 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
         // An index outside the list shows no entry selected.
         ThemeComboBox->setCurrentIndex(o.theme >= 0 && o.theme < ThemeComboBox->count() ? o.theme : -1);
     }
+    for (const auto &[edit, text] :
+         {std::pair{HistoryDatabaseEdit, o.historyDatabase}, std::pair{SiteNameEdit, o.siteName},
+          std::pair{AlertAddressEdit, o.alertEmailAddress}}) {
+        const QSignalBlocker block(edit);
+        if (edit->text().trimmed() != text)
+            edit->setText(text);
+    }
+    {
+        const QSignalBlocker block(KeepDaysSpin);
+        KeepDaysSpin->setValue(o.keepDays);
+    }
+    AlertAddressEdit->setEnabled(o.alertByEmail);
     m_vendorListPresent = o.vendorListPresent;
     showVendorListState();
     showPorts(o.managementPorts);
@@ -231,6 +259,69 @@ void TQRVNOptionsForm::showPorts(const QList<PortEntry> &ports)
     }
     group->setExpanded(true);
     updatePortActions();
+}
+
+QWidget *TQRVNOptionsForm::buildHistoryPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("HistoryPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(10, 8, 10, 8);
+    grid->setVerticalSpacing(6);
+
+    RecordScansCheck = check("RecordScansCheck", QStringLiteral("Record every scan"), true, page);
+    RecordScansCheck->setToolTip(QStringLiteral("Keep every finished scan in the history database: when each device "
+                                                "was first and last seen, its addresses and names."));
+    RecordScansCheck->setAccessibleDescription(RecordScansCheck->toolTip());
+
+    // A line edit with its label as buddy (Alt+letter) and the label's words as its accessible name.
+    auto edit = [&](const char *name, const QString &label, const QString &accessible, int row) {
+        auto *field = new QLineEdit(page);
+        field->setObjectName(QLatin1String(name));
+        field->setAccessibleName(accessible);
+        auto *caption = new QLabel(label, page);
+        caption->setBuddy(field);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(field, row, 1);
+        return field;
+    };
+    grid->addWidget(RecordScansCheck, 0, 0, 1, 2);
+    HistoryDatabaseEdit = edit("HistoryDatabaseEdit", QStringLiteral("&Database"), QStringLiteral("Database"), 1);
+    HistoryDatabaseEdit->setPlaceholderText(QStringLiteral("QRVNHistory.sqlite in the program folder"));
+    HistoryDatabaseEdit->setToolTip(QStringLiteral("A file, or postgresql://user@host/database to share one "
+                                                   "inventory between sites; empty: the file shown."));
+    HistoryDatabaseEdit->setAccessibleDescription(HistoryDatabaseEdit->toolTip());
+    SiteNameEdit = edit("SiteNameEdit", QStringLiteral("&Site name"), QStringLiteral("Site name"), 2);
+
+    KeepDaysSpin = new QSpinBox(page);
+    KeepDaysSpin->setObjectName(QStringLiteral("KeepDaysSpin"));
+    KeepDaysSpin->setRange(0, 36500);
+    KeepDaysSpin->setSpecialValueText(QStringLiteral("forever"));
+    KeepDaysSpin->setAccessibleName(QStringLiteral("Keep scans for (days)"));
+    auto *keepLabel = new QLabel(QStringLiteral("&Keep scans for (days)"), page);
+    keepLabel->setBuddy(KeepDaysSpin);
+    grid->addWidget(keepLabel, 3, 0);
+    grid->addWidget(KeepDaysSpin, 3, 1, Qt::AlignLeft);
+
+    NewDevicesAlertCheck = check("NewDevicesAlertCheck", QStringLiteral("Tell me about new devices"), false, page);
+    NewDevicesAlertCheck->setToolTip(QStringLiteral("A desktop notification when a scan finds a device never seen "
+                                                    "on that network before."));
+    NewDevicesAlertCheck->setAccessibleDescription(NewDevicesAlertCheck->toolTip());
+    NewDevicesMailCheck = check("NewDevicesMailCheck", QStringLiteral("Send an e-mail about new devices"), false, page);
+    grid->addWidget(NewDevicesAlertCheck, 4, 0, 1, 2);
+    grid->addWidget(NewDevicesMailCheck, 5, 0, 1, 2);
+    AlertAddressEdit = edit("AlertAddressEdit", QStringLiteral("&E-mail address"),
+                            QStringLiteral("E-mail address for alerts"), 6);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(7, 1);
+    QWidget::setTabOrder(RecordScansCheck, HistoryDatabaseEdit);
+    QWidget::setTabOrder(HistoryDatabaseEdit, SiteNameEdit);
+    QWidget::setTabOrder(SiteNameEdit, KeepDaysSpin);
+    QWidget::setTabOrder(KeepDaysSpin, NewDevicesAlertCheck);
+    QWidget::setTabOrder(NewDevicesAlertCheck, NewDevicesMailCheck);
+    QWidget::setTabOrder(NewDevicesMailCheck, AlertAddressEdit);
+    return page;
 }
 
 QWidget *TQRVNOptionsForm::buildGeneralPage()

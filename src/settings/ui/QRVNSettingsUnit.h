@@ -15,6 +15,7 @@ class MacLibrary;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 class QTreeWidget;
 class RibbonTitleBar;
@@ -54,6 +55,7 @@ public:
     QWidget *DeviceTypesPage = nullptr;
     QWidget *PortScannerPage = nullptr;
     QWidget *MACLibraryPage = nullptr;
+    QWidget *HistoryPage = nullptr;
 
     QCheckBox *RefreshCheck = nullptr;
     QCheckBox *TimeScanCheck = nullptr;
@@ -93,11 +95,21 @@ public:
 
     ::MACLibraryList *MACLibraryList = nullptr;
 
+    // "History" page: the record of every scan and the alerts for new devices.
+    QCheckBox *RecordScansCheck = nullptr;
+    QLineEdit *HistoryDatabaseEdit = nullptr; // empty: the default file (its path shows as placeholder)
+    QLineEdit *SiteNameEdit = nullptr;
+    QSpinBox *KeepDaysSpin = nullptr; // 0 shows "forever"
+    QCheckBox *NewDevicesAlertCheck = nullptr;
+    QCheckBox *NewDevicesMailCheck = nullptr;
+    QLineEdit *AlertAddressEdit = nullptr;
+
 private:
     QWidget *buildGeneralPage();
     QWidget *buildDeviceTypesPage();
     QWidget *buildPortScannerPage();
     QWidget *buildMACLibraryPage();
+    QWidget *buildHistoryPage();
     void loadMacLibrary();
     void updateLevelLabel();
     void bindControls();
