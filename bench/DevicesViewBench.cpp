@@ -5,6 +5,7 @@
 //   devices_bench [FILE]   (a temporary file when none is given; runs on the offscreen platform)
 #include "history/DeviceInventoryModel.h"
 #include "history/HistoryDatabase.h"
+#include "history/HistoryReader.h"
 #include "history/ui/DevicesWindow.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -99,13 +101,38 @@ int main(int argc, char **argv)
         }
     }
 
+    // The part of the open time spent on the worker: the read of the history alone; and the part
+    // on the user-interface thread before painting: the rows into the model in the view's order.
+    std::vector<double> read;
+    std::vector<double> model;
+    for (int i = 0; i < 7; ++i) {
+        InventoryRequest request;
+        request.network = Network;
+        QElapsedTimer timer;
+        timer.start();
+        InventoryRead inventory = ReadInventory(location, request);
+        read.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!inventory.ok || inventory.devices.size() != 10000)
+            Fail(QStringLiteral("the read gave %1 devices: %2").arg(inventory.devices.size()).arg(inventory.error));
+        DeviceInventoryModel rows;
+        DeviceInventoryFilter filter;
+        filter.setSourceModel(&rows);
+        filter.sort(DeviceInventoryModel::LastSeen, Qt::DescendingOrder);
+        timer.restart();
+        rows.setDevices(std::move(inventory.devices));
+        model.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
     std::vector<double> fresh;
+    std::vector<double> freshCpu;
     std::vector<double> again;
     std::vector<double> keystroke;
     for (int i = 0; i < 7; ++i) {
         DevicesWindow view(location);
         view.resize(1000, 520);
+        const std::clock_t cpu = std::clock();
         fresh.push_back(OpenTime(view));
+        freshCpu.push_back(double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC);
         view.close();
         again.push_back(OpenTime(view));
         QElapsedTimer timer;
@@ -119,6 +146,11 @@ int main(int argc, char **argv)
     std::printf("devices view, 10000 devices: new window to first rows painted: median %.1f ms (min %.1f, max %.1f)\n",
                 Median(fresh), *std::min_element(fresh.begin(), fresh.end()),
                 *std::max_element(fresh.begin(), fresh.end()));
+    // On a busy machine the wall time waits for other processes; the CPU time (all threads)
+    // is what the open itself costs.
+    std::printf("devices view, 10000 devices: new window, CPU time of all threads: median %.1f ms\n", Median(freshCpu));
+    std::printf("devices view, 10000 devices: of which the history read (worker): median %.1f ms\n", Median(read));
+    std::printf("devices view, 10000 devices: of which rows into the sorted model: median %.1f ms\n", Median(model));
     std::printf("devices view, 10000 devices: opened again: median %.1f ms\n", Median(again));
     std::printf("devices view, 10000 devices: filter text to rows painted: median %.1f ms\n", Median(keystroke));
     return 0;

@@ -5,10 +5,59 @@ QString DeviceInventoryModel::timeText(const QDateTime &time)
     return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
+namespace {
+
+// A time's text for each distinct minute only once: the devices of one scan share it.
+class TimeTexts
+{
+public:
+    const QString &of(const QDateTime &time)
+    {
+        const qint64 minute = time.isValid() ? time.toMSecsSinceEpoch() / 60000 : -1;
+        auto it = m_texts.constFind(minute);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(minute, DeviceInventoryModel::timeText(time));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QString> m_texts;
+};
+
+} // namespace
+
 void DeviceInventoryModel::setDevices(QVector<DeviceSummary> devices)
 {
     beginResetModel();
     m_devices = std::move(devices);
+    m_texts.clear();
+    m_texts.reserve(m_devices.size() * ColumnCount);
+    m_search.clear();
+    m_search.reserve(m_devices.size());
+    TimeTexts times;
+    const QString none = tr("none");
+    const QString comma = QStringLiteral(", ");
+    for (const DeviceSummary &device : std::as_const(m_devices)) {
+        const QString cells[ColumnCount] = {
+            // Said, not left blank: a blank cell reads as nothing at all.
+            device.mac.isEmpty() ? none : device.mac,
+            device.addresses.isEmpty() ? device.address : device.addresses.join(comma),
+            device.names.join(comma),
+            device.vendor,
+            device.deviceType,
+            device.subType,
+            times.of(device.firstSeen),
+            times.of(device.lastSeen),
+            QString::number(device.scanCount),
+        };
+        QString search;
+        for (const QString &cell : cells) {
+            m_texts.append(cell);
+            // A separator no one types keeps a match from spanning two cells.
+            search += cell.toLower() + QChar(0x1f);
+        }
+        m_search.append(search);
+    }
     endResetModel();
 }
 
@@ -44,30 +93,7 @@ QVariant DeviceInventoryModel::data(const QModelIndex &index, int role) const
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    switch (column) {
-    case Mac:
-        // Said, not left blank: a blank cell reads as nothing at all.
-        return device.mac.isEmpty() ? tr("none") : device.mac;
-    case Addresses:
-        return device.addresses.isEmpty() ? device.address : device.addresses.join(QStringLiteral(", "));
-    case Names:
-        return device.names.join(QStringLiteral(", "));
-    case Vendor:
-        return device.vendor;
-    case DeviceType:
-        return device.deviceType;
-    case SubType:
-        return device.subType;
-    case FirstSeen:
-        return timeText(device.firstSeen);
-    case LastSeen:
-        return timeText(device.lastSeen);
-    case Scans:
-        return QString::number(device.scanCount);
-    case ColumnCount:
-        break;
-    }
-    return {};
+    return cellText(index.row(), column);
 }
 
 QVariant DeviceInventoryModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -107,7 +133,7 @@ DeviceInventoryFilter::DeviceInventoryFilter(QObject *parent) : QSortFilterProxy
 
 void DeviceInventoryFilter::setText(const QString &text)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = text.trimmed().toLower();
     if (trimmed == m_text)
         return;
     m_text = trimmed;
@@ -139,14 +165,27 @@ bool DeviceInventoryFilter::filterAcceptsRow(int sourceRow, const QModelIndex &s
     const auto *model = qobject_cast<const DeviceInventoryModel *>(sourceModel());
     if (!model || sourceParent.isValid())
         return false;
-    const DeviceSummary &device = model->device(sourceRow);
-    if (m_since.isValid() && device.firstSeen < m_since)
+    if (m_since.isValid() && model->device(sourceRow).firstSeen < m_since)
         return false;
-    if (m_text.isEmpty())
-        return true;
-    for (int column = 0; column < DeviceInventoryModel::ColumnCount; ++column) {
-        if (model->index(sourceRow, column).data(Qt::DisplayRole).toString().contains(m_text, Qt::CaseInsensitive))
-            return true;
+    return m_text.isEmpty() || model->searchText(sourceRow).contains(m_text);
+}
+
+bool DeviceInventoryFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = qobject_cast<const DeviceInventoryModel *>(sourceModel());
+    if (!model)
+        return QSortFilterProxyModel::lessThan(left, right);
+    const DeviceSummary &a = model->device(left.row());
+    const DeviceSummary &b = model->device(right.row());
+    switch (left.column()) {
+    case DeviceInventoryModel::FirstSeen:
+        return a.firstSeen < b.firstSeen;
+    case DeviceInventoryModel::LastSeen:
+        return a.lastSeen < b.lastSeen;
+    case DeviceInventoryModel::Scans:
+        return a.scanCount < b.scanCount;
+    default:
+        return QString::compare(model->cellText(left.row(), left.column()),
+                                model->cellText(right.row(), right.column()), Qt::CaseInsensitive) < 0;
     }
-    return false;
 }
