@@ -82,6 +82,167 @@
     </message>
 </context>
 <context>
+    <name>DeviceHistoryDialog</name>
+    <message>
+        <source>Device History</source>
+        <translation>Geräteverlauf</translation>
+    </message>
+    <message>
+        <source>Sightings</source>
+        <translation>Sichtungen</translation>
+    </message>
+    <message>
+        <source>Scan Time</source>
+        <translation>Scan-Zeit</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>MAC Address</source>
+        <translation>MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>Device History of %1</source>
+        <translation>Geräteverlauf von %1</translation>
+    </message>
+    <message>
+        <source>Device %1 on %2</source>
+        <translation>Gerät %1 in %2</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Wird geladen …</translation>
+    </message>
+    <message>
+        <source>The history has no record of %1 on %2 yet.</source>
+        <translation>Der Verlauf kennt %1 in %2 noch nicht.</translation>
+    </message>
+    <message>
+        <source>Device %1 on %2: first seen %3, last seen %4, scans: %5</source>
+        <translation>Gerät %1 in %2: zuerst gesehen %3, zuletzt gesehen %4, Scans: %5</translation>
+    </message>
+    <message>
+        <source>Sightings: %1</source>
+        <translation>Sichtungen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInventoryModel</name>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>MAC Address</source>
+        <translation>MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>Addresses</source>
+        <translation>Adressen</translation>
+    </message>
+    <message>
+        <source>Names</source>
+        <translation>Namen</translation>
+    </message>
+    <message>
+        <source>Vendor</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>Gerätetyp</translation>
+    </message>
+    <message>
+        <source>Sub Type</source>
+        <translation>Untertyp</translation>
+    </message>
+    <message>
+        <source>First Seen</source>
+        <translation>Zuerst gesehen</translation>
+    </message>
+    <message>
+        <source>Last Seen</source>
+        <translation>Zuletzt gesehen</translation>
+    </message>
+    <message>
+        <source>Scans</source>
+        <translation>Scans</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesWindow</name>
+    <message>
+        <source>No scan has been recorded yet: there is no history at %1.</source>
+        <translation>Noch kein Scan aufgezeichnet: unter %1 gibt es keinen Verlauf.</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Text in any column</source>
+        <translation>Text in einer beliebigen Spalte</translation>
+    </message>
+    <message>
+        <source>&amp;Filter:</source>
+        <translation>&amp;Filter:</translation>
+    </message>
+    <message>
+        <source>&amp;New in the last</source>
+        <translation>&amp;Neu in den letzten</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> Tagen</translation>
+    </message>
+    <message>
+        <source>Number of days</source>
+        <translation>Anzahl der Tage</translation>
+    </message>
+    <message>
+        <source>Devices of %1</source>
+        <translation>Geräte in %1</translation>
+    </message>
+    <message>
+        <source>No network is chosen</source>
+        <translation>Kein Netzwerk gewählt</translation>
+    </message>
+    <message>
+        <source>Every device seen on %1</source>
+        <translation>Alle Geräte, die in %1 gesehen wurden</translation>
+    </message>
+    <message>
+        <source>Type a network in the network box to see its devices.</source>
+        <translation>Geben Sie im Netzwerkfeld ein Netzwerk ein, um seine Geräte zu sehen.</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Wird geladen …</translation>
+    </message>
+    <message>
+        <source>No device of %1 has been recorded yet.</source>
+        <translation>Noch kein Gerät in %1 aufgezeichnet.</translation>
+    </message>
+    <message>
+        <source>Devices: %1</source>
+        <translation>Geräte: %1</translation>
+    </message>
+    <message>
+        <source>Devices shown: %1 of %2</source>
+        <translation>Angezeigte Geräte: %1 von %2</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -461,6 +622,10 @@
     <message>
         <source>Add to Library Finished</source>
         <translation>Zur Bibliothek hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Device History…</source>
+        <translation>Geräteverlauf …</translation>
     </message>
 </context>
 <context>
@@ -2313,6 +2478,14 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     <message>
         <source>Version: </source>
         <translation>Version: </translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Every device seen on this network, and since when</source>
+        <translation>Alle Geräte, die in diesem Netzwerk gesehen wurden, und seit wann</translation>
     </message>
 </context>
 <context>

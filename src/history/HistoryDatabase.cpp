@@ -150,6 +150,11 @@ const char DeviceColumns[] = "id, mac, address, name, vendor, device_type, sub_t
 
 } // namespace
 
+QString DeviceMacKey(const QString &text)
+{
+    return DeviceMac(text);
+}
+
 struct HistoryDatabase::DeviceRow
 {
     qint64 id = 0;

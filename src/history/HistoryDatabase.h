@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+// MAC text as the history keys devices by it: "00-1A-2B-3C-4D-5E" for six bytes in any of the usual
+// spellings; empty for text that is no MAC, all zero (none found) or broadcast.
+QString DeviceMacKey(const QString &text);
+
 // One connection to the scan history, through Qt SQL (QSQLITE or QPSQL). Qt SQL connections
 // belong to the thread that made them: create, use and destroy one object on one thread (the
 // recorder's worker, or a test's); every thread that needs the history opens its own.

@@ -18,6 +18,9 @@
 #include "common/ui/ThemedStyle.h"
 #include "devices/MacLibrary.h"
 #include "devices/ui/MainIPListMenu.h"
+#include "history/DatabaseLocation.h"
+#include "history/ui/DeviceHistoryDialog.h"
+#include "history/ui/DevicesWindow.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListPresentation.h"
@@ -201,6 +204,7 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
     connectReports();
     connectCompareReports();
     connectPresentation();
+    connectHistoryViews();
 
     resize(DesignWidth, DesignHeight);
     FormCreate();
@@ -443,7 +447,11 @@ void TNetworkScannerForm::buildMainPage()
                                            resourceIcon("details"), RibbonButton::Small, reports);
     SetReportTitleButton = new RibbonButton(QStringLiteral("SetReportTitleButton"), QStringLiteral("Set Report Title"),
                                             smallIcon(SmallIcon::ReportTitle), RibbonButton::Small, reports);
-    reports->addColumn({ReportDetailsButton, SetReportTitleButton});
+    DevicesButton = new RibbonButton(QStringLiteral("DevicesButton"), tr("Devices"), resourceIcon("devices"),
+                                     RibbonButton::Small, reports);
+    SetTitleNotesHint(DevicesButton, tr("Devices"), tr("Every device seen on this network, and since when"),
+                      QKeySequence(Qt::CTRL | Qt::Key_D));
+    reports->addColumn({ReportDetailsButton, SetReportTitleButton, DevicesButton});
     for (auto *pending : {StatisticsButton, AdvGlowButton1})
         pending->setEnabled(false);
 }
@@ -669,6 +677,52 @@ void TNetworkScannerForm::connectDeviceClassification()
     m_hostMenu->ReportTitle->setEnabled(true);
 }
 
+// The history's windows read the default history file of the program directory.
+void TNetworkScannerForm::connectHistoryViews()
+{
+    connect(DevicesButton, &QToolButton::clicked, this, [this] { runCommand([this] { DevicesExecute(); }); });
+    auto *devices = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    connect(devices, &QShortcut::activated, this, [this] { runCommand([this] { DevicesExecute(); }); });
+    connect(m_hostMenu->DeviceHistory, &QAction::triggered, this,
+            [this] { runCommand([this] { DeviceHistoryExecute(); }); });
+    m_hostMenu->DeviceHistory->setEnabled(true);
+}
+
+DevicesWindow *TNetworkScannerForm::devicesWindow() const
+{
+    return m_devicesWindow;
+}
+
+DeviceHistoryDialog *TNetworkScannerForm::deviceHistoryDialog() const
+{
+    return m_deviceHistory;
+}
+
+void TNetworkScannerForm::DevicesExecute()
+{
+    if (!m_devicesWindow) {
+        DatabaseLocation location;
+        location.path = DefaultHistoryPath(programDirectory());
+        m_devicesWindow = new DevicesWindow(location, this);
+    }
+    m_devicesWindow->showNetwork(networkText());
+}
+
+void TNetworkScannerForm::DeviceHistoryExecute()
+{
+    const SelectedHostRow at = m_hostMenu->selectedRow();
+    HostOfNetwork host;
+    host.network = networkText().trimmed();
+    host.address = m_bench->hostList().cell(at.group, at.row, Column::DeviceIp);
+    host.mac = m_bench->hostList().cell(at.group, at.row, Column::Mac);
+    if (!m_deviceHistory) {
+        DatabaseLocation location;
+        location.path = DefaultHistoryPath(programDirectory());
+        m_deviceHistory = new DeviceHistoryDialog(location, this);
+    }
+    m_deviceHistory->showHost(host);
+}
+
 void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
 {
     for (const auto &[sw, field] : optionSwitches()) {
@@ -740,6 +794,7 @@ void TNetworkScannerForm::setTabOrderOfControls()
                               AdvGlowButton1,
                               ReportDetailsButton,
                               SetReportTitleButton,
+                              DevicesButton,
                               GroupButton,
                               SecondLineButton};
     for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i)

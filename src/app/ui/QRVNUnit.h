@@ -15,6 +15,8 @@
 
 class CheckGroup;
 class ChangeIndicator;
+class DeviceHistoryDialog;
+class DevicesWindow;
 class FileDropTarget;
 class FramelessResizer;
 class HostListPresentation;
@@ -120,6 +122,10 @@ public:
     // Asks for a new report title: "Set Report Title" and the host menu's "Report Title" button.
     void SetReportTitle();
 
+    // The Devices view and the host menu's device history, once opened (null before).
+    DevicesWindow *devicesWindow() const;
+    DeviceHistoryDialog *deviceHistoryDialog() const;
+
     // Selects the row whose "Device IP" is `address` (the address map's double click) and brings
     // the window to the front; nothing when no row has it.
     void selectHost(const QString &address);
@@ -167,6 +173,10 @@ private:
     void setReportsMenu(const QStringList &names);
     void showReportTitle(const QString &title);
     void connectPresentation();
+    // "Devices" (ribbon, Ctrl+D) and the host menu's "Device History…".
+    void connectHistoryViews();
+    void DevicesExecute();
+    void DeviceHistoryExecute();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.
     void runCommand(const std::function<void()> &fn);
@@ -236,6 +246,7 @@ private:
     RibbonButton *StatisticsButton = nullptr;
     RibbonButton *ReportDetailsButton = nullptr;
     RibbonButton *SetReportTitleButton = nullptr;
+    RibbonButton *DevicesButton = nullptr;
     RibbonButton *AdvGlowButton1 = nullptr; // "Address Map"
 
     RibbonButton *GroupButton = nullptr;
@@ -290,6 +301,8 @@ private:
     QPointer<QWidget> m_optionsWindow;
     QPointer<QWidget> m_statisticsWindow;
     QPointer<QWidget> m_addressMapWindow;
+    QPointer<DevicesWindow> m_devicesWindow;
+    QPointer<DeviceHistoryDialog> m_deviceHistory;
     QList<QIcon> m_smallIcons;
     QWidget *m_statusPanels = nullptr;
     QLabel *m_statusCaption = nullptr;

@@ -28,6 +28,9 @@ MainIPListMenu::MainIPListMenu(HostListModel &model, MacLibrary &library, const 
     CleanType = item("CleanType", SmallIcon::Remove, "Clean Type");
     addSeparator();
     AddToMACLibrary = item("AddToMACLibrary", SmallIcon::AddToMacLibrary, "Add to MAC Library");
+    DeviceHistory = addAction(icon(SmallIcon::Time), tr("Device History…"));
+    DeviceHistory->setObjectName(QStringLiteral("DeviceHistory"));
+    DeviceHistory->setEnabled(false);
     addSeparator();
     CopyToClipboard = item("CopyToClipboard", SmallIcon::Copy, "Copy to Clipboard");
 

@@ -18,7 +18,7 @@ using StatusTextSink = std::function<void(const QString &)>;
 // no longer exists gives "Index out of bounds" in the error box and changes nothing.
 //
 // "Report Title" starts disabled: the main window connects ReportTitle's triggered() to its
-// report title command and enables it.
+// report title command and enables it. "Device History…" likewise: the history is the window's.
 class MainIPListMenu : public StickyMenu
 {
     Q_OBJECT
@@ -40,6 +40,7 @@ public:
     QAction *DeviceTypeItem = nullptr;
     QAction *CleanType = nullptr;
     QAction *AddToMACLibrary = nullptr;
+    QAction *DeviceHistory = nullptr;
     QAction *CopyToClipboard = nullptr;
 
     void MainIPListMenuItemClick(QAction *item);
