@@ -814,6 +814,10 @@
 <context>
     <name>Quorvane</name>
     <message>
+        <source>&amp;Network:</source>
+        <translation>&amp;Netzwerk:</translation>
+    </message>
+    <message>
         <source>QRVN Options</source>
         <translation>QRVN-Optionen</translation>
     </message>
@@ -2287,6 +2291,26 @@ Der Mailserver antwortete: %1</translation>
 </context>
 <context>
     <name>TAddressSpaceForm</name>
+    <message>
+        <source>&amp;Network:</source>
+        <translation>&amp;Netzwerk:</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>The /24 network the map shows</source>
+        <translation>Das /24-Netzwerk, das die Karte zeigt</translation>
+    </message>
+    <message>
+        <source>%1/24 — 1 host</source>
+        <translation>%1/24 — 1 Host</translation>
+    </message>
+    <message>
+        <source>%1/24 — %2 hosts</source>
+        <translation>%1/24 — %2 Hosts</translation>
+    </message>
     <message>
         <source>In the host list</source>
         <translation>In der Host-Liste</translation>

@@ -8,7 +8,10 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,24 +114,30 @@ QList<HostChange> CompareHosts(const QList<HostSnapshot> &before, const QList<Ho
     // 1. Same MAC at the same address first, so a device listed twice (one MAC answering for
     //    several addresses) pairs each address with itself.
     // 2. Then the same MAC anywhere: the device moved.
-    for (const bool sameAddress : {true, false}) {
-        QMultiHash<QString, qsizetype> byMac;
-        for (qsizetype j = after.size() - 1; j >= 0; --j) {
+    // Each key's rows are taken in list order from a cursor that only moves forward past rows
+    // already paired: one MAC answering for a whole range (a router answering ARP for it) costs
+    // one pass, not one per row.
+    const auto pairBy = [&](const std::function<QString(const HostSnapshot &)> &keyOf) {
+        QHash<QString, std::pair<std::vector<qsizetype>, size_t>> byKey; // rows, cursor
+        for (qsizetype j = 0; j < after.size(); ++j) {
             if (!afterUsed[size_t(j)] && KnownMac(after[j].mac))
-                byMac.insert(after[j].mac, j);
+                byKey[keyOf(after[j])].first.push_back(j);
         }
         for (qsizetype i = 0; i < before.size(); ++i) {
             if (beforeUsed[size_t(i)] || !KnownMac(before[i].mac))
                 continue;
-            for (auto it = byMac.find(before[i].mac); it != byMac.end() && it.key() == before[i].mac; ++it) {
-                const qsizetype j = it.value();
-                if (afterUsed[size_t(j)] || (sameAddress && after[j].address != before[i].address))
-                    continue;
-                pair(i, j);
-                break;
-            }
+            const auto it = byKey.find(keyOf(before[i]));
+            if (it == byKey.end())
+                continue;
+            auto &[rows, cursor] = it.value();
+            while (cursor < rows.size() && afterUsed[size_t(rows[cursor])])
+                ++cursor;
+            if (cursor < rows.size())
+                pair(i, rows[cursor]);
         }
-    }
+    };
+    pairBy([](const HostSnapshot &h) -> QString { return h.mac + QLatin1Char('\n') + h.address; });
+    pairBy([](const HostSnapshot &h) -> QString { return h.mac; });
     // 3. By address where at least one side does not know the MAC; two different known MACs at one
     //    address are two devices: one gone, one new.
     QMultiHash<QString, qsizetype> byAddress;

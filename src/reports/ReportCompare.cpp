@@ -5,6 +5,7 @@
 #include "hostlist/HostList.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportStorage.h"
+#include "scan/AddressRange.h"
 #include "scan/IPUtils.h"
 
 #include <QCoreApplication>
@@ -20,13 +21,27 @@ bool IsDottedAddress(const QString &text)
     return dotted.match(text).hasMatch();
 }
 
+// The /24 every dotted address lies in; empty for none, or for several (a range was scanned,
+// or lists were merged): the hosts then do not tell which network the list is of.
 QString NetworkOfHosts(const QList<HostSnapshot> &hosts)
 {
+    QString network;
     for (const HostSnapshot &h : hosts) {
-        if (IsDottedAddress(h.address))
-            return NetworkOf(h.address);
+        if (!IsDottedAddress(h.address))
+            continue;
+        const QString own = NetworkOf(h.address);
+        if (network.isEmpty())
+            network = own;
+        else if (own != network)
+            return QString();
     }
-    return QString();
+    return network;
+}
+
+// A scan text that names more than one /24.
+bool IsRangeText(const QString &network)
+{
+    return network.contains(u'/') || network.contains(u'-') || network.contains(u',');
 }
 
 // Line 2 as the captions of a row's cells: every caption is followed by ";", and column 0
@@ -62,12 +77,16 @@ QString Describe(const ComparedReport &r)
 NameNetwork NetworkOfReportName(const QString &name)
 {
     // NetworkReportName: the gateway MAC (empty before a gateway is known), "-", the network.
+    // The network part is a /24's network text or a range as ReportNameOfScanText writes it.
     static const QRegularExpression saved(
-        QStringLiteral("^((?:[0-9A-Fa-f]{2}-){5}[0-9A-Fa-f]{2})?-(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.0)$"));
+        QStringLiteral("^((?:[0-9A-Fa-f]{2}-){5}[0-9A-Fa-f]{2})?-(\\d{1,3}\\.[0-9._+-]*)$"));
     const QRegularExpressionMatch m = saved.match(name);
     if (!m.hasMatch())
         return {};
-    return NameNetwork{m.captured(1).toUpper(), m.captured(2)};
+    const QString network = ScanTextOfReportName(m.captured(2));
+    if (network.isEmpty())
+        return {};
+    return NameNetwork{m.captured(1).toUpper(), network};
 }
 
 ReportReading ReadReportLinesForComparison(const QStringList &lines, const QString &path)
@@ -91,7 +110,8 @@ ReportReading ReadReportLinesForComparison(const QStringList &lines, const QStri
     r.hosts = SnapshotOf(CellCaptions(lines.at(2)), parsed.rows);
     const NameNetwork named = NetworkOfReportName(r.name);
     r.gatewayMac = named.gatewayMac;
-    r.network = NetworkOfHosts(r.hosts);
+    // A range's hosts lie in many /24s: its name tells the range.
+    r.network = IsRangeText(named.network) ? named.network : NetworkOfHosts(r.hosts);
     if (r.network.isEmpty())
         r.network = named.network;
     return result;
@@ -114,7 +134,10 @@ ComparedReport ListOnShowForComparison(const HostListModel &list, const QString 
     r.name = QCoreApplication::translate("ReportCompare", "the list on show");
     r.hosts = SnapshotOf(list);
     r.network = NetworkOfHosts(r.hosts);
-    if (r.network.isEmpty() && IsDottedAddress(networkText))
+    const RangeCheck box = CheckScanText(networkText);
+    if (box.ok && !box.singleNetwork)
+        r.network = box.text; // the list of a range scan
+    else if (r.network.isEmpty() && IsDottedAddress(networkText))
         r.network = NetworkOf(networkText);
     return r;
 }

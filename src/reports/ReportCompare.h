@@ -20,8 +20,9 @@ struct ComparedReport
     QString title;
     QString createdOn;
     QString lastUpdated;
-    // The /24 its hosts belong to ("192.0.2.0"): from the first host's address, else from a
-    // name "Save" gave (gateway MAC, "-", network); empty when neither tells.
+    // The network it is of: a range its "Save" name tells ("198.18.0.0/16"); else the /24 all
+    // its hosts belong to ("192.0.2.0"), else the /24 of its "Save" name (gateway MAC, "-",
+    // network); empty when none tells (no host, or hosts in several /24s, and a free name).
     QString network;
     // The gateway MAC of a name "Save" gave; empty otherwise.
     QString gatewayMac;
@@ -42,7 +43,8 @@ ReportReading ReadReportLinesForComparison(const QStringList &lines, const QStri
 ReportReading ReadReportForComparison(const QString &path);
 
 // What a "Save" name tells: "C8-0E-14-4C-A1-01-192.0.2.0" gives that MAC and 192.0.2.0,
-// "-192.0.2.0" only the network; a name of another shape tells nothing.
+// "-192.0.2.0" only the network, "-198.18.0.0_16" the range 198.18.0.0/16 (ScanTextOfReportName);
+// a name of another shape tells nothing.
 struct NameNetwork
 {
     QString gatewayMac;
@@ -50,7 +52,8 @@ struct NameNetwork
 };
 NameNetwork NetworkOfReportName(const QString &name);
 
-// The list on show, with the network box's network for a list that has no host.
+// The list on show: a range in the network box is the network of its list; else as a report,
+// with the network box's /24 for a list whose hosts tell none.
 ComparedReport ListOnShowForComparison(const HostListModel &list, const QString &networkText);
 
 // Why the two cannot be compared (other networks, or one network behind other gateways), or

@@ -12,6 +12,7 @@
 #include "reports/ReportCsv.h"
 #include "reports/ReportFormats.h"
 #include "reports/ReportStorage.h"
+#include "scan/AddressRange.h"
 #include "scan/NetworkScan.h"
 
 #include <QCoreApplication>
@@ -176,8 +177,9 @@ ReportController::SaveOutcome ReportController::SaveJson(const QString &path)
     if (!confirmReplace(path, outcome))
         return outcome;
     const QString box = m_shown.networkText ? m_shown.networkText() : QString();
-    const NetworkCheck network = CheckNetworkText(box);
-    const ScanFacts facts{network.ok ? network.network : box, m_ctx.session.lastScanTime(), GetProgramVersion()};
+    // A range as it is written the one way; one /24 as its network text.
+    const RangeCheck network = CheckScanText(box);
+    const ScanFacts facts{network.ok ? network.text : box, m_ctx.session.lastScanTime(), GetProgramVersion()};
     const QString error = WriteFileAtomically(path, HostListJson(m_ctx.list, facts));
     if (!error.isEmpty())
         throw QrvnError(error);
@@ -248,8 +250,9 @@ void ReportController::ReportsMenuItemClick(const QString &name)
 
 void ReportController::reopenNetworkReport()
 {
-    const QString name = m_ctx.session.gatewayMac() + u'-' + (m_shown.networkText ? m_shown.networkText() : QString());
-    if (!IsPlainFileName(name + ReportExtension))
+    const QString name = NetworkReportName(m_ctx.session.gatewayMac(),
+                                           m_shown.networkText ? m_shown.networkText() : QString());
+    if (!IsPlainFileName(name))
         return;
     const QString stem = storageDirectory() + name;
     if (QFileInfo(stem + ReportExtension).isFile())

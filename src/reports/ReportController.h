@@ -137,7 +137,8 @@ public:
     // A click on a Reports menu item: loads the stored report of that menu name.
     void ReportsMenuItemClick(const QString &name);
 
-    // First activation: loads storage + gateway MAC + "-" + network box + ".qrvn" when it exists.
+    // First activation: loads storage + NetworkReportName(gateway MAC, network box) + ".qrvn" when
+    // it exists.
     void reopenNetworkReport();
     // The same name begins with the gateway's MAC, which discovery finds after start-up: emits
     // reopenDue at once when the MAC is known or `discovering` says no discovery runs, else when

@@ -8,7 +8,7 @@ class HostListModel;
 // What a JSON export says about the scan beside its hosts.
 struct ScanFacts
 {
-    QString network;    // "192.0.2.0"
+    QString network;    // "192.0.2.0", or a range as written the one way ("198.18.0.0/16")
     QDateTime scanTime; // when the scan began; invalid gives null
     QString version;    // the program version
 };

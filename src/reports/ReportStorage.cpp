@@ -1,7 +1,8 @@
 #include "reports/ReportStorage.h"
 
+#include "common/Hash.h"
 #include "common/LineFile.h"
-#include "scan/IPUtils.h"
+#include "scan/AddressRange.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +33,31 @@ bool HasReportExtension(const QString &path)
 
 QString NetworkReportName(const QString &gatewayMac, const QString &networkText)
 {
-    return gatewayMac + u'-' + NetworkOf(networkText);
+    const QString network = ReportNameOfScanText(networkText);
+    return network.isEmpty() ? QString() : gatewayMac + u'-' + network;
+}
+
+QString ReportNameOfScanText(const QString &text)
+{
+    const RangeCheck check = CheckScanText(text);
+    if (!check.ok)
+        return QString();
+    QString name = check.text;
+    name.replace(u'/', u'_').replace(u',', u'+');
+    if (name.size() > MaxNameNetworkLength) {
+        const int kept = MaxNameNetworkLength - 17;
+        name = name.left(kept) + u'~' + HashString(check.text).left(16);
+    }
+    return name;
+}
+
+QString ScanTextOfReportName(const QString &namePart)
+{
+    QString text = namePart;
+    text.replace(u'_', u'/').replace(u'+', u',');
+    const RangeCheck check = CheckScanText(text);
+    // Only a name written the one way reads back: a cut name or one a person typed does not.
+    return check.ok && ReportNameOfScanText(check.text) == namePart ? check.text : QString();
 }
 
 bool IsPlainFileName(const QString &name)

@@ -19,10 +19,21 @@ QString ReportMenuName(const QString &fileName);
 // name on, letter case included ("X.QRVN" has not).
 bool HasReportExtension(const QString &path);
 
-// The name "Save" stores the report of a network under: the gateway MAC (empty while no gateway
-// is known), "-", and the network of the network box text (everything after its last "."
-// replaced by "0"), without extension.
+// The name "Save" stores the report of a network under, and the first activation looks for:
+// the gateway MAC (empty while no gateway is known), "-", and ReportNameOfScanText of the
+// network box text, without extension. The empty text when the box holds nothing a scan takes.
 QString NetworkReportName(const QString &gatewayMac, const QString &networkText);
+
+// What a scan text gives a file name: one /24 its network text as always (192.168.1.77 gives
+// 192.168.1.0); a range its text written the one way (CheckScanText) with "/" as "_" and "," as
+// "+" (10.0.0.1-50,10.0.1.0/24 gives 10.0.0.1-50+10.0.1.0_24), so that it holds only digits,
+// ".", "-", "_" and "+", and reads back with ScanTextOfReportName. A longer text than
+// MaxNameNetworkLength is cut, and "~" and 16 hexadecimal digits of its SHA-1 keep two cut texts
+// apart. The empty text for anything a scan does not take.
+inline constexpr int MaxNameNetworkLength = 120;
+QString ReportNameOfScanText(const QString &text);
+// The scan text back from that part of a name; empty for a cut one or one of another shape.
+QString ScanTextOfReportName(const QString &namePart);
 
 // Whether `name` names a file inside a directory and nothing else: not empty, not "." or "..",
 // no "/" and no NUL. A name built from outside text (the network box) must pass before it is

@@ -194,6 +194,8 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
     if (count > HistoryLine && !lines.at(HistoryLine).isEmpty()) {
         const QString &line = lines.at(HistoryLine);
         s.history = line.contains(QLatin1Char(',')) ? SplitAtSeparator(line, QStringLiteral(",")) : QStringList{line};
+        for (QString &entry : s.history)
+            entry.replace(QLatin1Char(';'), QLatin1Char(','));
     }
 
     if (count > ThemeLine) {
@@ -279,7 +281,10 @@ QStringList WriteSettings(const StoredSettings &s)
 {
     QStringList lines;
     lines.reserve(SettingsLineCount);
-    lines.append(s.history.join(QLatin1Char(',')));
+    QStringList history = s.history;
+    for (QString &entry : history)
+        entry.replace(QLatin1Char(','), QLatin1Char(';'));
+    lines.append(history.join(QLatin1Char(',')));
     lines.append(QString::number(s.options.theme));
     lines.append(WritePortsLine(s.options.managementPorts));
     for (int line = FirstFlagLine; line <= LastFlagLine; ++line)

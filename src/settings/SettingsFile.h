@@ -20,6 +20,9 @@ class QObject;
 //   5  "Show Ports" (flag)                        15 their column widths, each + ","
 //   6  "Resolve Manufacturer's" (flag)
 //   7  "Always Refresh List" (flag)
+//      A History entry that is a list of ranges has "," of its own: there it is written ";"
+//      (which no scan text holds), so that the line still splits at "," and a plain network
+//      reads as it always has, also in earlier versions.
 //   16 options added later, as comma text of key=value pairs ("listArpOnlyHosts=-1"); the
 //      OptionTable rows kept as OptionKept::ExtraLine. Earlier versions read only lines 0 to 15,
 //      so a file with this line still reads there (their next close drops it).

@@ -1,6 +1,9 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QtGlobal>
+
+#include <optional>
 
 class HostListModel;
 
@@ -41,3 +44,25 @@ bool AddressInList(const HostListModel &hosts, int host);
 
 // The 254 cells in host order, each with its place and whether its number is in the list.
 QList<AddressCell> AddressMapCells(const HostListModel &hosts);
+
+// A list that spans several /24 networks (a larger range was scanned, or results were merged)
+// is shown one /24 at a time.
+struct MapNetwork
+{
+    quint32 base = 0;     // the .0 address, host byte order
+    int hosts = 0;        // rows of the first group in it
+    QString text() const; // "192.0.2.0"
+    bool operator==(const MapNetwork &) const = default;
+};
+
+// The /24 networks of the first group's "Device IP" values, ascending, each with its number of
+// rows. A value that is not a dotted IPv4 address belongs to none.
+QList<MapNetwork> AddressMapNetworks(const HostListModel &hosts);
+
+// The cells of one /24: the rows whose "Device IP" lies in it, placed by host number. .0 and
+// .255, which a range names as hosts of their own, have no place among the 254: when listed,
+// 255 takes column 11 row 12 and 0 row 13 (cells after the 254); unlisted they have no cell.
+QList<AddressCell> AddressMapCells(const HostListModel &hosts, quint32 base);
+
+// The dotted IPv4 address of exactly four decimal octets, host byte order; nothing otherwise.
+std::optional<quint32> DottedAddress(const QString &text);

@@ -34,39 +34,33 @@ int ByteDistance(const QByteArray &a, const QByteArray &b)
     return above.back();
 }
 
-// Distances between the distinct texts of one column, each pair computed at most once: with
-// merging every row is compared with every key twice, and vendor names repeat a lot.
-class Distances
+// The distinct texts of one column in the order of their first row, each with its number of
+// rows. Counting works on these: a text's answers are the same for every row that holds it, so a
+// list of many rows and few texts costs one pass over the rows.
+struct DistinctValues
 {
-public:
-    explicit Distances(const QStringList &values)
-    {
-        for (const QString &value : values) {
-            if (!m_index.contains(value)) {
-                m_index.insert(value, int(m_bytes.size()));
-                m_bytes.append(value.toUtf8());
-            }
-        }
-        m_cache.assign(size_t(m_bytes.size()) * size_t(m_bytes.size()), -1);
-    }
-
-    int length(const QString &text) const { return int(m_bytes.at(m_index.value(text)).size()); }
-
-    int between(const QString &x, const QString &y)
-    {
-        const int i = m_index.value(x);
-        const int j = m_index.value(y);
-        int &slot = m_cache[size_t(std::min(i, j)) * size_t(m_bytes.size()) + size_t(std::max(i, j))];
-        if (slot < 0)
-            slot = ByteDistance(m_bytes.at(i), m_bytes.at(j));
-        return slot;
-    }
-
-private:
-    QHash<QString, int> m_index;
-    QList<QByteArray> m_bytes;
-    std::vector<int> m_cache;
+    QStringList texts;
+    QList<QByteArray> bytes; // UTF-8, what the edit distance compares
+    QList<int> rows;
 };
+
+DistinctValues Distinct(const QStringList &values)
+{
+    DistinctValues distinct;
+    QHash<QString, int> index;
+    for (const QString &value : values) {
+        const auto it = index.constFind(value);
+        if (it != index.cend()) {
+            ++distinct.rows[it.value()];
+            continue;
+        }
+        index.insert(value, int(distinct.texts.size()));
+        distinct.texts.append(value);
+        distinct.bytes.append(value.toUtf8());
+        distinct.rows.append(1);
+    }
+    return distinct;
+}
 
 QStringList FirstGroupColumn(const HostListModel &hosts, const QString &caption)
 {
@@ -104,27 +98,37 @@ QList<ItemCount> CountValues(const QStringList &values, bool merging, int level)
 {
     if (values.isEmpty())
         return {};
-    Distances distances(values);
-
-    QStringList keys{values.first()};
-    for (const QString &value : values) {
-        // Short texts are compared exactly when keys are formed, so that they do not all
-        // collapse into one key; they are still counted by distance below.
-        const bool byDistance = merging && distances.length(value) > level;
-        const bool matched = std::any_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
-            return byDistance ? distances.between(value, key) <= level : value == key;
-        });
-        if (!matched)
-            keys.append(value);
-    }
+    const DistinctValues distinct = Distinct(values);
 
     QList<ItemCount> counts;
-    counts.reserve(keys.size());
-    for (const QString &key : keys) {
-        const auto count = std::count_if(values.cbegin(), values.cend(), [&](const QString &value) {
-            return merging ? distances.between(key, value) <= level : value == key;
-        });
-        counts.append({key, int(count)});
+    if (!merging) {
+        // Equal texts only: every distinct text is a key, counted by its rows.
+        counts.reserve(distinct.texts.size());
+        for (qsizetype v = 0; v < distinct.texts.size(); ++v)
+            counts.append({distinct.texts.at(v), distinct.rows.at(v)});
+    } else {
+        // A text that once matched or became a key matches again at any later row, so each
+        // distinct text is looked at once, in the order of its first row.
+        QList<qsizetype> keys;
+        for (qsizetype v = 0; v < distinct.texts.size(); ++v) {
+            // Short texts are compared exactly when keys are formed, so that they do not all
+            // collapse into one key; they are still counted by distance below.
+            const bool byDistance = distinct.bytes.at(v).size() > level;
+            const bool matched = byDistance && std::any_of(keys.cbegin(), keys.cend(), [&](qsizetype k) {
+                                     return ByteDistance(distinct.bytes.at(v), distinct.bytes.at(k)) <= level;
+                                 });
+            if (!matched)
+                keys.append(v);
+        }
+        counts.reserve(keys.size());
+        for (const qsizetype k : std::as_const(keys)) {
+            int count = 0;
+            for (qsizetype v = 0; v < distinct.texts.size(); ++v) {
+                if (ByteDistance(distinct.bytes.at(k), distinct.bytes.at(v)) <= level)
+                    count += distinct.rows.at(v);
+            }
+            counts.append({distinct.texts.at(k), count});
+        }
     }
     if (counts.first().item.isEmpty())
         counts.first().item = QCoreApplication::translate("Statistics", "Undefined");

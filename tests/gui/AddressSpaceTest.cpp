@@ -4,6 +4,7 @@
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -86,7 +87,11 @@ TEST(AddressSpace, GridAndCellStyles)
     EXPECT_EQ(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     form.show();
-    EXPECT_EQ(listedHosts(form), (QList<int>{1, 7, 23, 254}));
+    // 10.0.0.7 lies in another /24: the map shows one /24 at a time, the first one first.
+    EXPECT_EQ(listedHosts(form), QList<int>{7});
+    form.MapNetworkSelector->setCurrentIndex(1);
+    Q_EMIT form.MapNetworkSelector->activated(1);
+    EXPECT_EQ(listedHosts(form), (QList<int>{1, 23, 254}));
     EXPECT_EQ(grid->item(0, 0)->text(), s("1"));
     EXPECT_EQ(grid->item(21, 0)->text(), s("22"));
     EXPECT_EQ(grid->item(0, 1)->text(), s("23"));
@@ -187,4 +192,59 @@ TEST(AddressSpace, HintNamesTheHostAndMarksThisPcAndTheGateway)
     QTest::keyClick(grid, Qt::Key_Return);
     ASSERT_GE(chosen.count(), 1);
     EXPECT_EQ(chosen.last().at(0).toString(), s("192.0.2.100"));
+}
+
+// Hosts in several /24s: the map shows one at a time, chosen above the grid; one /24 keeps the
+// map as it was, without the choice.
+TEST(AddressSpace, ChoosesOneNetworkOfSeveral)
+{
+    HostListModel hosts;
+    addHosts(hosts, {"198.51.100.9", "192.0.2.1", "192.0.2.200", "203.0.113.255", "203.0.113.0", "203.0.113.22"});
+    QWidget owner;
+    TAddressSpaceForm form(hosts, &owner);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QComboBox *selector = form.MapNetworkSelector;
+    ASSERT_TRUE(selector->isVisible());
+    QStringList entries;
+    for (int i = 0; i < selector->count(); ++i)
+        entries.append(selector->itemText(i));
+    EXPECT_EQ(entries,
+              (QStringList{s("192.0.2.0/24 — 2 hosts"), s("198.51.100.0/24 — 1 host"), s("203.0.113.0/24 — 3 hosts")}));
+    EXPECT_EQ(selector->accessibleName(), s("Network"));
+    EXPECT_EQ(listedHosts(form), (QList<int>{1, 200}));
+    EXPECT_EQ(cellOf(form, 200)->toolTip(), s("192.0.2.200"));
+
+    // By keyboard: the selector takes the focus before the grid, and arrows choose.
+    QWidget *next = selector->nextInFocusChain();
+    while (next != selector && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, form.AddressSpaceGrid);
+    QTest::keyClick(selector, Qt::Key_Down);
+    EXPECT_EQ(listedHosts(form), QList<int>{9});
+    EXPECT_EQ(cellOf(form, 9)->toolTip(), s("198.51.100.9"));
+    QTest::keyClick(selector, Qt::Key_Down);
+    EXPECT_EQ(listedHosts(form), QList<int>{22});
+    // .255 and .0 of a range sit after 254 in the last column.
+    QTableWidget *grid = form.AddressSpaceGrid;
+    ASSERT_TRUE(grid->item(12, 11) && grid->item(13, 11));
+    EXPECT_EQ(grid->item(12, 11)->text(), s("255"));
+    EXPECT_EQ(grid->item(13, 11)->text(), s("0"));
+    EXPECT_TRUE(looksListed(grid->item(13, 11)));
+    EXPECT_EQ(grid->item(13, 11)->toolTip(), s("203.0.113.0"));
+
+    // Shown again: the network chosen stays while it has hosts.
+    form.hide();
+    form.show();
+    EXPECT_EQ(selector->currentText(), s("203.0.113.0/24 — 3 hosts"));
+
+    // Down to one /24: no choice, no cells after 254, the map by last octet as before.
+    form.hide();
+    hosts.clear();
+    addHosts(hosts, {"192.0.2.3"});
+    form.show();
+    EXPECT_FALSE(form.MapNetworkRow->isVisible());
+    EXPECT_EQ(listedHosts(form), QList<int>{3});
+    for (int row = 12; row < 22; ++row)
+        EXPECT_EQ(grid->item(row, 11), nullptr) << row;
 }

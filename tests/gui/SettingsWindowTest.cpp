@@ -227,6 +227,7 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         w.addHistoryEntry(s("192.0.2.0"));
         w.addHistoryEntry(s("198.51.100.0"));
+        w.addHistoryEntry(s("10.0.0.1-50,10.0.1.0")); // a list of ranges has "," of its own
         p.options.ThoroughCheck->click();
         p.options.FullShadowCheck->click();
         p.options.RefreshCheck->click();
@@ -245,12 +246,13 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
         w.close();
     }
     EXPECT_EQ(fileLines(dir.path()),
-              lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0", "0", "-1", "-1",
-                     "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,", ExtraLineOfDefaults}));
+              lines({"192.0.2.0,198.51.100.0,10.0.0.1-50;10.0.1.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0",
+                     "0", "0", "-1", "-1", "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,",
+                     ExtraLineOfDefaults}));
     {
         Program p(settingsEngines(dir.path()));
         TNetworkScannerForm &w = p.main;
-        EXPECT_EQ(w.historyEntries(), lines({"192.0.2.0", "198.51.100.0"}));
+        EXPECT_EQ(w.historyEntries(), lines({"192.0.2.0", "198.51.100.0", "10.0.0.1-50,10.0.1.0"}));
         EXPECT_TRUE(p.options.ThoroughCheck->isChecked());
         EXPECT_TRUE(p.options.RefreshCheck->isChecked());
         EXPECT_TRUE(p.options.FullShadowCheck->isChecked());

@@ -118,3 +118,63 @@ TEST(AddressMapTest, LastOctetThatIsNoNumberIsAnError)
         EXPECT_EQ(error.message(), s("'x' is not a valid integer value"));
     }
 }
+
+TEST(AddressMapTest, ListAcrossSeveralNetworks)
+{
+    HostListModel hosts;
+    // Out of order, with a row that names no address; .0 and .255 are hosts of a range.
+    addGroup(hosts, "Device IP",
+             {"198.51.100.7", "192.0.2.1", "203.0.113.255", "192.0.2.254", "no address", "203.0.113.0", "192.0.2.1",
+              "203.0.113.9"});
+    const QList<MapNetwork> networks = AddressMapNetworks(hosts);
+    ASSERT_EQ(networks.size(), 3);
+    EXPECT_EQ(networks.at(0).text(), s("192.0.2.0"));
+    EXPECT_EQ(networks.at(0).hosts, 3); // a number listed twice is two rows
+    EXPECT_EQ(networks.at(1).text(), s("198.51.100.0"));
+    EXPECT_EQ(networks.at(1).hosts, 1);
+    EXPECT_EQ(networks.at(2).text(), s("203.0.113.0"));
+    EXPECT_EQ(networks.at(2).hosts, 3);
+
+    struct Case
+    {
+        int network;
+        QList<int> listed;
+    };
+    for (const Case &c : {Case{0, {1, 254}}, Case{1, {7}}, Case{2, {9, 255, 0}}}) {
+        const QList<AddressCell> cells = AddressMapCells(hosts, networks.at(c.network).base);
+        EXPECT_EQ(listedHosts(cells), c.listed) << c.network;
+        // Only this network's rows: the hint names the address of that network.
+        for (const AddressCell &cell : cells) {
+            if (cell.listed) {
+                EXPECT_TRUE(cell.address.startsWith(networks.at(c.network).text().chopped(1)))
+                    << cell.address.toStdString();
+            }
+        }
+    }
+    // .255 and .0 take the free cells after 254, in the last column.
+    const QList<AddressCell> withEnds = AddressMapCells(hosts, networks.at(2).base);
+    ASSERT_EQ(withEnds.size(), 256);
+    EXPECT_EQ(std::pair(withEnds.at(254).column, withEnds.at(254).row), std::pair(11, 12));
+    EXPECT_EQ(std::pair(withEnds.at(255).column, withEnds.at(255).row), std::pair(11, 13));
+    EXPECT_EQ(AddressMapCells(hosts, networks.at(0).base).size(), 254);
+
+    // One /24, or none, is one network.
+    HostListModel one;
+    addGroup(one, "Device IP", {"192.0.2.5", "192.0.2.6"});
+    EXPECT_EQ(AddressMapNetworks(one), (QList<MapNetwork>{{0xC0000200u, 2}}));
+    EXPECT_TRUE(AddressMapNetworks(HostListModel()).isEmpty());
+}
+
+TEST(AddressMapTest, DottedAddress)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<quint32> address;
+    };
+    for (const Case &c : {Case{"192.0.2.1", 0xC0000201u}, Case{"0.0.0.0", 0u}, Case{"255.255.255.255", 0xFFFFFFFFu},
+                          Case{"010.0.0.1", 0x0A000001u}, Case{"192.0.2", {}}, Case{"192.0.2.1.5", {}},
+                          Case{"192.0.2.256", {}}, Case{"192.0.2.0001", {}}, Case{"192..2.1", {}}, Case{"192.0.2.", {}},
+                          Case{" 192.0.2.1", {}}, Case{"", {}}, Case{"192.0.2.x", {}}})
+        EXPECT_EQ(DottedAddress(s(c.text)), c.address) << c.text;
+}

@@ -189,6 +189,12 @@ TEST(ReportCompareNames, SaveNamesTellGatewayAndNetwork)
         {"C8-0E-14-4C-A1-01", "", ""}, // "Save As..." offers the adapter MAC alone
         {"-192.0.2.7", "", ""},        // a network ends in .0
         {"", "", ""},
+        // Ranges, as a "Save" name writes them.
+        {"C8-0E-14-4C-A1-01-198.18.0.0_16", "C8-0E-14-4C-A1-01", "198.18.0.0/16"},
+        {"-10.0.0.1-50+10.0.1.0", "", "10.0.0.1-50,10.0.1.0"},
+        {"-198.18.7.0_16", "", ""}, // not written the one way
+        {"-198.18.0.0_8", "", ""},  // no scan takes it
+        {"-10.0.0.1-50+", "", ""},
     };
     for (const auto &c : cases) {
         const NameNetwork n = NetworkOfReportName(s(c.name));
@@ -238,6 +244,38 @@ TEST_F(ReportCompare, ChoicesPairOnlyReportsOfOneNetwork)
     // The files are read again when compared.
     put(s("monday"), Report(";1/9/26;1/10/26;", {Row("192.0.2.1", MacA)}));
     EXPECT_EQ(ChangesAsText(comparer.compare(1, 4).changes), s("No changes"));
+}
+
+// Reports of a range have hosts in many /24s: they pair by the range their name tells, whichever
+// host comes first; hosts of several /24s under a free name tell no network.
+TEST_F(ReportCompare, RangesPairByTheirName)
+{
+    const QString range = s(GatewayA) + s("-198.18.0.0_16");
+    const ReportReading monday = ReadReportForComparison(
+        put(range, Report(";1/2/26;1/2/26;", {Row("198.18.0.9", MacA), Row("198.18.200.1", MacB)})));
+    const ReportReading tuesday = ReadReportForComparison(
+        put(s("tuesday"), Report(";1/3/26;1/3/26;", {Row("198.18.7.1", MacC), Row("198.18.200.1", MacB)})));
+    EXPECT_EQ(monday.report.network, s("198.18.0.0/16"));
+    EXPECT_EQ(tuesday.report.network, QString());
+    const ReportComparison compared = CompareReports(monday, tuesday);
+    EXPECT_EQ(compared.error, QString());
+    EXPECT_EQ(ChangesAsText(compared.changes),
+              s("New: 198.18.7.1, 00-11-22-33-44-03\nGone: 198.18.0.9, 00-11-22-33-44-01"));
+    EXPECT_TRUE(compared.heading.startsWith(s("Network 198.18.0.0/16\n"))) << compared.heading.toStdString();
+
+    // Another range is another network.
+    const ReportReading later = ReadReportForComparison(
+        put(s(GatewayA) + s("-198.18.0.0_17"), Report(";1/4/26;1/4/26;", {Row("198.18.7.1", MacC)})));
+    EXPECT_EQ(PairingProblem(monday.report, later.report),
+              range + s(" is of the network 198.18.0.0/16 and ") + s(GatewayA) +
+                  s("-198.18.0.0_17 of 198.18.0.0/17: only reports of one network can be compared"));
+    // The list on show of a range scan goes by the network box's range.
+    HostListModel list;
+    list.addGroup(s("Device IP"));
+    list.appendCells(0, list.appendRow(0), {QString(), s("198.18.7.1")});
+    EXPECT_EQ(ListOnShowForComparison(list, s("198.18.0.0/16")).network, s("198.18.0.0/16"));
+    EXPECT_EQ(ListOnShowForComparison(list, s("198.18.7.0")).network, s("198.18.7.0"));
+    EXPECT_EQ(PairingProblem(monday.report, ListOnShowForComparison(list, s("198.18.5.5/16"))), QString());
 }
 
 } // namespace

@@ -432,6 +432,24 @@ TEST_F(ReportControllerTest, CreatedOnIsKeptAfterALoad)
         << ReadBytes(path("de.qrvn")).toStdString();
 }
 
+// A range in the network box names the report with a name that stays a file in storage.
+TEST_F(ReportControllerTest, SaveNamesTheReportOfARange)
+{
+    setRows({row("", "198.18.0.1"), row("", "198.18.200.9")});
+    session.setGateway(s("198.18.0.1"), Mac);
+    network = s("198.18.0.0/16");
+    controller->Menu_SaveExecute();
+    EXPECT_EQ(QDir(storageDir).entryList(QDir::Files), QStringList{s("C8-0E-14-4C-A1-01-198.18.0.0_16.qrvn")});
+    EXPECT_EQ(controller->reportNames(), QStringList{s("C8-0E-14-4C-A1-01-198.18.0.0_16")});
+    EXPECT_TRUE(questions.notes.isEmpty());
+
+    // The JSON export says the range as written the one way.
+    network = s("198.18.7.9/16");
+    ASSERT_EQ(controller->SaveJson(path("r.json")), ReportController::SaveOutcome::Written);
+    EXPECT_TRUE(ReadBytes(path("r.json")).contains("\"network\": \"198.18.0.0/16\""))
+        << ReadBytes(path("r.json")).toStdString();
+}
+
 TEST_F(ReportControllerTest, ReportsMenuListsStoredReportsAndOpensThem)
 {
     QSignalSpy menu(controller.get(), &ReportController::reportsMenuChanged);
@@ -475,6 +493,8 @@ TEST_F(ReportControllerTest, FirstActivationReopensTheReportOfTheNetwork)
         {"another network's report", "", "192.0.2.0", "-198.51.100.0.qrvn", false},
         {"no report", "", "192.0.2.0", nullptr, false},
         {"a path in the network box", "", "../x", "-..qrvn", false},
+        {"a range", "C8-0E-14-4C-A1-01", "198.18.0.0/16", "C8-0E-14-4C-A1-01-198.18.0.0_16.qrvn", true},
+        {"a list", "", "10.0.0.1-50,10.0.1.0/24", "-10.0.0.1-50+10.0.1.0.qrvn", true},
     };
     int n = 0;
     for (const auto &c : cases) {

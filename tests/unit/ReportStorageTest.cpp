@@ -1,5 +1,7 @@
 #include "reports/ReportStorage.h"
 
+#include "common/Names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,6 +73,74 @@ TEST(ReportStorageTest, NetworkReportNameAndPlainNames)
     EXPECT_FALSE(IsPlainFileName(s("a") + QChar(0) + s("b")));
     // A network box that holds a path never names a plain file.
     EXPECT_FALSE(IsPlainFileName(NetworkReportName(QString(), s("../../etc/x.1"))));
+}
+
+// The network part of a "Save" name: a /24 as always, a range made safe for a file name and
+// readable back, anything a scan does not take no name at all.
+TEST(ReportStorageTest, ReportNamesOfScanTexts)
+{
+    const struct
+    {
+        const char *text;
+        const char *name;
+    } cases[] = {
+        {"192.168.1.77", "192.168.1.0"},
+        {"192.0.2.0", "192.0.2.0"},
+        {"192.0.2.0/24", "192.0.2.0"},
+        {"198.18.0.0/16", "198.18.0.0_16"},
+        {"198.18.7.9/16", "198.18.0.0_16"},
+        {"10.0.0.1-50,10.0.1.0/24", "10.0.0.1-50+10.0.1.0"},
+        {"10.0.0.1-50,198.18.0.0/20", "10.0.0.1-50+198.18.0.0_20"},
+        {"10.0.0.1-10.0.0.50", "10.0.0.1-50"},
+        {"../../x", ""},
+        {"../../etc/x.1", ""},
+        {"192.0.2.0/24/..", ""},
+        {"a/b", ""},
+        {"10.0.0.0/8", ""},
+        {"", ""},
+        // One address names its /24 by its first three octets, as it always has.
+        {"192.0.2.1\\x", "192.0.2.0"},
+        {"192.0\\x.2.1", ""},
+    };
+    for (const auto &c : cases) {
+        const QString name = ReportNameOfScanText(s(c.text));
+        EXPECT_EQ(name, s(c.name)) << c.text;
+        if (name.isEmpty())
+            continue;
+        EXPECT_TRUE(IsValidName(name) && IsPlainFileName(name)) << c.text;
+        // Read back, the name gives itself again.
+        EXPECT_EQ(ReportNameOfScanText(ScanTextOfReportName(name)), name) << c.text;
+    }
+    // Control characters never reach a name.
+    for (const QChar control : {QChar(0), QChar(1), QChar(u'\n'), QChar(0x7F)}) {
+        EXPECT_EQ(ReportNameOfScanText(s("192.0") + control + s(".2.1")), QString()) << int(control.unicode());
+        EXPECT_EQ(ReportNameOfScanText(s("192.0.2.1") + control), s("192.0.2.0")) << int(control.unicode());
+    }
+
+    // Names read back to the scan text written the one way.
+    EXPECT_EQ(ScanTextOfReportName(s("198.18.0.0_16")), s("198.18.0.0/16"));
+    EXPECT_EQ(ScanTextOfReportName(s("10.0.0.1-50+198.18.0.0_20")), s("10.0.0.1-50,198.18.0.0/20"));
+    EXPECT_EQ(ScanTextOfReportName(s("192.0.2.0")), s("192.0.2.0"));
+    EXPECT_EQ(ScanTextOfReportName(s("192.0.2.77")), QString()); // not written the one way
+    EXPECT_EQ(ScanTextOfReportName(s("backup")), QString());
+
+    // A long list is cut to a bounded name; texts that differ only after the cut stay apart.
+    QStringList elements;
+    for (int i = 1; i <= 60; ++i)
+        elements.append(QStringLiteral("10.0.%1.1-2").arg(i));
+    const QString longText = elements.join(u',');
+    const QString longName = ReportNameOfScanText(longText);
+    EXPECT_EQ(longName.size(), MaxNameNetworkLength);
+    EXPECT_TRUE(IsValidName(longName) && IsPlainFileName(longName)) << longName.toStdString();
+    EXPECT_EQ(longName.at(MaxNameNetworkLength - 17), u'~');
+    const QString otherName = ReportNameOfScanText(longText + s(",10.0.99.1-2"));
+    EXPECT_EQ(otherName.size(), MaxNameNetworkLength);
+    EXPECT_NE(otherName, longName);
+    EXPECT_EQ(ScanTextOfReportName(longName), QString());
+
+    // The whole name: the gateway MAC, "-" and that part; nothing at all for a text refused.
+    EXPECT_EQ(NetworkReportName(s("00-1A-2B-3C-4D-5E"), s("198.18.0.0/16")), s("00-1A-2B-3C-4D-5E-198.18.0.0_16"));
+    EXPECT_EQ(NetworkReportName(s("00-1A-2B-3C-4D-5E"), s("../../x")), QString());
 }
 
 TEST(ReportStorageTest, CopiesEveryByteAndReplacesTheTarget)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "QtPrinters.h"
@@ -180,6 +181,46 @@ TEST(StatisticsTest, NothingToComputeWithoutRows)
     hosts.addGroup(s("Device IP"));
     EXPECT_FALSE(ComputeStatistics(hosts, true, 3));
     EXPECT_TRUE(CountValues({}, true, 3).isEmpty());
+}
+
+// The counting rule row by row, as written: every row compared with every key, twice. The
+// statistics count each distinct text once instead; on a list with texts repeated in any order
+// both must give the same rows.
+namespace {
+QList<ItemCount> CountRowByRow(const QStringList &values, bool merging, int level)
+{
+    QStringList keys{values.first()};
+    for (const QString &v : values) {
+        const bool byDistance = merging && v.toUtf8().size() > level;
+        if (std::none_of(keys.cbegin(), keys.cend(),
+                         [&](const QString &k) { return byDistance ? EditDistance(v, k) <= level : v == k; }))
+            keys.append(v);
+    }
+    QList<ItemCount> counts;
+    for (const QString &k : keys) {
+        counts.append({k, int(std::count_if(values.cbegin(), values.cend(), [&](const QString &v) {
+                           return merging ? EditDistance(k, v) <= level : v == k;
+                       }))});
+    }
+    if (counts.first().item.isEmpty())
+        counts.first().item = s("Undefined");
+    return counts;
+}
+} // namespace
+
+TEST(StatisticsTest, RepeatedTextsCountAsRowByRow)
+{
+    const QStringList names = texts({"Example Networks Inc.", "", "Example Networks, Inc", "Acer", "Del", "Dell",
+                                     "Sample GmbH", "Sample AG", "Asus", "Example Networks Inc"});
+    QStringList values;
+    for (int i = 0; i < 400; ++i)
+        values.append(names.at((i * 7 + i / 13) % names.size()));
+    for (const bool merging : {false, true}) {
+        for (const int level : {0, 1, 3, 6}) {
+            EXPECT_EQ(CountValues(values, merging, level), CountRowByRow(values, merging, level))
+                << merging << " level " << level;
+        }
+    }
 }
 
 TEST(StatisticsTest, LargestCountsFirstTiesInListOrder)

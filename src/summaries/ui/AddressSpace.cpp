@@ -6,6 +6,7 @@
 #include "hostlist/HostList.h"
 #include "summaries/AddressMap.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -52,6 +53,24 @@ TAddressSpaceForm::TAddressSpaceForm(const HostListModel &hosts, QWidget *parent
     connect(AddressSpaceGrid, &QAbstractItemView::activated, this,
             [this](const QModelIndex &index) { chooseCell(index.row(), index.column()); });
 
+    MapNetworkRow = new QWidget(this);
+    MapNetworkRow->setObjectName(QStringLiteral("MapNetworkRow"));
+    auto *networkRow = new QHBoxLayout(MapNetworkRow);
+    networkRow->setContentsMargins(6, 4, 6, 4);
+    auto *networkLabel = new QLabel(tr("&Network:"), MapNetworkRow);
+    MapNetworkSelector = new QComboBox(MapNetworkRow);
+    MapNetworkSelector->setObjectName(QStringLiteral("MapNetworkSelector"));
+    MapNetworkSelector->setAccessibleName(tr("Network"));
+    MapNetworkSelector->setAccessibleDescription(tr("The /24 network the map shows"));
+    MapNetworkSelector->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    networkLabel->setBuddy(MapNetworkSelector);
+    networkRow->addWidget(networkLabel);
+    networkRow->addWidget(MapNetworkSelector, 1);
+    MapNetworkRow->hide();
+    setTabOrder(MapNetworkSelector, AddressSpaceGrid);
+    connect(MapNetworkSelector, &QComboBox::activated, this,
+            [this] { RunCommand(this, [this] { showChosenNetwork(); }); });
+
     Legend = new QWidget(this);
     Legend->setObjectName(QStringLiteral("AddressSpaceLegend"));
     auto *legendRow = new QHBoxLayout(Legend);
@@ -87,6 +106,7 @@ TAddressSpaceForm::TAddressSpaceForm(const HostListModel &hosts, QWidget *parent
     // its own height below.
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(MapNetworkRow);
     layout->addWidget(AddressSpaceGrid, 0, Qt::AlignCenter);
     layout->addWidget(Legend);
     resize(DesignWidth, DesignHeight + Legend->sizeHint().height());
@@ -113,7 +133,33 @@ void TAddressSpaceForm::showEvent(QShowEvent *event)
 
 void TAddressSpaceForm::FormShow()
 {
-    RunCommand(this, [this] { showCells(AddressMapCells(m_hosts)); });
+    RunCommand(this, [this] {
+        const QList<MapNetwork> networks = AddressMapNetworks(m_hosts);
+        if (networks.size() <= 1) {
+            // One /24 (or none): the map as it has always been, by last octet.
+            const QList<AddressCell> cells = AddressMapCells(m_hosts);
+            MapNetworkRow->hide();
+            MapNetworkSelector->clear();
+            showCells(cells);
+            return;
+        }
+        const QVariant before = MapNetworkSelector->currentData();
+        MapNetworkSelector->clear();
+        for (const MapNetwork &network : networks) {
+            const QString entry = network.hosts == 1 ? tr("%1/24 — 1 host").arg(network.text())
+                                                     : tr("%1/24 — %2 hosts").arg(network.text()).arg(network.hosts);
+            MapNetworkSelector->addItem(entry, network.base);
+        }
+        MapNetworkSelector->setCurrentIndex(qMax(0, MapNetworkSelector->findData(before)));
+        MapNetworkRow->show();
+        showChosenNetwork();
+    });
+}
+
+void TAddressSpaceForm::showChosenNetwork()
+{
+    if (MapNetworkSelector->currentIndex() >= 0)
+        showCells(AddressMapCells(m_hosts, MapNetworkSelector->currentData().toUInt()));
 }
 
 void TAddressSpaceForm::chooseCell(int row, int column)
@@ -129,6 +175,9 @@ void TAddressSpaceForm::showCells(const QList<AddressCell> &cells)
     QStringList listed;
     QFont bold = AddressSpaceGrid->font();
     bold.setBold(true);
+    // The cells after 254 (a range's .255 and .0) exist only while listed.
+    for (int row = AddressMapHosts - (AddressMapColumns - 1) * AddressMapRows; row < AddressMapRows; ++row)
+        delete AddressSpaceGrid->takeItem(row, AddressMapColumns - 1);
     for (const AddressCell &cell : cells) {
         QTableWidgetItem *item = AddressSpaceGrid->item(cell.row, cell.column);
         if (!item) {

@@ -5,11 +5,14 @@
 
 struct AddressCell;
 class HostListModel;
+class QComboBox;
 class QTableWidget;
 
 // The address map window: created at start-up, shown by "Address Map", hidden (not destroyed)
 // when closed. Each show from hidden refills the grid from the host list and centres the window
-// on its parent; a show while visible changes nothing.
+// on its parent; a show while visible changes nothing. A list whose hosts lie in more than one
+// /24 network is shown one /24 at a time, chosen above the grid (the one chosen before, while it
+// still has hosts, else the first); with one /24 the choice is hidden.
 class TAddressSpaceForm : public QWidget
 {
     Q_OBJECT
@@ -38,6 +41,10 @@ public:
     // error box and leaves the grid as it was.
     void FormShow();
 
+    // The /24 on show when the list spans several; its item data is the network's .0 address
+    // (host byte order).
+    QComboBox *MapNetworkSelector = nullptr;
+    QWidget *MapNetworkRow = nullptr;
     QTableWidget *AddressSpaceGrid = nullptr;
     // What each colour means, under the grid.
     QWidget *Legend = nullptr;
@@ -51,6 +58,7 @@ protected:
 
 private:
     void showCells(const QList<AddressCell> &cells);
+    void showChosenNetwork();
     void chooseCell(int row, int column);
 
     const HostListModel &m_hosts;
