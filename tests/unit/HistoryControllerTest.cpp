@@ -258,11 +258,15 @@ struct HistoryRig
 const Row Nas = {"192.0.2.1", "nas.example", "", "", "", "00-1A-2B-3C-4D-01", "Vendor A"};
 const Row Camera = {"192.0.2.7", "", "", "", "", "00-1A-2B-3C-4D-07", "Vendor B"};
 
+// The controller's tests, each with a scratch directory for its history.
+class HistoryControllerTest : public ScratchDirTest
+{};
+
 } // namespace
 
 // A device is told about once: at the scan that first saw it, not at the next, and a device that
 // moved to another address is no new device.
-TEST_F(ScratchDirTest, HistoryControllerTellsOfEachNewDeviceOnce)
+TEST_F(HistoryControllerTest, TellsOfEachNewDeviceOnce)
 {
     HistoryRig rig(pathOf(s("history.sqlite")));
     rig.options.update([](QrvnOptions &o) { o.alertNewDevices = true; });
@@ -300,7 +304,7 @@ TEST_F(ScratchDirTest, HistoryControllerTellsOfEachNewDeviceOnce)
 // A history that cannot be written is said once, not at every scan (the status text still says
 // it each time), and the list stays as it was; once a scan is recorded again, a new failure is
 // said again. "Record every scan" off records nothing.
-TEST_F(ScratchDirTest, HistoryControllerSaysAFailureOnce)
+TEST_F(HistoryControllerTest, SaysAFailureOnce)
 {
     // A directory where the file should be: SQLite cannot open it.
     ASSERT_TRUE(QDir(dir.path()).mkpath(s("blocked.sqlite")));
