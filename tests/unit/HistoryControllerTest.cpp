@@ -339,3 +339,41 @@ TEST_F(HistoryControllerTest, SaysAFailureOnce)
     rig.scan({Nas}, {1});
     EXPECT_EQ(rig.view.errors.size(), 3);
 }
+
+// "Keep scans for (days)": after a scan is recorded, scans older than that go, and with them the
+// devices not seen since; 0 keeps everything.
+TEST_F(HistoryControllerTest, KeepsOnlyTheDaysAsked)
+{
+    const QString path = pathOf(s("history.sqlite"));
+    {
+        HistoryDatabase database(ParseDatabaseLocation(path).location);
+        ScanRecord old;
+        old.network = s("192.0.2.0");
+        old.time = QDateTime::currentDateTimeUtc().addDays(-3);
+        HostObservation gone;
+        gone.address = Ip(99);
+        gone.mac = s("00-1A-2B-3C-4D-99");
+        old.hosts = {gone};
+        ASSERT_TRUE(database.record(old).ok);
+    }
+    auto addresses = [&] {
+        HistoryDatabase database(ParseDatabaseLocation(path).location);
+        InventoryRequest request;
+        request.network = s("192.0.2.0");
+        QStringList found;
+        for (const DeviceSummary &device : database.inventory(request).devices)
+            found.append(device.address);
+        found.sort();
+        return found;
+    };
+    // Each run ends with its controller, which waits for the purge queued behind the record.
+    for (const int days : {0, 5, 2}) {
+        SCOPED_TRACE(days);
+        HistoryRig rig(path);
+        rig.options.update([&](QrvnOptions &o) { o.keepDays = days; });
+        rig.scan({Nas}, {1});
+        rig.controller.reset();
+        EXPECT_EQ(addresses(), days == 2 ? Ips({1}) : Ips({1, 99}));
+        EXPECT_TRUE(rig.view.errors.isEmpty()) << rig.view.errors.join(u'\n').toStdString();
+    }
+}
