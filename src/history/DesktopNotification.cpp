@@ -6,7 +6,7 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
-void SendDesktopNotification(QDBusConnection bus, const QString &summary, const QString &body, QObject *context,
+void SendDesktopNotification(const QDBusConnection &bus, const QString &summary, const QString &body, QObject *context,
                              std::function<void(const QString &error)> failed)
 {
     const QString what = QCoreApplication::translate("DesktopNotification", "Cannot show a desktop notification");

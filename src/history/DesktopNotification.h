@@ -10,5 +10,5 @@ class QObject;
 // (org.freedesktop.Notifications, Notify) on `bus`, as application "Quorvane". Returns at once;
 // `failed` is called on `context`'s thread with a message when the bus cannot be reached or the
 // service refuses or does not answer, and never after `context` is gone.
-void SendDesktopNotification(QDBusConnection bus, const QString &summary, const QString &body, QObject *context,
+void SendDesktopNotification(const QDBusConnection &bus, const QString &summary, const QString &body, QObject *context,
                              std::function<void(const QString &error)> failed);

@@ -685,6 +685,27 @@ TEST(HeadlessScan, AlertTellsOfEachNewDeviceOnceWithItsOwnStatus)
     EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(u'\n').toStdString();
 }
 
+// A history that cannot be written: --alert, which needs the record, fails with no list; a plain
+// scan says so and still succeeds with its list.
+TEST(HeadlessScan, AHistoryThatCannotBeWrittenFailsOnlyAnAlert)
+{
+    FakeLan lan;
+    lan.history = true;
+    ASSERT_TRUE(QDir(lan.directory.path()).mkpath(s("QRVNHistory.sqlite"))); // a folder where the file goes
+
+    HeadlessRun run = RunHeadless(lan, "--scan 192.0.2.0 --alert");
+    EXPECT_EQ(run.status, ExitStatus::ScanFailed);
+    EXPECT_TRUE(run.result.isEmpty()) << run.result.toStdString();
+    ASSERT_EQ(run.messages.size(), 1) << run.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(run.messages.first().startsWith(s("Cannot open the history "))) << run.messages.first().toStdString();
+
+    run = RunHeadless(lan, "--scan 192.0.2.0");
+    EXPECT_EQ(run.status, ExitStatus::Success);
+    EXPECT_TRUE(run.result.contains("192.0.2.9"));
+    ASSERT_EQ(run.messages.size(), 1) << run.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(run.messages.first().startsWith(s("Cannot open the history ")));
+}
+
 // A plain scan is recorded too (the settings may turn it off), and --history lists what the
 // scans saw; --since and --site narrow it; a history that is not there is not made by reading it.
 TEST(HeadlessScan, HistoryListsWhatTheScansRecorded)

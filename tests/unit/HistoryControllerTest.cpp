@@ -258,11 +258,15 @@ struct HistoryRig
 const Row Nas = {"192.0.2.1", "nas.example", "", "", "", "00-1A-2B-3C-4D-01", "Vendor A"};
 const Row Camera = {"192.0.2.7", "", "", "", "", "00-1A-2B-3C-4D-07", "Vendor B"};
 
+// The controller's tests, each with a scratch directory for its history.
+class HistoryControllerTest : public ScratchDirTest
+{};
+
 } // namespace
 
 // A device is told about once: at the scan that first saw it, not at the next, and a device that
 // moved to another address is no new device.
-TEST_F(ScratchDirTest, HistoryControllerTellsOfEachNewDeviceOnce)
+TEST_F(HistoryControllerTest, TellsOfEachNewDeviceOnce)
 {
     HistoryRig rig(pathOf(s("history.sqlite")));
     rig.options.update([](QrvnOptions &o) { o.alertNewDevices = true; });
@@ -300,7 +304,7 @@ TEST_F(ScratchDirTest, HistoryControllerTellsOfEachNewDeviceOnce)
 // A history that cannot be written is said once, not at every scan (the status text still says
 // it each time), and the list stays as it was; once a scan is recorded again, a new failure is
 // said again. "Record every scan" off records nothing.
-TEST_F(ScratchDirTest, HistoryControllerSaysAFailureOnce)
+TEST_F(HistoryControllerTest, SaysAFailureOnce)
 {
     // A directory where the file should be: SQLite cannot open it.
     ASSERT_TRUE(QDir(dir.path()).mkpath(s("blocked.sqlite")));
@@ -334,4 +338,42 @@ TEST_F(ScratchDirTest, HistoryControllerSaysAFailureOnce)
     });
     rig.scan({Nas}, {1});
     EXPECT_EQ(rig.view.errors.size(), 3);
+}
+
+// "Keep scans for (days)": after a scan is recorded, scans older than that go, and with them the
+// devices not seen since; 0 keeps everything.
+TEST_F(HistoryControllerTest, KeepsOnlyTheDaysAsked)
+{
+    const QString path = pathOf(s("history.sqlite"));
+    {
+        HistoryDatabase database(ParseDatabaseLocation(path).location);
+        ScanRecord old;
+        old.network = s("192.0.2.0");
+        old.time = QDateTime::currentDateTimeUtc().addDays(-3);
+        HostObservation gone;
+        gone.address = Ip(99);
+        gone.mac = s("00-1A-2B-3C-4D-99");
+        old.hosts = {gone};
+        ASSERT_TRUE(database.record(old).ok);
+    }
+    auto addresses = [&] {
+        HistoryDatabase database(ParseDatabaseLocation(path).location);
+        InventoryRequest request;
+        request.network = s("192.0.2.0");
+        QStringList found;
+        for (const DeviceSummary &device : database.inventory(request).devices)
+            found.append(device.address);
+        found.sort();
+        return found;
+    };
+    // Each run ends with its controller, which waits for the purge queued behind the record.
+    for (const int days : {0, 5, 2}) {
+        SCOPED_TRACE(days);
+        HistoryRig rig(path);
+        rig.options.update([&](QrvnOptions &o) { o.keepDays = days; });
+        rig.scan({Nas}, {1});
+        rig.controller.reset();
+        EXPECT_EQ(addresses(), days == 2 ? Ips({1}) : Ips({1, 99}));
+        EXPECT_TRUE(rig.view.errors.isEmpty()) << rig.view.errors.join(u'\n').toStdString();
+    }
 }
