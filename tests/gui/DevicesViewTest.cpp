@@ -523,7 +523,8 @@ TEST_F(DevicesFromMainWindow, RibbonButtonAndShortcutOpenOneView)
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(w->devicesWindow(), nullptr);
 
-    Ctl<QLineEdit>(*w, "IPEdit")->setText(Network);
+    // Any address of the network names it, as for a scan.
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(Ip(77));
     QTest::mouseClick(button, Qt::LeftButton);
     DevicesWindow *view = w->devicesWindow();
     ASSERT_TRUE(view);
@@ -554,7 +555,7 @@ TEST_F(DevicesFromMainWindow, HostMenuShowsTheHostsHistory)
         hosts.setCell(g, i, Column::DeviceIp, address);
         hosts.setCell(g, i, Column::Mac, mac);
     }
-    Ctl<QLineEdit>(*w, "IPEdit")->setText(Network);
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(s(" 192.0.2.5"));
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
 
