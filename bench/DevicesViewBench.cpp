@@ -3,6 +3,7 @@
 // one opened again, and a keystroke in the filter. The history is read on the view's worker, so
 // the figures also say how long the window shows "Loading…". Not pass/fail: it prints figures.
 //   devices_bench [FILE]   (a temporary file when none is given; runs on the offscreen platform)
+#include "common/ui/StatusLabel.h"
 #include "history/DeviceInventoryModel.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryReader.h"

@@ -5,6 +5,7 @@
 #include "app/ui/QRVNUnit.h"
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Ribbon.h"
+#include "common/ui/StatusLabel.h"
 #include "devices/ui/MainIPListMenu.h"
 #include "history/DeviceInventoryModel.h"
 #include "history/HistoryDatabase.h"
@@ -367,6 +368,9 @@ TEST_F(DevicesView, KeyboardAndScreenReader)
     EXPECT_EQ(view->DevicesFilter->accessibleName(), s("Filter"));
     EXPECT_EQ(view->DevicesNewDays->accessibleName(), s("Number of days"));
     EXPECT_EQ(view->DevicesTable->accessibleName(), s("Devices"));
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(view->DevicesStatus);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(QAccessible::Name), s("Devices shown: 1 of 4")); // new in the last 7 days
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view->DevicesTable);
     ASSERT_TRUE(table && table->tableInterface());
     QAccessibleTableInterface *cells = table->tableInterface();

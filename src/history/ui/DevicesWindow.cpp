@@ -3,6 +3,8 @@
 #include "history/DeviceInventoryModel.h"
 #include "history/HistoryReader.h"
 
+#include "common/ui/StatusLabel.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -75,7 +77,7 @@ DevicesWindow::DevicesWindow(DatabaseLocation location, QWidget *parent) : QWidg
     DevicesTable->setSortingEnabled(true);
     DevicesTable->sortByColumn(DeviceInventoryModel::LastSeen, Qt::DescendingOrder);
 
-    DevicesStatus = new QLabel(this);
+    DevicesStatus = new StatusLabel(this);
     DevicesStatus->setObjectName(QStringLiteral("DevicesStatus"));
     DevicesStatus->setWordWrap(true);
     DevicesStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -160,11 +162,11 @@ void DevicesWindow::reload()
     if (m_network.isEmpty()) {
         m_readOk = false;
         m_message = tr("Type a network in the network box to see its devices.");
-        DevicesStatus->setText(m_message);
+        DevicesStatus->showMessage(m_message);
         Q_EMIT loaded();
         return;
     }
-    DevicesStatus->setText(tr("Loading…"));
+    DevicesStatus->showMessage(tr("Loading…"));
     InventoryRequest request;
     request.network = m_network;
     request.site = m_site;
@@ -193,7 +195,7 @@ void DevicesWindow::showCount()
     if (isLoading())
         return;
     if (!m_readOk) {
-        DevicesStatus->setText(m_message);
+        DevicesStatus->showMessage(m_message);
         return;
     }
     const int total = m_model->rowCount();
@@ -207,5 +209,5 @@ void DevicesWindow::showCount()
         text = tr("Devices shown: %1 of %2").arg(shown).arg(total);
     if (!m_message.isEmpty())
         text += QLatin1Char(' ') + m_message;
-    DevicesStatus->setText(text);
+    DevicesStatus->showMessage(text);
 }
