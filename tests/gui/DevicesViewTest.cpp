@@ -209,6 +209,41 @@ TEST_F(DevicesView, RowsAndColumnsOfATableOfDevices)
     EXPECT_EQ(ShownMacs(table), lines({"00-1A-2B-3C-4D-09"}));
 }
 
+// The window fills with the most recently seen devices first, then gets them all.
+TEST_F(DevicesView, FirstDevicesComeFirst)
+{
+    RecordThreeScans();
+    const struct
+    {
+        int firstPage;
+        QList<int> reported; // devices per report, in order
+    } cases[] = {{2, {2, 4}}, {4, {4, 4}}, {5, {4}}, {0, {4}}};
+    for (const auto &c : cases) {
+        HistoryReader reader(location);
+        QList<InventoryRead> reads;
+        QObject::connect(&reader, &HistoryReader::inventoryRead,
+                         [&reads](const InventoryRead &read) { reads << read; });
+        InventoryRequest request;
+        request.network = Network;
+        reader.readInventory(request, c.firstPage);
+        ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader.isReading(); }, 10000));
+        QList<int> reported;
+        for (const InventoryRead &read : reads) {
+            reported << int(read.devices.size());
+            EXPECT_TRUE(read.ok);
+            EXPECT_EQ(read.complete, &read == &reads.last()) << c.firstPage;
+        }
+        EXPECT_EQ(reported, c.reported) << c.firstPage;
+        if (c.firstPage == 2 && reads.size() == 2) {
+            QStringList first;
+            for (const DeviceSummary &device : reads.first().devices)
+                first << device.address;
+            first.sort();
+            EXPECT_EQ(first, Ips({20, 40})); // last seen a day ago
+        }
+    }
+}
+
 TEST_F(DevicesView, TextFilterSearchesEveryColumn)
 {
     RecordThreeScans();

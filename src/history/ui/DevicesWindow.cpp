@@ -16,6 +16,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+
+// More rows than a window shows at once.
+constexpr int FirstPage = 100;
+
+} // namespace
+
 QString MissingHistoryText(const DatabaseLocation &location)
 {
     return QCoreApplication::translate("DevicesWindow", "No scan has been recorded yet: there is no history at %1.")
@@ -170,11 +177,18 @@ void DevicesWindow::reload()
     InventoryRequest request;
     request.network = m_network;
     request.site = m_site;
-    m_reader->readInventory(request);
+    // The first screenful comes first, so the window fills at once however many devices follow.
+    m_reader->readInventory(request, FirstPage);
 }
 
 void DevicesWindow::showRead(const InventoryRead &read)
 {
+    if (!read.complete) {
+        m_model->setDevices(read.devices);
+        m_filter->setNewWithinDays(DevicesNewOnly->isChecked() ? DevicesNewDays->value() : 0);
+        Q_EMIT rowsShown();
+        return;
+    }
     m_readOk = read.ok;
     if (read.missing)
         m_message = MissingHistoryText(m_reader->location());
@@ -187,6 +201,8 @@ void DevicesWindow::showRead(const InventoryRead &read)
     // "New in the last N days" counts from the moment the rows arrived.
     m_filter->setNewWithinDays(DevicesNewOnly->isChecked() ? DevicesNewDays->value() : 0);
     showCount();
+    if (read.ok && !read.devices.isEmpty())
+        Q_EMIT rowsShown();
     Q_EMIT loaded();
 }
 

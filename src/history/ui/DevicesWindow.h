@@ -55,6 +55,8 @@ public:
     StatusLabel *DevicesStatus = nullptr; // announced to assistive technology at each change
 
 Q_SIGNALS:
+    // The first rows of a read are in the table (the rest may follow).
+    void rowsShown();
     // A read has been shown: its rows are in the table, or its message in the status line.
     void loaded();
 
