@@ -3,6 +3,7 @@
 // one opened again, and a keystroke in the filter. The history is read on the view's worker, so
 // the figures also say how long the window shows "Loading…". Not pass/fail: it prints figures.
 //   devices_bench [FILE]   (a temporary file when none is given; runs on the offscreen platform)
+#include "common/ui/StatusLabel.h"
 #include "history/DeviceInventoryModel.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryReader.h"
@@ -63,22 +64,34 @@ double Median(std::vector<double> values)
     std::exit(1);
 }
 
-// Opens `view` on the network and returns the milliseconds until its first rows are painted.
-double OpenTime(DevicesWindow &view)
+struct Open
 {
+    double firstRows = 0; // ms until the first rows are painted
+    double allRows = 0;   // ms until every row is in the table and painted
+};
+
+// Opens `view` on the network and times it.
+Open OpenTime(DevicesWindow &view)
+{
+    QSignalSpy shown(&view, &DevicesWindow::rowsShown);
     QSignalSpy loaded(&view, &DevicesWindow::loaded);
+    Open open;
     QElapsedTimer timer;
     timer.start();
     view.showNetwork(Network);
-    if (!loaded.wait(30000))
+    if (!shown.wait(30000))
+        Fail(QStringLiteral("no rows were shown: %1").arg(view.DevicesStatus->text()));
+    view.DevicesTable->viewport()->repaint();
+    open.firstRows = double(timer.nsecsElapsed()) / 1e6;
+    if (loaded.isEmpty() && !loaded.wait(30000))
         Fail(QStringLiteral("the view did not load"));
     view.DevicesTable->viewport()->repaint();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    open.allRows = double(timer.nsecsElapsed()) / 1e6;
     if (view.DevicesTable->model()->rowCount() != 10000)
         Fail(QStringLiteral("the view shows %1 rows: %2")
                  .arg(view.DevicesTable->model()->rowCount())
                  .arg(view.DevicesStatus->text()));
-    return ms;
+    return open;
 }
 
 } // namespace
@@ -124,6 +137,7 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> fresh;
+    std::vector<double> freshAll;
     std::vector<double> freshCpu;
     std::vector<double> again;
     std::vector<double> keystroke;
@@ -131,10 +145,12 @@ int main(int argc, char **argv)
         DevicesWindow view(location);
         view.resize(1000, 520);
         const std::clock_t cpu = std::clock();
-        fresh.push_back(OpenTime(view));
+        const Open open = OpenTime(view);
+        fresh.push_back(open.firstRows);
+        freshAll.push_back(open.allRows);
         freshCpu.push_back(double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC);
         view.close();
-        again.push_back(OpenTime(view));
+        again.push_back(OpenTime(view).firstRows);
         QElapsedTimer timer;
         timer.start();
         view.DevicesFilter->setText(QStringLiteral("host-105555.example"));
@@ -143,15 +159,17 @@ int main(int argc, char **argv)
         if (view.DevicesTable->model()->rowCount() != 1)
             Fail(QStringLiteral("the filter shows %1 rows").arg(view.DevicesTable->model()->rowCount()));
     }
-    std::printf("devices view, 10000 devices: new window to first rows painted: median %.1f ms (min %.1f, max %.1f)\n",
-                Median(fresh), *std::min_element(fresh.begin(), fresh.end()),
-                *std::max_element(fresh.begin(), fresh.end()));
+    std::printf(
+        "devices view, 10000 devices: new window to first rows painted (the first 100): median %.1f ms (min %.1f, max %.1f)\n",
+        Median(fresh), *std::min_element(fresh.begin(), fresh.end()), *std::max_element(fresh.begin(), fresh.end()));
+    std::printf("devices view, 10000 devices: new window to all rows painted: median %.1f ms\n", Median(freshAll));
     // On a busy machine the wall time waits for other processes; the CPU time (all threads)
     // is what the open itself costs.
-    std::printf("devices view, 10000 devices: new window, CPU time of all threads: median %.1f ms\n", Median(freshCpu));
+    std::printf("devices view, 10000 devices: new window to all rows, CPU time of all threads: median %.1f ms\n",
+                Median(freshCpu));
     std::printf("devices view, 10000 devices: of which the history read (worker): median %.1f ms\n", Median(read));
     std::printf("devices view, 10000 devices: of which rows into the sorted model: median %.1f ms\n", Median(model));
-    std::printf("devices view, 10000 devices: opened again: median %.1f ms\n", Median(again));
+    std::printf("devices view, 10000 devices: opened again, first rows painted: median %.1f ms\n", Median(again));
     std::printf("devices view, 10000 devices: filter text to rows painted: median %.1f ms\n", Median(keystroke));
     return 0;
 }

@@ -966,11 +966,13 @@ InventoryResult HistoryDatabase::inventory(const InventoryRequest &request)
     const QString from = QStringLiteral("FROM devices d JOIN networks n ON n.id = d.network_id JOIN sites s ON s.id = "
                                         "n.site_id WHERE ") +
                          where;
+    // A number, not text: it goes into the statement as written.
+    const QString order = QStringLiteral(" ORDER BY d.last_seen DESC, d.id") +
+                          (request.limit > 0 ? QStringLiteral(" LIMIT %1").arg(request.limit) : QString());
     try {
         QSqlQuery q(db());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT %1 %2 ORDER BY d.last_seen DESC, d.id")
-                           .arg(QLatin1String(SummaryColumns), from)))
+        if (!q.prepare(QStringLiteral("SELECT %1 %2%3").arg(QLatin1String(SummaryColumns), from, order)))
             throw FailureOf(q.lastError());
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
@@ -986,9 +988,10 @@ InventoryResult HistoryDatabase::inventory(const InventoryRequest &request)
              {std::pair{"device_addresses", "address"}, std::pair{"device_names", "name"}}) {
             QSqlQuery list(db());
             list.setForwardOnly(true);
-            if (!list.prepare(QStringLiteral("SELECT x.device_id, x.%1 FROM %2 x WHERE x.device_id IN (SELECT d.id %3) "
-                                             "ORDER BY x.last_seen DESC, x.%1")
-                                  .arg(QLatin1String(column), QLatin1String(table), from)))
+            if (!list.prepare(
+                    QStringLiteral("SELECT x.device_id, x.%1 FROM %2 x WHERE x.device_id IN (SELECT d.id %3%4) "
+                                   "ORDER BY x.last_seen DESC, x.%1")
+                        .arg(QLatin1String(column), QLatin1String(table), from, order)))
                 throw FailureOf(list.lastError());
             for (int i = 0; i < values.size(); ++i)
                 list.bindValue(i, values[i]);

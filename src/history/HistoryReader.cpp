@@ -38,7 +38,8 @@ const DeviceSummary *FindDeviceOfHost(const QVector<DeviceSummary> &devices, con
     return nullptr;
 }
 
-InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryRequest &request)
+InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryRequest &request, int firstPage,
+                            const std::function<void(InventoryRead)> &onFirstPage)
 {
     InventoryRead read;
     if (IsMissing(location)) {
@@ -52,6 +53,26 @@ InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryReq
         return read;
     }
     read.warning = opened.warning;
+    if (firstPage > 0 && onFirstPage && (request.limit <= 0 || request.limit > firstPage)) {
+        InventoryRequest first = request;
+        first.limit = firstPage;
+        InventoryResult page = db.inventory(first);
+        if (!page.ok) {
+            read.error = page.error;
+            return read;
+        }
+        // Fewer than a page is all there is.
+        if (page.devices.size() < firstPage) {
+            read.devices = std::move(page.devices);
+            read.ok = true;
+            return read;
+        }
+        InventoryRead partial = read;
+        partial.ok = true;
+        partial.complete = false;
+        partial.devices = std::move(page.devices);
+        onFirstPage(std::move(partial));
+    }
     InventoryResult inventory = db.inventory(request);
     if (!inventory.ok) {
         read.error = inventory.error;
@@ -122,15 +143,21 @@ HistoryReader::~HistoryReader()
     m_worker.stop();
 }
 
-void HistoryReader::readInventory(const InventoryRequest &request)
+void HistoryReader::readInventory(const InventoryRequest &request, int firstPage)
 {
     const int run = ++m_inventoryRun;
     m_inventoryPending = true;
-    const bool posted = m_worker.post([this, run, location = m_location, request] {
+    const bool posted = m_worker.post([this, run, location = m_location, request, firstPage] {
         // A read asked for after this one makes it pointless.
         if (run != m_inventoryRun.load())
             return;
-        InventoryRead read = ReadInventory(location, request);
+        InventoryRead read = ReadInventory(location, request, firstPage, [this, run](InventoryRead page) {
+            ReportTo(this, [this, run, page = std::move(page)] {
+                // Still reading: the pending flag stays.
+                if (run == m_inventoryRun)
+                    Q_EMIT inventoryRead(page);
+            });
+        });
         ReportTo(this, [this, run, read = std::move(read)] {
             if (run != m_inventoryRun)
                 return;

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 // Reading the scan history for the windows: a network's inventory, and one host's history.
@@ -19,6 +20,7 @@ struct InventoryRead
     bool missing = false; // the SQLite file does not exist (nothing recorded yet); it is not created
     QString error;        // when !ok and !missing
     QString warning;      // opening reported something (a damaged file set aside)
+    bool complete = true; // false: the first devices only, the rest follows
     QVector<DeviceSummary> devices;
 };
 
@@ -50,7 +52,10 @@ const DeviceSummary *FindDeviceOfHost(const QVector<DeviceSummary> &devices, con
                                       const QString &mac);
 
 // Reads the inventory asked for. A missing SQLite file is reported as missing, never created.
-InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryRequest &request);
+// With `firstPage` > 0 the most recently seen `firstPage` devices are read first and handed to
+// `onFirstPage` (complete = false) on the same connection, when there are more than that.
+InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryRequest &request, int firstPage = 0,
+                            const std::function<void(InventoryRead)> &onFirstPage = {});
 
 // Finds the host's device (FindDeviceOfHost) and reads its sightings.
 DeviceHistoryRead ReadDeviceHistory(const DatabaseLocation &location, const HostOfNetwork &host);
@@ -70,7 +75,8 @@ public:
     void setLocation(const DatabaseLocation &location) { m_location = location; }
     const DatabaseLocation &location() const { return m_location; }
 
-    void readInventory(const InventoryRequest &request);
+    // With `firstPage` > 0 the first devices are reported first (complete = false), then all.
+    void readInventory(const InventoryRequest &request, int firstPage = 0);
     void readDeviceHistory(const HostOfNetwork &host);
     // A read was asked for and its result has not been reported yet.
     bool isReading() const { return m_inventoryPending || m_historyPending; }

@@ -67,6 +67,7 @@ struct InventoryRequest
                                  // type or subtype contains it (letter case ignored)
     int newWithinDays = 0;       // > 0: only devices first seen within this many days before `now`
     QDateTime now;               // the reference time for newWithinDays (defaults to the clock)
+    int limit = 0;               // > 0: only this many devices, the most recently seen
 };
 
 // Results: expected failures are values with one message that says what to do.

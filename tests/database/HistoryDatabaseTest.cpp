@@ -359,6 +359,17 @@ TEST_P(History, InventoryOfANetwork)
     EXPECT_EQ(p.deviceType, QStringLiteral("Phone"));
     EXPECT_EQ(p.network, QStringLiteral("192.0.2.0"));
 
+    // A limit keeps the most recently seen devices, each with all its addresses and names.
+    InventoryRequest firstTwo{QStringLiteral("192.0.2.0"), {}, {}, 0, {}};
+    firstTwo.limit = 2;
+    const InventoryResult two = db.inventory(firstTwo);
+    ASSERT_TRUE(two.ok) << two.error.toStdString();
+    ASSERT_EQ(two.devices.size(), 2);
+    EXPECT_EQ(two.devices[0].address, QStringLiteral("192.0.2.50"));
+    EXPECT_EQ(two.devices[1].mac, p.mac);
+    EXPECT_EQ(two.devices[1].addresses, p.addresses);
+    EXPECT_EQ(two.devices[1].names, p.names);
+
     const struct
     {
         const char *text;

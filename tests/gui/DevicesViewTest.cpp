@@ -5,6 +5,7 @@
 #include "app/ui/QRVNUnit.h"
 #include "common/ui/ErrorBox.h"
 #include "common/ui/Ribbon.h"
+#include "common/ui/StatusLabel.h"
 #include "devices/ui/MainIPListMenu.h"
 #include "history/DeviceInventoryModel.h"
 #include "history/HistoryDatabase.h"
@@ -208,6 +209,41 @@ TEST_F(DevicesView, RowsAndColumnsOfATableOfDevices)
     EXPECT_EQ(ShownMacs(table), lines({"00-1A-2B-3C-4D-09"}));
 }
 
+// The window fills with the most recently seen devices first, then gets them all.
+TEST_F(DevicesView, FirstDevicesComeFirst)
+{
+    RecordThreeScans();
+    const struct
+    {
+        int firstPage;
+        QList<int> reported; // devices per report, in order
+    } cases[] = {{2, {2, 4}}, {4, {4, 4}}, {5, {4}}, {0, {4}}};
+    for (const auto &c : cases) {
+        HistoryReader reader(location);
+        QList<InventoryRead> reads;
+        QObject::connect(&reader, &HistoryReader::inventoryRead,
+                         [&reads](const InventoryRead &read) { reads << read; });
+        InventoryRequest request;
+        request.network = Network;
+        reader.readInventory(request, c.firstPage);
+        ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader.isReading(); }, 10000));
+        QList<int> reported;
+        for (const InventoryRead &read : reads) {
+            reported << int(read.devices.size());
+            EXPECT_TRUE(read.ok);
+            EXPECT_EQ(read.complete, &read == &reads.last()) << c.firstPage;
+        }
+        EXPECT_EQ(reported, c.reported) << c.firstPage;
+        if (c.firstPage == 2 && reads.size() == 2) {
+            QStringList first;
+            for (const DeviceSummary &device : reads.first().devices)
+                first << device.address;
+            first.sort();
+            EXPECT_EQ(first, Ips({20, 40})); // last seen a day ago
+        }
+    }
+}
+
 TEST_F(DevicesView, TextFilterSearchesEveryColumn)
 {
     RecordThreeScans();
@@ -367,6 +403,9 @@ TEST_F(DevicesView, KeyboardAndScreenReader)
     EXPECT_EQ(view->DevicesFilter->accessibleName(), s("Filter"));
     EXPECT_EQ(view->DevicesNewDays->accessibleName(), s("Number of days"));
     EXPECT_EQ(view->DevicesTable->accessibleName(), s("Devices"));
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(view->DevicesStatus);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(QAccessible::Name), s("Devices shown: 1 of 4")); // new in the last 7 days
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view->DevicesTable);
     ASSERT_TRUE(table && table->tableInterface());
     QAccessibleTableInterface *cells = table->tableInterface();
@@ -523,7 +562,8 @@ TEST_F(DevicesFromMainWindow, RibbonButtonAndShortcutOpenOneView)
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(w->devicesWindow(), nullptr);
 
-    Ctl<QLineEdit>(*w, "IPEdit")->setText(Network);
+    // Any address of the network names it, as for a scan.
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(Ip(77));
     QTest::mouseClick(button, Qt::LeftButton);
     DevicesWindow *view = w->devicesWindow();
     ASSERT_TRUE(view);
@@ -554,7 +594,7 @@ TEST_F(DevicesFromMainWindow, HostMenuShowsTheHostsHistory)
         hosts.setCell(g, i, Column::DeviceIp, address);
         hosts.setCell(g, i, Column::Mac, mac);
     }
-    Ctl<QLineEdit>(*w, "IPEdit")->setText(Network);
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(s(" 192.0.2.5"));
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
 

@@ -31,6 +31,7 @@
 #include "reports/ui/FileDropTarget.h"
 #include "reports/ui/ReportDialogs.h"
 #include "scan/IPUtils.h"
+#include "scan/NetworkText.h"
 #include "settings/OptionTable.h"
 #include "settings/Options.h"
 #include "settings/ui/ThemeLooks.h"
@@ -688,6 +689,13 @@ void TNetworkScannerForm::connectHistoryViews()
     m_hostMenu->DeviceHistory->setEnabled(true);
 }
 
+// The network box's text as a scan records it (any address of the network names it).
+QString TNetworkScannerForm::historyNetwork() const
+{
+    const NetworkCheck check = CheckNetworkText(networkText().trimmed());
+    return check.ok ? check.network : networkText().trimmed();
+}
+
 DevicesWindow *TNetworkScannerForm::devicesWindow() const
 {
     return m_devicesWindow;
@@ -705,14 +713,14 @@ void TNetworkScannerForm::DevicesExecute()
         location.path = DefaultHistoryPath(programDirectory());
         m_devicesWindow = new DevicesWindow(location, this);
     }
-    m_devicesWindow->showNetwork(networkText());
+    m_devicesWindow->showNetwork(historyNetwork());
 }
 
 void TNetworkScannerForm::DeviceHistoryExecute()
 {
     const SelectedHostRow at = m_hostMenu->selectedRow();
     HostOfNetwork host;
-    host.network = networkText().trimmed();
+    host.network = historyNetwork();
     host.address = m_bench->hostList().cell(at.group, at.row, Column::DeviceIp);
     host.mac = m_bench->hostList().cell(at.group, at.row, Column::Mac);
     if (!m_deviceHistory) {

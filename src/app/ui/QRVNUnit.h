@@ -176,6 +176,7 @@ private:
     // "Devices" (ribbon, Ctrl+D) and the host menu's "Device History…".
     void connectHistoryViews();
     void DevicesExecute();
+    QString historyNetwork() const;
     void DeviceHistoryExecute();
     void setTabOrderOfControls();
     // Runs a handler through the top-level error box.

@@ -4,6 +4,8 @@
 #include "history/HistoryDatabase.h"
 #include "history/ui/DevicesWindow.h"
 
+#include "common/ui/StatusLabel.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -51,7 +53,7 @@ DeviceHistoryDialog::DeviceHistoryDialog(DatabaseLocation location, QWidget *par
     for (int c = 0; c < ColumnCount; ++c)
         DeviceHistoryList->setColumnWidth(c, widths[c]);
 
-    DeviceHistoryStatus = new QLabel(this);
+    DeviceHistoryStatus = new StatusLabel(this);
     DeviceHistoryStatus->setObjectName(QStringLiteral("DeviceHistoryStatus"));
     DeviceHistoryStatus->setWordWrap(true);
     DeviceHistoryStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -89,7 +91,7 @@ void DeviceHistoryDialog::showHost(const HostOfNetwork &host)
     setWindowTitle(tr("Device History of %1").arg(host.address));
     DeviceHistoryHeading->setText(tr("Device %1 on %2").arg(who, host.network));
     DeviceHistoryList->setRowCount(0);
-    DeviceHistoryStatus->setText(tr("Loading…"));
+    DeviceHistoryStatus->showMessage(tr("Loading…"));
     show();
     raise();
     activateWindow();
@@ -101,11 +103,11 @@ void DeviceHistoryDialog::showRead(const DeviceHistoryRead &read)
 {
     DeviceHistoryList->setRowCount(0);
     if (read.missing) {
-        DeviceHistoryStatus->setText(MissingHistoryText(m_reader->location()));
+        DeviceHistoryStatus->showMessage(MissingHistoryText(m_reader->location()));
     } else if (!read.ok) {
-        DeviceHistoryStatus->setText(read.error);
+        DeviceHistoryStatus->showMessage(read.error);
     } else if (!read.found) {
-        DeviceHistoryStatus->setText(
+        DeviceHistoryStatus->showMessage(
             tr("The history has no record of %1 on %2 yet.").arg(m_host.address, m_host.network));
     } else {
         const DeviceSummary &device = read.device;
@@ -125,7 +127,7 @@ void DeviceHistoryDialog::showRead(const DeviceHistoryRead &read)
         QString status = tr("Sightings: %1").arg(read.sightings.size());
         if (!read.warning.isEmpty())
             status += QLatin1Char(' ') + read.warning;
-        DeviceHistoryStatus->setText(status);
+        DeviceHistoryStatus->showMessage(status);
         if (DeviceHistoryList->rowCount() > 0)
             DeviceHistoryList->setCurrentCell(DeviceHistoryList->rowCount() - 1, 0);
     }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+class StatusLabel;
 class QTableWidget;
 
 // "Device History": every recorded sighting of the device a host row is (scan time, address,
@@ -26,7 +27,7 @@ public:
     // Controls (objectName = member name).
     QLabel *DeviceHistoryHeading = nullptr;
     QTableWidget *DeviceHistoryList = nullptr;
-    QLabel *DeviceHistoryStatus = nullptr;
+    StatusLabel *DeviceHistoryStatus = nullptr; // announced to assistive technology at each change
 
 Q_SIGNALS:
     void loaded();

@@ -3,6 +3,8 @@
 #include "history/DeviceInventoryModel.h"
 #include "history/HistoryReader.h"
 
+#include "common/ui/StatusLabel.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -13,6 +15,13 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+// More rows than a window shows at once.
+constexpr int FirstPage = 100;
+
+} // namespace
 
 QString MissingHistoryText(const DatabaseLocation &location)
 {
@@ -75,7 +84,7 @@ DevicesWindow::DevicesWindow(DatabaseLocation location, QWidget *parent) : QWidg
     DevicesTable->setSortingEnabled(true);
     DevicesTable->sortByColumn(DeviceInventoryModel::LastSeen, Qt::DescendingOrder);
 
-    DevicesStatus = new QLabel(this);
+    DevicesStatus = new StatusLabel(this);
     DevicesStatus->setObjectName(QStringLiteral("DevicesStatus"));
     DevicesStatus->setWordWrap(true);
     DevicesStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -160,19 +169,26 @@ void DevicesWindow::reload()
     if (m_network.isEmpty()) {
         m_readOk = false;
         m_message = tr("Type a network in the network box to see its devices.");
-        DevicesStatus->setText(m_message);
+        DevicesStatus->showMessage(m_message);
         Q_EMIT loaded();
         return;
     }
-    DevicesStatus->setText(tr("Loading…"));
+    DevicesStatus->showMessage(tr("Loading…"));
     InventoryRequest request;
     request.network = m_network;
     request.site = m_site;
-    m_reader->readInventory(request);
+    // The first screenful comes first, so the window fills at once however many devices follow.
+    m_reader->readInventory(request, FirstPage);
 }
 
 void DevicesWindow::showRead(const InventoryRead &read)
 {
+    if (!read.complete) {
+        m_model->setDevices(read.devices);
+        m_filter->setNewWithinDays(DevicesNewOnly->isChecked() ? DevicesNewDays->value() : 0);
+        Q_EMIT rowsShown();
+        return;
+    }
     m_readOk = read.ok;
     if (read.missing)
         m_message = MissingHistoryText(m_reader->location());
@@ -185,6 +201,8 @@ void DevicesWindow::showRead(const InventoryRead &read)
     // "New in the last N days" counts from the moment the rows arrived.
     m_filter->setNewWithinDays(DevicesNewOnly->isChecked() ? DevicesNewDays->value() : 0);
     showCount();
+    if (read.ok && !read.devices.isEmpty())
+        Q_EMIT rowsShown();
     Q_EMIT loaded();
 }
 
@@ -193,7 +211,7 @@ void DevicesWindow::showCount()
     if (isLoading())
         return;
     if (!m_readOk) {
-        DevicesStatus->setText(m_message);
+        DevicesStatus->showMessage(m_message);
         return;
     }
     const int total = m_model->rowCount();
@@ -207,5 +225,5 @@ void DevicesWindow::showCount()
         text = tr("Devices shown: %1 of %2").arg(shown).arg(total);
     if (!m_message.isEmpty())
         text += QLatin1Char(' ') + m_message;
-    DevicesStatus->setText(text);
+    DevicesStatus->showMessage(text);
 }

@@ -10,6 +10,7 @@ class DeviceInventoryModel;
 class HistoryReader;
 class QCheckBox;
 class QLabel;
+class StatusLabel;
 class QLineEdit;
 class QSpinBox;
 class QTableView;
@@ -51,9 +52,11 @@ public:
     QCheckBox *DevicesNewOnly = nullptr;
     QSpinBox *DevicesNewDays = nullptr;
     QTableView *DevicesTable = nullptr;
-    QLabel *DevicesStatus = nullptr;
+    StatusLabel *DevicesStatus = nullptr; // announced to assistive technology at each change
 
 Q_SIGNALS:
+    // The first rows of a read are in the table (the rest may follow).
+    void rowsShown();
     // A read has been shown: its rows are in the table, or its message in the status line.
     void loaded();
 
