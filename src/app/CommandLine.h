@@ -15,7 +15,7 @@ struct CommandLine
     enum class Format { Text, Csv, Json, Qrvn };
 
     Mode mode = Mode::Window;
-    QString network; // normalised: "192.0.2.0"
+    QString network; // normalised: "192.0.2.0", "10.0.0.0/22", "10.0.0.1-50"
     // The option table's flags whose switch was given; the others are off for this scan.
     QList<bool QrvnOptions::*> switches;
     Format format = Format::Text;
@@ -30,6 +30,7 @@ namespace ExitStatus {
 inline constexpr int Success = 0;
 inline constexpr int ScanFailed = 1; // the scan could not run, or a step of it failed
 inline constexpr int BadArguments = 2;
+inline constexpr int Stopped = 3; // SIGINT or SIGTERM ended the scan; what it found was written
 } // namespace ExitStatus
 
 // Whether the arguments (without the program name) ask for the command line rather than the
@@ -38,7 +39,7 @@ inline constexpr int BadArguments = 2;
 bool WantsCommandLine(const QStringList &arguments);
 
 // Reads the arguments (without the program name). "--help" or "--version" anywhere wins over
-// everything else. A network is the window's network box text, optionally ending in "/24".
+// everything else. The network is what the window's network box takes (CheckScanText).
 CommandLine ParseCommandLine(const QStringList &arguments);
 
 QString CommandLineUsage();

@@ -91,6 +91,7 @@ public:
     //      the timer's tick queued meanwhile can.
     //   3. "Port Scan": the port step, which waits until the gate is free, so after the MAC step.
     // A switch that is off leaves its step out; a scan that left no row has no MAC or port step.
+    // A scan the user stopped has no MAC or port step either.
     // Errors of a step go to its view's error box.
     void followScan(const SweepResult &last);
     // A step after the scan still runs or waits, or names are still coming in.

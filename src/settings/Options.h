@@ -28,6 +28,12 @@ struct QrvnOptions
     int vendorGroupingLevel = 3;       // its level, 0..10 (not stored)
     int language = 0;                  // entry of the language list (not stored)
     bool listArpOnlyHosts = false;     // "List hosts that ignore ping": hosts that answer ARP only
+    // The sweep: echo requests per second once the first 256 are out, and the adaptive wait (off:
+    // every address waits the full time-out), its floor in ms and its factor of the slowest answer.
+    int sweepRate = 10000;
+    bool adaptiveWait = false;
+    int adaptiveWaitFloorMs = 500;
+    int adaptiveWaitFactor = 4;
     // "Port Scanner" page: the management ports, top to bottom.
     QList<PortEntry> managementPorts = DefaultManagementPorts();
 

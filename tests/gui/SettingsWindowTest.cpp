@@ -177,10 +177,16 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
     // Every column visible; none has seen a host row, so each keeps the design width for the next
     // start to fit.
     const QSize size = firstStartSize(QWidget());
-    EXPECT_EQ(written.mid(12), (QStringList{QString::number(size.width()), QString::number(size.height()),
-                                            AllShown.join(s(",")) + s(","), s("50,50,50,50,50,50,50,50,50,50,"),
-                                            s("listArpOnlyHosts=0")}));
-    EXPECT_TRUE(fileBytes(dir.path()).endsWith("listArpOnlyHosts=0\r\n"));
+    EXPECT_EQ(
+        written.mid(12),
+        (QStringList{
+            QString::number(size.width()), QString::number(size.height()), AllShown.join(s(",")) + s(","),
+            s("50,50,50,50,50,50,50,50,50,50,"),
+            s("listArpOnlyHosts=0,sweepRate=10000,adaptiveWait=0,adaptiveWaitFloorMs=500,adaptiveWaitFactor=4")}));
+    EXPECT_TRUE(
+        fileBytes(dir.path())
+            .endsWith(
+                "listArpOnlyHosts=0,sweepRate=10000,adaptiveWait=0,adaptiveWaitFloorMs=500,adaptiveWaitFactor=4\r\n"));
 }
 
 TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
@@ -237,9 +243,11 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
         w.resize(720, 500);
         w.close();
     }
-    EXPECT_EQ(fileLines(dir.path()),
-              lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0", "0", "-1", "-1",
-                     "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,", "listArpOnlyHosts=0"}));
+    EXPECT_EQ(
+        fileLines(dir.path()),
+        lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0", "0", "-1", "-1", "0",
+               "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,",
+               "listArpOnlyHosts=0,sweepRate=10000,adaptiveWait=0,adaptiveWaitFloorMs=500,adaptiveWaitFactor=4"}));
     {
         Program p(settingsEngines(dir.path()));
         TNetworkScannerForm &w = p.main;

@@ -354,9 +354,11 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
     state.position = QPoint(-20, 15);
     state.clientSize = QSize(800, 600);
     state.columns = QList<ColumnSetting>{{s("Status"), 60}, {s("MAC OUI"), 120}};
-    EXPECT_EQ(WriteSettings(state),
-              lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0", "0", "0", "-20", "15",
-                     "800", "600", "Status,MAC OUI,", "60,120,", "listArpOnlyHosts=0"}));
+    EXPECT_EQ(
+        WriteSettings(state),
+        lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0", "0", "0", "-20", "15",
+               "800", "600", "Status,MAC OUI,", "60,120,",
+               "listArpOnlyHosts=0,sweepRate=10000,adaptiveWait=0,adaptiveWaitFloorMs=500,adaptiveWaitFactor=4"}));
     // What the writer makes reads back the same.
     const StoredSettings back = ReadSettings(WriteSettings(state), defaults());
     EXPECT_EQ(back.history, state.history);
@@ -474,7 +476,7 @@ TEST(OptionTable, TheExtraLine)
     StoredSettings out;
     out.options.listArpOnlyHosts = true;
     const QStringList written = WriteSettings(out);
-    EXPECT_EQ(written.at(SettingsLineCount), s("listArpOnlyHosts=-1"));
+    EXPECT_EQ(written.at(SettingsLineCount).section(u',', 0, 0), s("listArpOnlyHosts=-1"));
 
     struct Case
     {

@@ -35,6 +35,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class QPushButton;
 class QToolButton;
 class ReportController;
 class ReportDialogs;
@@ -220,6 +221,7 @@ private:
     RibbonButton *AdvGlowMenuButton3 = nullptr; // "History"
     QMenu *HistoryPopup = nullptr;
     RibbonButton *NetworkScannerButton = nullptr;
+    QPushButton *StopButton = nullptr;          // ends a running scan (Esc too)
     RibbonButton *AdvGlowMenuButton2 = nullptr; // "Discover"
     QMenu *DiscoverPopupMenu = nullptr;
     QAction *ManagementPortScanner = nullptr;
