@@ -1877,6 +1877,50 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
         <source>E-mail address for alerts</source>
         <translation>E-Mail-Adresse für Benachrichtigungen</translation>
     </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stop the running scan and keep the hosts found</source>
+        <translation>Den laufenden Scan beenden und die gefundenen Hosts behalten</translation>
+    </message>
+    <message>
+        <source>Sweep</source>
+        <translation>Durchlauf</translation>
+    </message>
+    <message>
+        <source>Adaptive wait</source>
+        <translation>Anpassende Wartezeit</translation>
+    </message>
+    <message>
+        <source>Wait for the remaining addresses only a multiple of the slowest answer seen, rather than the full time-out.</source>
+        <translation>Auf die übrigen Adressen nur ein Vielfaches der langsamsten bisherigen Antwort warten statt der vollen Zeitüberschreitung.</translation>
+    </message>
+    <message>
+        <source>Echo requests per second</source>
+        <translation>Echo-Anfragen pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Echo &amp;requests per second</source>
+        <translation>Echo-&amp;Anfragen pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Wait at least (ms)</source>
+        <translation>Mindestens warten (ms)</translation>
+    </message>
+    <message>
+        <source>Wait at &amp;least (ms)</source>
+        <translation>&amp;Mindestens warten (ms)</translation>
+    </message>
+    <message>
+        <source>Times the slowest answer</source>
+        <translation>Mal die langsamste Antwort</translation>
+    </message>
+    <message>
+        <source>&amp;Times the slowest answer</source>
+        <translation>Mal die langsamste Ant&amp;wort</translation>
+    </message>
 </context>
 <context>
     <name>ReportCompare</name>
@@ -2202,6 +2246,10 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
     <message>
         <source>, %1 more by ARP only</source>
         <translation>, %1 weitere nur per ARP</translation>
+    </message>
+    <message>
+        <source>Scan Stopped - %1 Devices Found</source>
+        <translation>Scan angehalten – %1 Geräte gefunden</translation>
     </message>
 </context>
 <context>
@@ -2549,6 +2597,18 @@ Seine Symbole sind für Quorvane gezeichnet.</translation>
     <message>
         <source>Cannot load the translation %1</source>
         <translation>Die Übersetzung %1 kann nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Echo &amp;requests per second</source>
+        <translation>Echo-&amp;Anfragen pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Wait at &amp;least (ms)</source>
+        <translation>&amp;Mindestens warten (ms)</translation>
+    </message>
+    <message>
+        <source>&amp;Times the slowest answer</source>
+        <translation>Mal die langsamste Ant&amp;wort</translation>
     </message>
 </context>
 <context>

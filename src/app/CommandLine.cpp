@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "history/DatabaseLocation.h"
+#include "scan/AddressRange.h"
 #include "scan/NetworkScan.h"
 #include "settings/OptionTable.h"
 
@@ -226,18 +227,12 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         return Refused(QStringLiteral("--alert writes text, csv or json, not qrvn"));
     }
 
-    // The sweep covers one /24: a prefix, when given, must say so.
-    if (networkText.contains(u'/')) {
-        const qsizetype slash = networkText.indexOf(u'/');
-        if (networkText.mid(slash + 1) != QLatin1String("24"))
-            return Refused(QStringLiteral("'%1': only /24 networks can be scanned").arg(networkText));
-        networkText.truncate(slash);
-    }
-    const NetworkCheck check = CheckNetworkText(networkText);
+    // The window's network box takes the same texts through the same parser.
+    const RangeCheck check = CheckScanText(networkText);
     if (!check.ok)
         return Refused(check.message);
     line.mode = history ? CommandLine::Mode::History : CommandLine::Mode::Scan;
-    line.network = check.network;
+    line.network = check.text;
     return line;
 }
 
@@ -266,10 +261,13 @@ QString CommandLineHelp()
     return CommandLineUsage() +
            QStringLiteral(
                "\n"
-               "Without options Quorvane opens its window. With --scan it sweeps a /24 network with ICMP echo\n"
-               "and writes the hosts that answered, without a window.\n"
+               "Without options Quorvane opens its window. With --scan it sweeps the addresses given with ICMP\n"
+               "echo and writes the hosts that answered, without a window.\n"
                "\n"
-               "  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n") +
+               "  --scan NETWORK   the addresses to sweep, as the window's network box takes them: an address\n"
+               "                   or 192.0.2.0 (its /24), a block 10.0.0.0/22 (/16 to /30), a range\n"
+               "                   10.0.0.1-10.0.0.50 or 10.0.0.1-50, or several of these separated by commas\n"
+               "                   (at most 65,536 addresses)\n") +
            switchesHelp +
            QStringLiteral(
                "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n"
@@ -291,6 +289,10 @@ QString CommandLineHelp()
                "Every scan is recorded in the history unless \"Record every scan\" is off (--alert records it\n"
                "anyway).\n"
                "\n"
+               "SIGINT (Ctrl+C) or SIGTERM stops the sweep; the hosts found until then are written, and no\n"
+               "step follows.\n"
+               "\n"
                "Exit status: 0 done; 1 the scan could not run, a step of it failed, or the history could not\n"
-               "be read or written; 2 bad arguments; 3 --alert found new devices.\n");
+               "be read or written; 2 bad arguments; 3 --alert found new devices; 4 stopped by SIGINT or\n"
+               "SIGTERM (what was found is written).\n");
 }

@@ -21,7 +21,7 @@ struct CommandLine
     enum class Format { Text, Csv, Json, Qrvn };
 
     Mode mode = Mode::Window;
-    QString network; // normalised: "192.0.2.0"
+    QString network; // normalised: "192.0.2.0", "10.0.0.0/22", "10.0.0.1-50"
     // The option table's flags whose switch was given; the others are off for this scan.
     QList<bool QrvnOptions::*> switches;
     Format format = Format::Text;
@@ -43,6 +43,7 @@ inline constexpr int Success = 0;
 inline constexpr int ScanFailed = 1; // the scan could not run, or a step of it failed
 inline constexpr int BadArguments = 2;
 inline constexpr int NewDevices = 3; // --alert: the scan found devices never seen on the network
+inline constexpr int Stopped = 4;    // SIGINT or SIGTERM ended the scan; what it found was written
 } // namespace ExitStatus
 
 // Whether the arguments (without the program name) ask for the command line rather than the
@@ -51,7 +52,7 @@ inline constexpr int NewDevices = 3; // --alert: the scan found devices never se
 bool WantsCommandLine(const QStringList &arguments);
 
 // Reads the arguments (without the program name). "--help" or "--version" anywhere wins over
-// everything else. A network is the window's network box text, optionally ending in "/24".
+// everything else. The network is what the window's network box takes (CheckScanText).
 CommandLine ParseCommandLine(const QStringList &arguments);
 
 QString CommandLineUsage();

@@ -24,9 +24,15 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QSocketNotifier>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -163,6 +169,17 @@ void HeadlessScan::startSweep()
         showError(m_status.isEmpty() ? QStringLiteral("The scan could not start.") : m_status);
         finish(ExitStatus::ScanFailed);
     }
+}
+
+void HeadlessScan::stop()
+{
+    if (m_stage == Stage::Done)
+        return;
+    m_stopped = true;
+    // The sweep hands over what it found before this returns (scanFinished: Stage::Steps).
+    if (m_stage == Stage::Scanning)
+        m_bench->scan().stop();
+    finish(ExitStatus::Stopped);
 }
 
 void HeadlessScan::poll()
@@ -315,6 +332,65 @@ void WriteTo(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The write end of the pipe that SIGINT and SIGTERM write to while a scan runs.
+int StopSignalPipe = -1;
+
+void OnStopSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(StopSignalPipe, &byte, 1);
+    errno = saved;
+}
+
+// While it lives, SIGINT and SIGTERM call `stop` on the object's thread instead of ending the
+// process: the handler only writes a byte to a pipe that the event loop watches.
+class StopOnSignals
+{
+public:
+    explicit StopOnSignals(std::function<void()> stop) : m_stop(std::move(stop))
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        StopSignalPipe = m_pipe[1];
+        m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+            char bytes[16];
+            while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
+            }
+            m_stop();
+        });
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        m_installed = ::sigaction(SIGINT, &action, &m_oldInt) == 0 && ::sigaction(SIGTERM, &action, &m_oldTerm) == 0;
+    }
+    ~StopOnSignals()
+    {
+        if (m_installed) {
+            ::sigaction(SIGINT, &m_oldInt, nullptr);
+            ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        }
+        m_notifier.reset();
+        if (m_pipe[0] >= 0) {
+            StopSignalPipe = -1;
+            ::close(m_pipe[0]);
+            ::close(m_pipe[1]);
+        }
+    }
+    StopOnSignals(const StopOnSignals &) = delete;
+    StopOnSignals &operator=(const StopOnSignals &) = delete;
+
+private:
+    std::function<void()> m_stop;
+    int m_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_installed = false;
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
+};
+
 } // namespace
 
 HistoryListing ListHistory(const CommandLine &command, const SettingsEngines &settings, const HistoryEngines &history)
@@ -449,7 +525,11 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
     QEventLoop loop;
     QObject::connect(&scan, &HeadlessScan::done, &loop, &QEventLoop::exit, Qt::QueuedConnection);
     QTimer::singleShot(0, &scan, &HeadlessScan::start);
-    int status = loop.exec();
+    int status = 0;
+    {
+        const StopOnSignals stopOnSignals([&scan] { scan.stop(); });
+        status = loop.exec();
+    }
     if (progressShown)
         WriteTo(stderr, QStringLiteral("\n"));
     // A scan that never ran has no list to write.

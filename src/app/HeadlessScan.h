@@ -49,6 +49,9 @@ public:
 
     // Starts and returns at once; done() follows with the exit status.
     void start();
+    // SIGINT or SIGTERM: ends the scan at once with what it found (a running sweep gives its hosts
+    // so far, a step after it is not waited for); done() follows with ExitStatus::Stopped.
+    void stop();
     // The scan's result was applied to the list (a step after it may still have failed).
     bool hasResult() const { return m_scanned; }
     // The host list in the command's format (after done()).
@@ -101,6 +104,7 @@ private:
     bool m_scanned = false;
     bool m_recorded = false; // the history answered with this scan's record
     QVector<DeviceSummary> m_newDevices;
+    bool m_stopped = false;
     QString m_status;
     int m_progressMaximum = 0;
     int m_progressPosition = 0;

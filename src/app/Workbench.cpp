@@ -288,11 +288,12 @@ void Workbench::followScan(const SweepResult &last)
         m_scan->startReverseNames(last);
     if (o.askDeviceNames)
         m_names->askListedHosts();
+    // A stopped scan is followed by no step that takes the gate: the user asked for the work to end.
     // 2. The MAC step takes the gate now, before anything queued meanwhile can.
-    if (o.resolveMacAddresses)
+    if (o.resolveMacAddresses && !last.stopped)
         m_mac->scanFinished(last);
     // 3. The port step waits until the gate is free: after the MAC step.
-    if (o.portScan)
+    if (o.portScan && !last.stopped)
         m_ports->networkScanFinished();
     // 4. The history, once the steps have ended (at once when none runs).
     m_chainPending = true;

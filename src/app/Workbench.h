@@ -100,6 +100,7 @@ public:
     //      the timer's tick queued meanwhile can.
     //   3. "Port Scan": the port step, which waits until the gate is free, so after the MAC step.
     // A switch that is off leaves its step out; a scan that left no row has no MAC or port step.
+    // A scan the user stopped has no MAC or port step either.
     // Errors of a step go to its view's error box. When all of them have ended, the scan is
     // recorded in the history (scanChainFinished). A scan that starts before the steps of the
     // one before have ended takes its place: only the later one is recorded.

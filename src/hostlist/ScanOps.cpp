@@ -26,6 +26,32 @@ void RebuildFromSweep(HostListModel &list, const QList<FoundHost> &hosts, const 
     list.PadHostRows();
 }
 
+void AppendFoundHosts(HostListModel &list, const QList<FoundHost> &hosts)
+{
+    const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;
+    if (ipCell < 0 || hosts.isEmpty())
+        return;
+    QSet<QString> listed;
+    if (list.groupCount() > 0) {
+        for (const HostRow &row : list.group(0).rows)
+            listed.insert(row.value(ipCell));
+    }
+    HostListUpdate batch(list);
+    if (list.groupCount() == 0)
+        list.addGroup(Column::DeviceIp);
+    for (const FoundHost &host : hosts) {
+        if (listed.contains(host.address))
+            continue;
+        const int row = list.appendRow(0);
+        list.appendCells(0, row, QStringList(kHostRowCells, QString()));
+        list.setCell(0, row, Column::DeviceIp, host.address);
+        list.setCell(0, row, Column::Time, host.time);
+        list.setCell(0, row, Column::Ttl, host.ttl);
+        listed.insert(host.address);
+    }
+    list.PadHostRows();
+}
+
 void MergeFromSweep(HostListModel &list, const QList<FoundHost> &hosts)
 {
     const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;

@@ -23,6 +23,11 @@ struct HostMarks
 // row padded to the full cell count with "Device IP", "Time" and "TTL" filled and the marks set.
 void RebuildFromSweep(HostListModel &list, const QList<FoundHost> &hosts, const HostMarks &marks);
 
+// Appends the found hosts that the first group does not list yet at its end, with "Device IP",
+// "Time" and "TTL" filled: rows shown while a sweep runs, before RebuildFromSweep writes the
+// whole result. A list without a "Device IP" column is left as it is (the rebuild makes one).
+void AppendFoundHosts(HostListModel &list, const QList<FoundHost> &hosts);
+
 // Inserts the found hosts that the first group does not list yet at its top, each in turn, with
 // only "Device IP" filled (so they end up in reverse order). Decides before it changes anything:
 // a list without a "Device IP" column throws and stays as it was.

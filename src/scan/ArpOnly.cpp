@@ -5,7 +5,10 @@
 
 #include <QSet>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 // NUD states (linux/neighbour.h) of an entry confirmed by the neighbour itself, or set by hand.
@@ -23,6 +26,15 @@ void SortByAddress(QList<ArpOnlyHost> &hosts)
     });
 }
 
+// A neighbour's address as the kernel writes it, host byte order.
+std::optional<quint32> ParseDottedAddress(const QString &text)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, text.toLatin1().constData(), &a) != 1)
+        return std::nullopt;
+    return NetworkToHostOrder(a.s_addr);
+}
+
 const ArpOnlyHost *Find(const QList<ArpOnlyHost> &hosts, const QString &address)
 {
     for (const ArpOnlyHost &h : hosts)
@@ -38,7 +50,8 @@ ArpOnlyCandidates ArpOnlyCandidatesOf(const SweepResult &result, const QList<Nei
     QSet<QString> answered;
     for (const SweepAnswer &a : result.answers)
         answered.insert(a.addressText());
-    const QString prefix = result.network.chopped(1); // "192.0.2."
+    // The neighbour table holds on-link hosts only: those of the range are the candidates.
+    const AddressRange range = result.range.isEmpty() ? CheckScanText(result.network).range : result.range;
     ArpOnlyCandidates out;
     QSet<QString> seen;
     for (const NeighbourEntry &e : neighbours) {
@@ -46,11 +59,10 @@ ArpOnlyCandidates ArpOnlyCandidatesOf(const SweepResult &result, const QList<Nei
         const bool fresh = e.confirmedAgeMs < 0 || e.confirmedAgeMs <= scanAgeMs + 10;
         const bool confirmed = (e.state & NudPermanent) || ((e.state & NudReachable) && fresh);
         const bool pending = !confirmed && (e.state & (NudReachable | NudStale | NudDelay | NudProbe));
-        if ((!confirmed && !pending) || !e.address.startsWith(prefix))
+        if (!confirmed && !pending)
             continue;
-        bool ok = false;
-        const int host = e.address.mid(prefix.size()).toInt(&ok);
-        if (!ok || host < 1 || host > 254 || answered.contains(e.address) || e.address == localAddress)
+        const std::optional<quint32> address = ParseDottedAddress(e.address);
+        if (!address || !range.contains(*address) || answered.contains(e.address) || e.address == localAddress)
             continue;
         if (e.mac.isEmpty() || e.mac == QLatin1String(NoMacText) || seen.contains(e.address))
             continue;

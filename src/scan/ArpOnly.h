@@ -17,8 +17,8 @@ struct ArpOnlyHost
     bool operator==(const ArpOnlyHost &) const = default;
 };
 
-// What the neighbour table says of the scanned network's hosts (.1 to .254) that did not answer
-// the echo, less this computer's own address; entries with a real MAC only, each address once,
+// What the neighbour table says of the scanned range's hosts (.1 to .254 of a single network)
+// that did not answer the echo, less this computer's own address; entries with a real MAC only, each address once,
 // in address order. A network that is not on-link has no such entries, so it gets nothing.
 // `scanAgeMs` is how long ago the scan started.
 struct ArpOnlyCandidates

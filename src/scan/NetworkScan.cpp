@@ -1,26 +1,19 @@
 #include "scan/NetworkScan.h"
 
-#include "common/Conversions.h"
-#include "common/QrvnError.h"
 #include "net/Interfaces.h"
-#include "scan/IPUtils.h"
+#include "scan/IcmpSocket.h"
 
-#include <QCoreApplication>
+#include <algorithm>
 
-ScanProbe IcmpScanProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs)
+ScanProbe IcmpScanProbe(std::shared_ptr<SharedIcmpSocket> socket)
 {
     return ScanProbe{[socket] { return socket->permission(); },
-                     [socket, timeoutMs] { return IcmpEchoProbe(socket, timeoutMs); }};
+                     [socket] { return std::make_unique<SweepEngine>(socket); }};
 }
 
-ScanProbe IcmpScanProbe(int timeoutMs)
+ScanProbe IcmpScanProbe()
 {
-    return IcmpScanProbe(SharedIcmpSocket::open(SystemInterfaces()), timeoutMs);
-}
-
-QString SweepAnswer::addressText() const
-{
-    return AddressToText(HostToNetworkOrder(address));
+    return IcmpScanProbe(SharedIcmpSocket::open(SystemInterfaces()));
 }
 
 QStringList SweepResult::addresses() const
@@ -34,14 +27,27 @@ QStringList SweepResult::addresses() const
 
 NetworkScan::NetworkScan(ScanProbe probe, QObject *parent) : QObject(parent), m_probe(std::move(probe))
 {
-    m_timer.setInterval(PollIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &NetworkScan::poll);
+    if (m_probe.makeSweep)
+        m_engine = m_probe.makeSweep();
+    if (!m_engine)
+        return;
+    connect(m_engine.get(), &AddressSweep::found, this, [this](const std::vector<SweepAnswer> &batch) {
+        if (!m_running)
+            return;
+        m_answers.insert(m_answers.end(), batch.begin(), batch.end());
+        Q_EMIT answersFound(batch);
+    });
+    connect(m_engine.get(), &AddressSweep::progress, this, [this](quint64 position) {
+        if (m_running)
+            Q_EMIT progress(int(position));
+    });
+    connect(m_engine.get(), &AddressSweep::finished, this, &NetworkScan::sweepEnded);
 }
 
 NetworkScan::~NetworkScan()
 {
-    m_timer.stop();
-    m_workers.clear(); // each waits for its probe to end
+    m_running = false;
+    m_engine.reset(); // ends a running sweep
 }
 
 IcmpPermission NetworkScan::checkPermission() const
@@ -51,57 +57,48 @@ IcmpPermission NetworkScan::checkPermission() const
     return m_probe.checkPermission();
 }
 
-bool NetworkScan::start(const NetworkCheck &network, int sweeps)
+bool NetworkScan::start(const RangeCheck &range, int sweeps, const SweepOptions &options)
 {
-    if (m_running || !network.ok || sweeps < 1 || !m_probe.makeProbe)
+    if (m_running || !range.ok || range.range.isEmpty() || sweeps < 1 || !m_engine)
         return false;
-    m_network = network;
+    m_check = range;
+    m_options = options;
     m_sweeps = sweeps;
     m_sweep = 0;
     m_running = true;
     ++m_run;
     startSweep();
-    return true;
+    return m_running;
 }
 
 void NetworkScan::startSweep()
 {
     ++m_sweep;
+    m_answers.clear();
     Q_EMIT sweepStarted(m_sweep);
-    m_workers.clear();
-    m_workers.reserve(HostCount);
-    m_finishedInOrder = 0;
-    for (quint32 host = 1; host <= quint32(HostCount); ++host) {
-        const TPingResult record{AddressToText(HostToNetworkOrder(m_network.base + host)), false};
-        m_workers.push_back(std::make_unique<TPingThread>(record, m_probe.makeProbe()));
+    if (!m_engine->start(m_check.range, m_options)) {
+        // The socket closed since the permission check: the sweep ends with nothing found.
+        SweepSummary none;
+        none.addresses = m_check.range.size();
+        sweepEnded(none);
     }
-    m_timer.start();
 }
 
-void NetworkScan::poll()
+void NetworkScan::sweepEnded(const SweepSummary &summary)
 {
-    const int before = m_finishedInOrder;
-    while (m_finishedInOrder < int(m_workers.size()) && m_workers[size_t(m_finishedInOrder)]->isDone())
-        ++m_finishedInOrder;
-    if (m_finishedInOrder != before)
-        Q_EMIT progress(m_finishedInOrder);
-    if (m_finishedInOrder == int(m_workers.size()))
-        finishSweep();
-}
-
-void NetworkScan::finishSweep()
-{
-    m_timer.stop();
+    if (!m_running)
+        return;
     SweepResult result;
-    result.network = m_network.network;
+    result.network = m_check.text;
+    result.range = m_check.range;
+    result.singleNetwork = m_check.singleNetwork;
     result.sweep = m_sweep;
-    result.sweeps = m_sweeps;
-    for (quint32 host = 1; host <= quint32(m_workers.size()); ++host) {
-        const TPingThread &worker = *m_workers[host - 1];
-        if (worker.replied)
-            result.answers.push_back({m_network.base + host, worker.time, worker.TTL});
-    }
-    m_workers.clear();
+    // A stopped scan ends with the sweep it stopped.
+    result.sweeps = summary.stopped ? m_sweep : m_sweeps;
+    result.stopped = summary.stopped;
+    result.answers.swap(m_answers);
+    std::sort(result.answers.begin(), result.answers.end(),
+              [](const SweepAnswer &a, const SweepAnswer &b) { return a.address < b.address; });
     const bool last = result.isLast();
     if (last)
         m_running = false;
@@ -116,10 +113,17 @@ void NetworkScan::finishSweep()
         startSweep();
 }
 
+void NetworkScan::stop()
+{
+    if (m_running && m_engine->isRunning())
+        m_engine->stop(); // its last batch and its end come back before it returns
+}
+
 void NetworkScan::abort()
 {
     ++m_run;
-    m_timer.stop();
-    m_workers.clear();
     m_running = false;
+    m_answers.clear();
+    if (m_engine && m_engine->isRunning())
+        m_engine->stop();
 }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -43,6 +44,22 @@ QString ScanFinishedText(int devicesFound)
     return QCoreApplication::translate("ScanController", "Scan Finished - %1 Devices Found").arg(devicesFound);
 }
 
+QString ScanStoppedText(int devicesFound)
+{
+    return QCoreApplication::translate("ScanController", "Scan Stopped - %1 Devices Found").arg(devicesFound);
+}
+
+SweepOptions SweepOptionsOf(const QrvnOptions &options)
+{
+    // A settings file edited by hand may hold anything: each value is kept to what the window allows.
+    SweepOptions sweep;
+    sweep.rate = std::clamp(options.sweepRate, SweepOptions::MinRate, SweepOptions::MaxRate);
+    sweep.adaptiveWait = options.adaptiveWait;
+    sweep.adaptiveFloorMs = std::clamp(options.adaptiveWaitFloorMs, 0, sweep.timeoutMs);
+    sweep.adaptiveFactor = std::clamp(options.adaptiveWaitFactor, 1, SweepOptions::MaxAdaptiveFactor);
+    return sweep;
+}
+
 QString ScanFinishedText(int devicesFound, int foundByArpOnly)
 {
     return ScanFinishedText(devicesFound) +
@@ -65,10 +82,11 @@ ScanController::ScanController(ScanEngines engines, ControllerContext context, S
     applyTimer(m_ctx.options.options());
     connect(&m_ctx.options, &OptionsStore::changed, this, [applyTimer](const QrvnOptions &now) { applyTimer(now); });
 
-    if (m_engines.probe.makeProbe) {
+    if (m_engines.probe.makeSweep) {
         m_scan = new NetworkScan(m_engines.probe, this);
         connect(m_scan, &NetworkScan::sweepStarted, this, &ScanController::sweepStarted);
         connect(m_scan, &NetworkScan::progress, this, &ScanController::sweepProgress);
+        connect(m_scan, &NetworkScan::answersFound, this, &ScanController::answersFound);
         connect(m_scan, &NetworkScan::sweepFinished, this, &ScanController::sweepFinished);
         connect(m_scan, &NetworkScan::finished, this, &ScanController::finished);
     }
@@ -133,7 +151,7 @@ void ScanController::scanNetwork()
         m_ctx.status.setStatusText(m_ctx.gate.busyMessage());
         return;
     }
-    const NetworkCheck network = CheckNetworkText(m_view.networkText());
+    const RangeCheck network = CheckScanText(m_view.networkText());
     if (!network.ok) {
         if (network.refusal == ScanRefusal::InvalidInput) {
             m_view.notify(network.title, network.message);
@@ -148,22 +166,23 @@ void ScanController::scanNetwork()
     if (!turn)
         return;
 
-    m_view.setNetworkText(network.network);
-    if (!m_view.historyEntries().contains(network.network))
-        m_view.addHistoryEntry(network.network);
+    m_view.setNetworkText(network.text);
+    if (!m_view.historyEntries().contains(network.text))
+        m_view.addHistoryEntry(network.text);
     // Names still coming in for the old rows would only be overwritten.
     if (m_reverse)
         m_reverse->cancel();
-    m_network = network.network;
+    m_network = network.text;
     m_beforeCount = FirstGroupCount(m_ctx.list);
     m_beforeIps = m_ctx.list.deviceIpSequence();
     m_hostsBefore = SnapshotOf(m_ctx.list);
     m_startedAt = QDateTime::currentDateTime();
     m_clock.start();
     const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
-    if (!m_scan->start(network, sweeps))
+    if (!m_scan->start(network, sweeps, SweepOptionsOf(m_ctx.options.options())))
         throw QrvnError(tr("The scan could not start."));
     m_turn = std::move(turn);
+    Q_EMIT runningChanged(true);
 }
 
 void ScanController::timerTick()
@@ -182,9 +201,9 @@ void ScanController::timerTick()
 
 void ScanController::sweepStarted(int)
 {
-    // The position is not reset: it moves on as the new sweep's workers finish.
-    m_ctx.status.setProgressMaximum(NetworkScan::HostCount);
-    m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, -1);
+    // The position is not reset: it moves on as the new sweep's addresses are done.
+    m_ctx.status.setProgressMaximum(m_scan->addressCount());
+    m_ctx.status.setTaskbarProgress(m_scan->addressCount(), -1);
     m_ctx.status.setStatusText(QCoreApplication::translate("ScanController", "Scanning..."));
 }
 
@@ -194,20 +213,61 @@ void ScanController::sweepProgress(int position)
     // second scan) stays readable while the sweep waits for its time-outs.
     m_ctx.status.setStatusText(QCoreApplication::translate("ScanController", "Scanning..."));
     m_ctx.status.setProgressPosition(position);
-    m_ctx.status.setTaskbarProgress(NetworkScan::HostCount, position);
+    m_ctx.status.setTaskbarProgress(m_scan->addressCount(), position);
+}
+
+bool ScanController::rebuilds(const QString &network) const
+{
+    const QrvnOptions &o = m_ctx.options.options();
+    return ShouldRebuild(o.alwaysRefresh, m_ctx.session.reportLoaded(), o.keepPrevious, m_ctx.session.startupNetwork(),
+                         network);
+}
+
+// Rows arrive while a sweep runs (a large range takes seconds); the sweep's end writes the
+// list as it always has, with times and marks, so the rows end exactly as without them.
+void ScanController::answersFound(const std::vector<SweepAnswer> &answers)
+{
+    QList<FoundHost> hosts;
+    hosts.reserve(qsizetype(answers.size()));
+    for (const SweepAnswer &a : answers)
+        hosts.append({a.addressText(), QString::number(a.timeMs), QString::number(a.ttl)});
+    try {
+        if (rebuilds(m_network))
+            AppendFoundHosts(m_ctx.list, hosts);
+        else
+            MergeFromSweep(m_ctx.list, hosts);
+    } catch (const std::exception &e) {
+        m_scan->abort();
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+bool ScanController::stop()
+{
+    if (m_scan && m_scan->isRunning()) {
+        m_scan->stop();
+        return true;
+    }
+    if (m_arpOnly && m_arpOnly->isRunning()) {
+        m_arpOnly->cancel();
+        m_last.stopped = true;
+        m_ctx.status.setStatusText(ScanStoppedText(int(m_last.answers.size())));
+        complete();
+        return true;
+    }
+    return false;
 }
 
 void ScanController::sweepFinished(const SweepResult &result)
 {
-    m_ctx.status.setStatusText(ScanFinishedText(int(result.answers.size())));
+    m_ctx.status.setStatusText(result.stopped ? ScanStoppedText(int(result.answers.size()))
+                                              : ScanFinishedText(int(result.answers.size())));
     QList<FoundHost> hosts;
     hosts.reserve(qsizetype(result.answers.size()));
     for (const SweepAnswer &a : result.answers)
         hosts.append({a.addressText(), QString::number(a.timeMs), QString::number(a.ttl)});
-    const QrvnOptions &o = m_ctx.options.options();
     try {
-        if (ShouldRebuild(o.alwaysRefresh, m_ctx.session.reportLoaded(), o.keepPrevious, m_ctx.session.startupNetwork(),
-                          result.network)) {
+        if (rebuilds(result.network)) {
             // The gateway is read now: discovery may have finished while the sweep ran.
             const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
             RebuildFromSweep(m_ctx.list, hosts, HostMarks{local, m_ctx.session.gatewayAddress()});
@@ -224,7 +284,8 @@ void ScanController::sweepFinished(const SweepResult &result)
 
 void ScanController::finished()
 {
-    if (m_ctx.options.options().listArpOnlyHosts && m_arpOnly) {
+    // A stopped scan ends with what the sweep found: the user asked for no more work.
+    if (m_ctx.options.options().listArpOnlyHosts && m_arpOnly && !m_last.stopped) {
         // The sweep is over and its answers are listed; the step after it waits for the kernel
         // only when some neighbour is still being checked.
         bool waiting = false;
@@ -252,6 +313,7 @@ void ScanController::complete()
                                                   m_ctx.list.deviceIpSequence());
     m_ctx.session.setLastScanTime(m_startedAt);
     m_turn.giveBack();
+    Q_EMIT runningChanged(false);
     if (!indicator.isEmpty())
         m_view.setChangeIndicator(indicator);
     Q_EMIT scanFinished(m_last);
@@ -277,6 +339,7 @@ void ScanController::addArpOnlyHosts()
 void ScanController::fail(const QString &message)
 {
     m_turn.giveBack(TurnOutcome::Failed);
+    Q_EMIT runningChanged(false);
     m_view.showError(message);
 }
 

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+struct QrvnOptions;
+
 // What the scan needs of the window it runs in: the network box, the History menu, the change
 // indicator, the gateway hint and the two ways of telling the user.
 class ScanView
@@ -63,6 +65,10 @@ bool ShouldRebuild(bool alwaysRefresh, bool reportLoaded, bool keepPrevious, con
 QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int afterCount, const QString &afterIps);
 
 QString ScanFinishedText(int devicesFound);
+// The status text of a scan the user stopped.
+QString ScanStoppedText(int devicesFound);
+// How a sweep probes, from the options.
+SweepOptions SweepOptionsOf(const QrvnOptions &options);
 // The status text when hosts that ignore ping are listed too.
 QString ScanFinishedText(int devicesFound, int foundByArpOnly);
 
@@ -88,6 +94,9 @@ public:
     // refuses it with a status text, bad input is notified; a text that does not convert and a
     // missing ICMP permission throw QrvnError for the error box. Nothing changes when refused.
     void scanNetwork();
+    // Stop: ends a running scan at once, keeping the hosts found so far in the list; no step
+    // follows it. Returns whether a scan was running.
+    bool stop();
     // Timer1: a tick that finds a long operation running or a dialog open is skipped.
     void timerTick();
     // The sweep, or the step after it that decides the hosts that ignore ping, is running.
@@ -111,6 +120,8 @@ public:
     const QList<HostSnapshot> &hostsBeforeLastScan() const { return m_hostsBefore; }
 
 Q_SIGNALS:
+    // A scan started (true), or ended, finished, stopped or failed (false).
+    void runningChanged(bool running);
     // The list holds the last sweep's result; follow-up work starts from here.
     void scanFinished(const SweepResult &last);
     // A reverse name was written into the list.
@@ -121,8 +132,10 @@ Q_SIGNALS:
 private:
     void sweepStarted(int sweep);
     void sweepProgress(int position);
+    void answersFound(const std::vector<SweepAnswer> &answers);
     void sweepFinished(const SweepResult &result);
     void finished();
+    bool rebuilds(const QString &network) const;
     void addArpOnlyHosts();
     void complete();
     void fail(const QString &message);

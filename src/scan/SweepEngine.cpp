@@ -49,8 +49,13 @@ quint32 ReadHost32(const char *p)
 
 } // namespace
 
+QString SweepAnswer::addressText() const
+{
+    return AddressToText(HostToNetworkOrder(address));
+}
+
 SweepEngine::SweepEngine(std::shared_ptr<SharedIcmpSocket> socket, QObject *parent)
-    : QObject(parent), m_socket(std::move(socket))
+    : AddressSweep(parent), m_socket(std::move(socket))
 {
     m_timer.setInterval(BatchIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &SweepEngine::poll);

@@ -2,7 +2,6 @@
 #include "common/NamedWorker.h"
 #include "scan/AddressRange.h"
 #include "scan/IcmpEcho.h"
-#include "scan/NetworkScan.h"
 
 #include <QObject>
 #include <QTimer>
@@ -17,6 +16,15 @@
 class SharedIcmpSocket;
 struct ReceivedIcmp;
 
+// One answering host of a sweep.
+struct SweepAnswer
+{
+    quint32 address = 0; // host byte order
+    int timeMs = 0;
+    int ttl = 0;
+    QString addressText() const;
+};
+
 // How one sweep probes.
 struct SweepOptions
 {
@@ -24,6 +32,10 @@ struct SweepOptions
     static constexpr int DefaultBurst = 256;
     static constexpr int DefaultAdaptiveFloorMs = 500;
     static constexpr int DefaultAdaptiveFactor = 4;
+    // What the options allow.
+    static constexpr int MinRate = 10;
+    static constexpr int MaxRate = 100000;
+    static constexpr int MaxAdaptiveFactor = 20;
 
     // How long each address is waited for after its request went out.
     int timeoutMs = IcmpEchoClient::DefaultTimeoutMs;
@@ -55,12 +67,36 @@ struct SweepSummary
     qint64 elapsedMs = 0;
 };
 
+// One sweep over a range, as the network scan drives it: the engine below, or a fake in tests.
+class AddressSweep : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts one sweep and returns at once; false when nothing starts.
+    virtual bool start(const AddressRange &range, const SweepOptions &options) = 0;
+    virtual bool isRunning() const = 0;
+    // Ends a running sweep at once: what was found so far is sent as the last `found`, then
+    // `finished` with `stopped` set. Nothing is sent afterwards.
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    // Addresses that answered since the last batch, in address order.
+    void found(const std::vector<SweepAnswer> &answers);
+    // Addresses done (answered, timed out or failed to send), counted from the first in address
+    // order without a gap; sent only when it moves.
+    void progress(quint64 position);
+    void finished(const SweepSummary &summary);
+};
+
 // Sweeps any range of up to AddressRange::MaxAddresses addresses through the program's one
 // ICMP socket: one sender (a named worker) paces the echo requests, the socket's receiver thread matches
 // each reply to its address by identifier, sequence and cookie, and every address has its own
 // deadline. State is a few bytes per address; no thread per address. Results reach the
 // object's thread in batches, at most every BatchIntervalMs, driven by a timer there.
-class SweepEngine : public QObject
+class SweepEngine : public AddressSweep
 {
     Q_OBJECT
 
@@ -72,19 +108,10 @@ public:
 
     // Starts one sweep and returns at once; false (nothing starts) while one runs, for an empty
     // range, or when the socket did not open (permission() says why).
-    bool start(const AddressRange &range, const SweepOptions &options = {});
-    bool isRunning() const { return m_running; }
-    // Ends a running sweep at once (within a few milliseconds): what was found so far is sent
-    // as the last `found`, then `finished` with `stopped` set. Nothing is sent afterwards.
-    void stop();
-
-Q_SIGNALS:
-    // Addresses that answered since the last batch, in address order.
-    void found(const std::vector<SweepAnswer> &answers);
-    // Addresses done (answered, timed out or failed to send), counted from the first in address
-    // order without a gap; sent only when it moves.
-    void progress(quint64 position);
-    void finished(const SweepSummary &summary);
+    bool start(const AddressRange &range, const SweepOptions &options = {}) override;
+    bool isRunning() const override { return m_running; }
+    // Ends a running sweep at once (within a few milliseconds).
+    void stop() override;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -37,6 +37,12 @@ struct QrvnOptions
     bool alertNewDevices = false; // "Tell me about new devices"
     bool alertByEmail = false;    // "Send an e-mail about new devices"
     QString alertEmailAddress;    // "E-mail address for alerts"
+    // The sweep: echo requests per second once the first 256 are out, and the adaptive wait (off:
+    // every address waits the full time-out), its floor in ms and its factor of the slowest answer.
+    int sweepRate = 10000;
+    bool adaptiveWait = false;
+    int adaptiveWaitFloorMs = 500;
+    int adaptiveWaitFactor = 4;
     // "Port Scanner" page: the management ports, top to bottom.
     QList<PortEntry> managementPorts = DefaultManagementPorts();
 

@@ -131,6 +131,53 @@ TEST(QRVNSettingsUnit, ControlsWithCaptionsAndDefaults)
     EXPECT_EQ(o.MACLibraryList->Remove->text(), s("Remove"));
 }
 
+// The sweep's options: each control edits its option and shows the store's value; the adaptive
+// wait's floor and factor are editable only with the adaptive wait on.
+TEST(QRVNSettingsUnit, SweepControlsEditTheirOptions)
+{
+    TNetworkScannerForm w(fakeEngines());
+    TQRVNOptionsForm o(w.options(), w.session(), w.macLibrary());
+    const struct
+    {
+        const char *name;
+        const char *accessibleName;
+        int QrvnOptions::*field;
+        int shown, minimum, maximum, edited;
+    } spins[] = {
+        {"SweepRateSpin", "Echo requests per second", &QrvnOptions::sweepRate, 10000, 10, 100000, 2500},
+        {"AdaptiveFloorSpin", "Wait at least (ms)", &QrvnOptions::adaptiveWaitFloorMs, 500, 0, 2000, 800},
+        {"AdaptiveFactorSpin", "Times the slowest answer", &QrvnOptions::adaptiveWaitFactor, 4, 1, 20, 6},
+    };
+    auto *adaptive = o.findChild<QCheckBox *>(s("AdaptiveWaitCheck"));
+    ASSERT_TRUE(adaptive);
+    EXPECT_FALSE(adaptive->isChecked());
+    for (const auto &c : spins) {
+        SCOPED_TRACE(c.name);
+        auto *spin = o.findChild<QSpinBox *>(s(c.name));
+        ASSERT_TRUE(spin);
+        EXPECT_EQ(spin->accessibleName(), s(c.accessibleName));
+        EXPECT_EQ(spin->value(), c.shown);
+        EXPECT_EQ(spin->minimum(), c.minimum);
+        EXPECT_EQ(spin->maximum(), c.maximum);
+        // The label's mnemonic reaches the box.
+        bool labelled = false;
+        for (const QLabel *label : o.findChildren<QLabel *>())
+            labelled = labelled || label->buddy() == spin;
+        EXPECT_TRUE(labelled);
+        EXPECT_EQ(spin->isEnabled(), c.field == &QrvnOptions::sweepRate);
+        spin->setValue(c.edited);
+        EXPECT_EQ(w.options().options().*c.field, c.edited);
+        w.options().update([&](QrvnOptions &opts) { opts.*c.field = c.shown; });
+        EXPECT_EQ(spin->value(), c.shown);
+    }
+    adaptive->click();
+    EXPECT_TRUE(w.options().options().adaptiveWait);
+    EXPECT_TRUE(o.findChild<QSpinBox *>(s("AdaptiveFloorSpin"))->isEnabled());
+    EXPECT_TRUE(o.findChild<QSpinBox *>(s("AdaptiveFactorSpin"))->isEnabled());
+    w.options().update([](QrvnOptions &opts) { opts.adaptiveWait = false; });
+    EXPECT_FALSE(o.findChild<QSpinBox *>(s("AdaptiveFloorSpin"))->isEnabled());
+}
+
 // The "Device Types" page lists the vocabulary of the type menus: types with their subtypes.
 TEST(QRVNSettingsUnit, DeviceTypesPageListsTypesAndSubtypes)
 {

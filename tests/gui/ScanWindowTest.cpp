@@ -9,16 +9,19 @@
 #include "common/ui/Notify.h"
 #include "common/ui/Ribbon.h"
 #include "hostlist/HostList.h"
+#include "scan/AddressRange.h"
 #include "settings/Options.h"
 #include "settings/ui/QRVNSettingsUnit.h"
 
 #include "Controls.h"
+#include "FakeSweep.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -118,7 +121,7 @@ Engines fakeEngines(const std::shared_ptr<FakeLan> &lan)
         p.message = lan->permitted ? QString() : IcmpNotPermittedMessage();
         return p;
     };
-    e.scan.probe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
+    e.scan.probe.makeSweep = SweepOf([lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); });
     e.scan.gatewayOps.lookupHost = [lan](const QString &host, QObject *, std::function<void(const QString &)> done) {
         lan->gatewayLookups.append({host, std::move(done)});
         return int(lan->gatewayLookups.size());
@@ -341,9 +344,12 @@ TEST_F(ScanWindow, RefusedScansChangeNothing)
     };
     const QString example = s("Enter a network such as 192.168.1.0");
     const Case cases[] = {
-        {"", Notification, example},
-        {"abc", Notification, example},
+        {"", Notification, ScanTextExamples()},
+        {"abc", Notification, s("'abc' is not a network. ") + ScanTextExamples()},
         {"300.1.1.1", Notification, s("'300' is not a number from 0 to 255. ") + example},
+        // The forms beyond one network, refused as the command line refuses them.
+        {"10.0.0.0/8", Notification, CheckScanText(s("10.0.0.0/8")).message},
+        {"192.0.2.50-192.0.2.1", Notification, CheckScanText(s("192.0.2.50-192.0.2.1")).message},
         {"10.0.0", ErrorBox, s("'' is not a valid integer value")}, // too few parts
         {"1.2.3.4.5", ErrorBox, s("'1.2.3.4.5' is not a valid IPv4 address")},
         {"192.0.2.9", ErrorBox, IcmpNotPermittedMessage(), false},
@@ -492,6 +498,57 @@ TEST_F(ScanWindow, WhatChangedNamesTheHostsThatCameAndWent)
 
 // With "List hosts that ignore ping" on, the scan is not over until the kernel has decided the
 // neighbours it only remembers: "What changed" waits for that, then names the host that left.
+// Stop, or Esc, ends a running scan at once: the hosts found so far stay listed, the gate is free
+// and nothing follows. The button is enabled only while a scan runs. Loopback's 127.1.0.0/16
+// answers the real sweep engine, address after address, so the sweep takes seconds.
+TEST(ScanWindowStop, StopKeepsTheHostsFoundAndFreesTheGate)
+{
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Stop");
+        ErrorBoxCatcher errors;
+        Engines e;
+        e.scan.probe = IcmpScanProbe();
+        if (!e.scan.probe.checkPermission().allowed)
+            GTEST_SKIP() << "no ICMP socket in this namespace";
+        TNetworkScannerForm w(e);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *stop = Ctl<QPushButton>(w, "StopButton");
+        EXPECT_EQ(stop->text(), s("Stop"));
+        EXPECT_EQ(stop->accessibleName(), s("Stop"));
+        EXPECT_FALSE(stop->isEnabled());
+        QSignalSpy finished(&w.scanController(), &ScanController::scanFinished);
+
+        Ctl<QLineEdit>(w, "IPEdit")->setText(s("127.1.0.0/16"));
+        Ctl<RibbonButton>(w, "NetworkScannerButton")->click();
+        ASSERT_TRUE(w.scanController().isRunning()) << errors.messages.join(u' ').toStdString();
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_EQ(w.progressMaximum(), 65534);
+        // Rows come in while the sweep runs.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return column(w, "Device IP").size() >= 500; }, 10000));
+        ASSERT_TRUE(w.scanController().isRunning());
+
+        if (byEscape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(stop, Qt::LeftButton);
+        EXPECT_FALSE(w.scanController().isRunning());
+        EXPECT_FALSE(w.longOperations().isBusy());
+        EXPECT_FALSE(stop->isEnabled());
+        ASSERT_EQ(finished.size(), 1);
+        const QStringList rows = column(w, "Device IP");
+        EXPECT_GE(rows.size(), 500);
+        EXPECT_LT(rows.size(), 65534);
+        EXPECT_EQ(rows.first(), s("127.1.0.1"));
+        EXPECT_EQ(w.statusText(), s("Scan Stopped - %1 Devices Found").arg(rows.size()));
+        QTest::qWait(200);
+        EXPECT_EQ(column(w, "Device IP"), rows);
+        EXPECT_FALSE(w.longOperations().isBusy());
+        EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u' ').toStdString();
+    }
+}
+
 TEST(ScanWindowArpOnly, WhatChangedWaitsForTheNeighboursToBeDecided)
 {
     auto lan = std::make_shared<FakeLan>();

@@ -70,7 +70,8 @@ struct Program
 
 // Line 16 as the options' defaults write it.
 constexpr char ExtraLineOfDefaults[] =
-    "listArpOnlyHosts=0,recordScans=-1,historyDatabase=,siteName=,keepDays=0,alertNewDevices=0,alertByEmail=0,alertEmailAddress=";
+    "listArpOnlyHosts=0,askDeviceNames=-1,recordScans=-1,historyDatabase=,siteName=,keepDays=0,alertNewDevices=0,"
+    "alertByEmail=0,alertEmailAddress=,sweepRate=10000,adaptiveWait=0,adaptiveWaitFloorMs=500,adaptiveWaitFactor=4";
 
 QString settingsPath(const QString &directory)
 {

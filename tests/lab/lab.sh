@@ -685,6 +685,16 @@ ONLINK_LIVE=$ONLINK_LIVE
 EOF
   note "bignet up: $BIG_NET ($BIG_LIVE live) behind the router, $ONLINK_NET on-link; $STATE/bignet.tsv"
 }
+# Takes the large ranges away again (a test that brought them up): their namespaces, and with them
+# the router's and the workstation's links to them and the route over the first.
+cmd_bignet_down() {
+  local ns
+  for ns in qlab-big qlab-l22; do
+    [ ! -e "/run/netns/$ns" ] || ip netns del "$ns"
+  done
+  rm -f "$STATE/bignet.tsv" "$STATE/bignet.env"
+  note "bignet down"
+}
 # ---- end of large ranges --------------------------------------------------------------------
 
 cmd_exec() {
@@ -719,5 +729,6 @@ case $1 in
   plug) [ $# -eq 2 ] || usage; need_root "$@"; cmd_plug "$2" ;;
   loss) [ $# -eq 2 ] || usage; need_root "$@"; cmd_loss "$2" ;;
   bignet) need_root "$@"; outside_lab; cmd_bignet ;;  # large ranges: see cmd_bignet
+  bignet-down) need_root "$@"; outside_lab; cmd_bignet_down ;;
   *) usage ;;
 esac

@@ -2,6 +2,8 @@
 // Fake LANs for tests of the sweep's users: hosts that answer echo at once, without a packet.
 #include "scan/NetworkScan.h"
 
+#include "FakeSweep.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -33,14 +35,14 @@ inline ScanProbe FakeEchoProbe(const std::shared_ptr<QStringList> &alive)
 {
     ScanProbe probe;
     probe.checkPermission = [] { return FakeEchoPermission(); };
-    probe.makeProbe = [alive] {
+    probe.makeSweep = SweepOf([alive] {
         const QStringList now = *alive;
         return EchoProbe([now](const QString &address) { return FakeEchoAnswer(now.contains(address)); });
-    };
+    });
     return probe;
 }
 
-// A LAN whose answering hosts may change while a sweep runs: probes run on the sweep's workers.
+// A LAN whose answering hosts may change while a sweep runs: probes run on the sweep's threads.
 struct FakeLan
 {
     std::mutex mutex;
@@ -63,7 +65,7 @@ struct FakeLan
     {
         ScanProbe probe;
         probe.checkPermission = [] { return FakeEchoPermission(); };
-        probe.makeProbe = [lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); };
+        probe.makeSweep = SweepOf([lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); });
         return probe;
     }
 };

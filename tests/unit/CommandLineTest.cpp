@@ -8,10 +8,12 @@
 #include "reports/ReportCsv.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportFormats.h"
+#include "scan/AddressRange.h"
 #include "settings/OptionTable.h"
 #include "settings/SettingsFile.h"
 
 #include "FakePorts.h"
+#include "FakeSweep.h"
 #include "QtPrinters.h"
 #include "QtTestApp.h"
 #include "TestText.h"
@@ -31,6 +33,12 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -94,6 +102,10 @@ TEST(CommandLine, ReadsGoodCommandLines)
          "/tmp/x.json"},
         {"--scan 192.0.2.0 --format qrvn --output=r.qrvn --mac --ports", "192.0.2.0", true, true, false, F::Qrvn,
          "r.qrvn"},
+        // Every text the window's network box takes, written the one way it names the scan.
+        {"--scan 10.0.1.9/22", "10.0.0.0/22", false, false, false, F::Text, ""},
+        {"--scan 192.0.2.1-192.0.2.50", "192.0.2.1-50", false, false, false, F::Text, ""},
+        {"--scan 192.0.2.0/30,198.51.100.7-9", "192.0.2.0/30,198.51.100.7-9", false, false, false, F::Text, ""},
     };
     for (const auto &c : cases) {
         const CommandLine line = ParseCommandLine(Args(c.arguments));
@@ -188,12 +200,15 @@ TEST(CommandLine, StepSwitchesAreTheOptionTablesAndReadAsBefore)
           "                [--database URL] [--site NAME]\n"
           "       quorvane --help | --version\n"));
     const QString help = CommandLineHelp();
-    EXPECT_TRUE(
-        help.contains(s("  --scan NETWORK   the network to sweep: an address in it, e.g. 192.0.2.0 or 192.0.2.0/24\n"
-                        "  --mac            add MAC addresses and vendors (and the device types of the MAC library)\n"
-                        "  --ports          scan the management ports of the hosts found\n"
-                        "  --dns            look up the host names\n"
-                        "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n")))
+    EXPECT_TRUE(help.contains(
+        s("  --scan NETWORK   the addresses to sweep, as the window's network box takes them: an address\n"
+          "                   or 192.0.2.0 (its /24), a block 10.0.0.0/22 (/16 to /30), a range\n"
+          "                   10.0.0.1-10.0.0.50 or 10.0.0.1-50, or several of these separated by commas\n"
+          "                   (at most 65,536 addresses)\n"
+          "  --mac            add MAC addresses and vendors (and the device types of the MAC library)\n"
+          "  --ports          scan the management ports of the hosts found\n"
+          "  --dns            look up the host names\n"
+          "  --format FORMAT  text (default), csv, json, or qrvn (the window's report file)\n")))
         << help.toStdString();
     for (const OptionRow &row : OptionTable) {
         if (!row.commandLine)
@@ -226,7 +241,9 @@ TEST(CommandLine, RefusesBadCommandLinesSayingWhy)
         {"--scan 192.0.2.0 --mac=yes", "--mac takes no value"},
         {"--scan 192.0.2.0 --frobnicate", "unknown option '--frobnicate'"},
         {"--scan 192.0.2.0 extra", "unexpected argument 'extra'"},
-        {"--scan 192.0.2.0/16", "'192.0.2.0/16': only /24 networks can be scanned"},
+        {"--scan 10.0.0.0/8", nullptr}, // the window's own message, as checked below
+        {"--scan 192.0.2.1-50,10.0.0.0/15", nullptr},
+        {"--scan 1-50", nullptr},
         {"--scan 192.0.300.1", nullptr}, // the window's own message for a part outside 0..255
         {"--scan host", nullptr},
         {"--scan 1.2.3.4.5", nullptr},
@@ -237,6 +254,10 @@ TEST(CommandLine, RefusesBadCommandLinesSayingWhy)
         EXPECT_FALSE(line.error.isEmpty()) << c.arguments;
         if (c.why) {
             EXPECT_EQ(line.error, s(c.why)) << c.arguments;
+        } else {
+            // The window's network box refuses the same text with the same message.
+            const QString text = Args(c.arguments).last();
+            EXPECT_EQ(line.error, CheckScanText(text).message) << c.arguments;
         }
     }
 }
@@ -403,24 +424,26 @@ struct FakeLan
     QTemporaryDir directory;
     IcmpPermission permission{true, IcmpSocketKind::Datagram, {}};
     std::atomic<int> probes{0};
-    QList<NeighbourEntry> neighbours; // the kernel's table after the sweep
+    std::atomic<bool> holdSilent{false}; // an address that does not answer keeps its probe until cleared
+    QList<NeighbourEntry> neighbours;    // the kernel's table after the sweep
 
     Engines engines()
     {
         Engines e;
         e.scan.localAddress = [] { return s("192.0.2.5"); };
-        e.scan.probe = ScanProbe{[this] { return permission; },
-                                 [this] {
+        e.scan.probe = ScanProbe{[this] { return permission; }, SweepOf([this] {
                                      return EchoProbe([this](const QString &address) {
                                          ++probes;
                                          EchoResult r;
                                          r.replied = answering.contains(address);
+                                         for (int i = 0; i < 10000 && holdSilent && !r.replied; ++i)
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                          r.timeMs = r.replied ? address.section(u'.', 3).toInt() : -1;
                                          r.ttl = 64;
                                          r.error = r.replied ? EchoError::None : EchoError::Timeout;
                                          return r;
                                      });
-                                 }};
+                                 })};
         e.scan.reverseLookup = [](const QString &address, QObject *context, std::function<void(const QString &)> done) {
             const QString name = address == s("192.0.2.1") ? s("gw.example") : QString();
             QTimer::singleShot(5, context, [done, name] { done(name); });
@@ -618,6 +641,49 @@ TEST(HeadlessScan, ANetworkWithNoHostsGivesTheHeaderOfEveryColumnItWouldPrint)
         EXPECT_TRUE(run.messages.isEmpty()) << c.arguments << ": " << run.messages.join(u'\n').toStdString();
         EXPECT_EQ(QString::fromUtf8(run.result), s(c.result)) << c.arguments;
     }
+}
+
+// SIGINT or SIGTERM during the sweep stops it: the hosts found so far are written, no step
+// follows, and the exit status says the scan was stopped.
+TEST(HeadlessScan, ASignalStopsTheSweepAndWhatItFoundIsWritten)
+{
+    EnsureQtApp();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        FakeLan lan;
+        lan.holdSilent = true;
+        const QString out = lan.directory.path() + s("/hosts.json");
+        const QStringList arguments = {s("--scan"), s("192.0.2.0"), s("--mac"), s("--format"),
+                                       s("json"),   s("--output"),  out};
+        // The signal comes once the sweep holds its answers and waits for the silent addresses;
+        // they are let go after it, so that the sweep's threads end.
+        std::thread sender([&lan, signal] {
+            for (int i = 0; i < 10000 && lan.probes < ProbeSweep::Threads + 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(::getpid(), signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            lan.holdSilent = false;
+        });
+        const int status = RunCommandLine(arguments, [&lan] { return lan.engines(); });
+        sender.join();
+        EXPECT_EQ(status, ExitStatus::Stopped);
+        EXPECT_LT(lan.probes.load(), 254);
+        QFile written(out);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        QStringList found;
+        QStringList macs;
+        for (const QJsonValue &h : QJsonDocument::fromJson(written.readAll()).object().value(s("hosts")).toArray()) {
+            found.append(h.toObject().value(s("address")).toString());
+            macs.append(h.toObject().value(s("mac")).toString());
+        }
+        EXPECT_EQ(found, Answering);
+        EXPECT_EQ(macs, QStringList(3, QString()));
+    }
+    // The handlers are gone with the run: the signal's own action is back.
+    struct sigaction now = {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST(HeadlessScan, TheWholeRunKeepsToOneScanAtATimeAndReplacesTheOutputFile)

@@ -80,8 +80,9 @@ const IcmpPermission Allowed = {true, IcmpSocketKind::Datagram, {}};
 
 ScanProbe FakeProbe(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed)
 {
-    return ScanProbe{[permission] { return permission; },
-                     [net] { return EchoProbe([net](const QString &address) { return net->probe(address); }); }};
+    return ScanProbe{[permission] { return permission; }, SweepOf([net] {
+                         return EchoProbe([net](const QString &address) { return net->probe(address); });
+                     })};
 }
 
 void FillList(HostListModel &list, const QStringList &addresses)
@@ -345,7 +346,7 @@ TEST_F(NetworkScanTest, EveryHostAddressProbedOncePerSweep)
         QList<int> seenSweeps;
         QObject::connect(&scan, &NetworkScan::sweepFinished, &scan,
                          [&](const SweepResult &r) { seenSweeps.append(r.sweep); });
-        ASSERT_TRUE(scan.start(CheckNetworkText(QStringLiteral("192.0.2.0")), sweeps));
+        ASSERT_TRUE(scan.start(CheckScanText(QStringLiteral("192.0.2.0")), sweeps));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !scan.isRunning(); }, 10000));
         QSet<QString> expected;
         for (int h = 1; h <= 254; ++h)
@@ -477,7 +478,7 @@ TEST_F(NetworkScanTest, ProgressCountsContiguousFinishedWorkers)
     bool finished = false;
     QObject::connect(&scan, &NetworkScan::progress, &scan, [&](int p) { progress.append(p); });
     QObject::connect(&scan, &NetworkScan::finished, &scan, [&] { finished = true; });
-    ASSERT_TRUE(scan.start(CheckNetworkText(QStringLiteral("192.0.2.0"))));
+    ASSERT_TRUE(scan.start(CheckScanText(QStringLiteral("192.0.2.0"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return net->probes == 254; }, 10000));
     QTest::qWait(200);
     EXPECT_TRUE(progress.isEmpty());
@@ -537,8 +538,9 @@ TEST_F(NetworkScanTest, RefusedStartChangesNothing)
     const QString emptyPart = QStringLiteral("'' is not a valid integer value");
     const QString example = QStringLiteral("Enter a network such as 192.168.1.0");
     const Case cases[] = {
-        {QString(), invalid + example, {}},
-        {QStringLiteral("192168"), invalid + example, {}},
+        // A text without "." shows every form a scan takes.
+        {QString(), invalid + ScanTextExamples(), {}},
+        {QStringLiteral("192168"), invalid + QStringLiteral("'192168' is not a network. ") + ScanTextExamples(), {}},
         {QStringLiteral("192.168"), {}, emptyPart},
         {QStringLiteral("a.b.c.d"), {}, QStringLiteral("'a' is not a valid integer value")},
         {QStringLiteral("192..1.7"), {}, emptyPart},
@@ -849,6 +851,108 @@ TEST_F(NetworkScanTest, AFailingStepEndsTheWorkAfterIt)
         EXPECT_EQ(rig.portScansFinished, 0);
         EXPECT_EQ(lan->probes, c.sweepsProbed * NetworkScan::HostCount);
     }
+}
+
+// A range beyond one /24 is swept whole as typed; its rows are listed while it still runs, and the
+// sweep's end leaves them as a /24's end would.
+TEST_F(NetworkScanTest, ARangeIsSweptWholeAndItsRowsArriveWhileItRuns)
+{
+    const QString far = QStringLiteral("192.0.3.9");
+    net->aliveBySweep = {{Ip(1), far}};
+    net->held = {far};
+    Rig rig(net);
+    rig.session.setGateway(Ip(1), QStringLiteral("00-11-22-33-44-55"));
+    rig.window.box = QStringLiteral("192.0.3.77/23");
+    rig.controller->scanNetwork();
+    EXPECT_EQ(rig.window.box, QStringLiteral("192.0.2.0/23"));
+    EXPECT_EQ(rig.window.history, QStringList{QStringLiteral("192.0.2.0/23")});
+    EXPECT_EQ(rig.window.maximum, 510);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Column(rig.list, QStringLiteral("Device IP")) == Ips({1}); }, 10000));
+    EXPECT_TRUE(rig.controller->isRunning());
+    EXPECT_EQ(Column(rig.list, QStringLiteral("Time")), QStringList{QStringLiteral("1")});
+    net->release(far);
+    ASSERT_TRUE(rig.waitFinished());
+
+    EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), (QStringList{Ip(1), far}));
+    EXPECT_EQ(Column(rig.list, QStringLiteral("Status")), (QStringList{QStringLiteral("Gateway"), {}}));
+    EXPECT_EQ(rig.window.progress.last(), 510);
+    EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Finished - 2 Devices Found"));
+    EXPECT_EQ(rig.lastResult.network, QStringLiteral("192.0.2.0/23"));
+    EXPECT_FALSE(rig.lastResult.singleNetwork);
+    EXPECT_EQ(net->calls.size(), 510);
+    EXPECT_FALSE(net->calls.contains(QStringLiteral("192.0.2.0")));
+    EXPECT_FALSE(net->calls.contains(QStringLiteral("192.0.3.255")));
+}
+
+// Stop ends the scan at once: the hosts found so far stay listed, the gate is free, a thorough
+// scan has no second sweep, and the step after the sweep does not run.
+TEST_F(NetworkScanTest, StopKeepsTheHostsFoundAndFreesTheGate)
+{
+    for (const bool thorough : {false, true}) {
+        SCOPED_TRACE(thorough ? "thorough" : "one sweep");
+        net = std::make_shared<FakeNetwork>();
+        net->aliveBySweep = {{Ip(1), Ip(9)}};
+        net->held = {Ip(50)}; // the sweep cannot end by itself
+        Rig rig(net);
+        rig.options.update([&](QrvnOptions &o) {
+            o.thorough = thorough;
+            o.listArpOnlyHosts = true;
+        });
+        rig.neighbours = {{Ip(30), QStringLiteral("00-11-22-33-44-1E"), 1, 0x02, 0}};
+        QList<bool> running;
+        QObject::connect(rig.controller.get(), &ScanController::runningChanged, rig.controller.get(),
+                         [&](bool r) { running.append(r); });
+        EXPECT_FALSE(rig.controller->stop());
+        rig.controller->scanNetwork();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Column(rig.list, QStringLiteral("Device IP")).size() == 2; }, 10000));
+
+        EXPECT_TRUE(rig.controller->stop());
+        EXPECT_FALSE(rig.controller->isRunning());
+        EXPECT_FALSE(rig.gate.isBusy());
+        EXPECT_EQ(rig.finishedCount, 1);
+        EXPECT_TRUE(rig.lastResult.stopped);
+        EXPECT_EQ(rig.lastResult.addresses(), Ips({1, 9}));
+        EXPECT_EQ(Column(rig.list, QStringLiteral("Device IP")), Ips({1, 9}));
+        EXPECT_EQ(rig.window.statuses.last(), QStringLiteral("Scan Stopped - 2 Devices Found"));
+        EXPECT_EQ(running, (QList<bool>{true, false}));
+        net->release(Ip(50));
+        QTest::qWait(100);
+        EXPECT_EQ(rig.tableReads, 0);
+        EXPECT_EQ(rig.finishedCount, 1);
+        EXPECT_EQ(net->calls.value(Ip(1)), 1);
+        EXPECT_TRUE(rig.window.errors.isEmpty());
+    }
+}
+
+// The sweep's options come from the settings file, which may be edited by hand: each is kept to
+// what the options window allows; the time-out and the first burst stay a /24's.
+TEST(SweepOptionsOf, KeepsEachValueToWhatTheWindowAllows)
+{
+    const struct
+    {
+        int rate, floorMs, factor;
+        int wantRate, wantFloorMs, wantFactor;
+    } cases[] = {
+        {10000, 500, 4, 10000, 500, 4},             // the defaults
+        {0, -5, 0, 10, 0, 1},                       // below every minimum
+        {1000000000, 99999, 500, 100000, 2000, 20}, // above every maximum; the floor stops at the time-out
+        {2500, 800, 6, 2500, 800, 6},
+    };
+    for (const auto &c : cases) {
+        QrvnOptions o;
+        o.sweepRate = c.rate;
+        o.adaptiveWait = true;
+        o.adaptiveWaitFloorMs = c.floorMs;
+        o.adaptiveWaitFactor = c.factor;
+        const SweepOptions sweep = SweepOptionsOf(o);
+        EXPECT_EQ(sweep.rate, c.wantRate) << c.rate;
+        EXPECT_EQ(sweep.adaptiveFloorMs, c.wantFloorMs) << c.floorMs;
+        EXPECT_EQ(sweep.adaptiveFactor, c.wantFactor) << c.factor;
+        EXPECT_TRUE(sweep.adaptiveWait);
+        EXPECT_EQ(sweep.timeoutMs, 2000);
+        EXPECT_EQ(sweep.burst, 256);
+    }
+    EXPECT_FALSE(SweepOptionsOf(QrvnOptions{}).adaptiveWait);
 }
 
 // The gateway mark wins over "This PC" when both name one row.

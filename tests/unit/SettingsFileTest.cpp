@@ -362,7 +362,8 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
               lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0", "0", "0", "-20", "15",
                      "800", "600", "Status,MAC OUI,", "60,120,",
                      "listArpOnlyHosts=0,askDeviceNames=-1,recordScans=-1,historyDatabase=,siteName=,keepDays=0,"
-                     "alertNewDevices=0,alertByEmail=0,alertEmailAddress="}));
+                     "alertNewDevices=0,alertByEmail=0,alertEmailAddress=,sweepRate=10000,adaptiveWait=0,"
+                     "adaptiveWaitFloorMs=500,adaptiveWaitFactor=4"}));
     // What the writer makes reads back the same.
     const StoredSettings back = ReadSettings(WriteSettings(state), defaults());
     EXPECT_EQ(back.history, state.history);
@@ -491,7 +492,8 @@ TEST(OptionTable, TheExtraLine)
     EXPECT_EQ(
         WriteSettings(out).at(SettingsLineCount),
         s("listArpOnlyHosts=-1,askDeviceNames=0,recordScans=-1,historyDatabase=,\"siteName=Lab, north\",keepDays=0,"
-          "alertNewDevices=0,alertByEmail=0,alertEmailAddress="));
+          "alertNewDevices=0,alertByEmail=0,alertEmailAddress=,sweepRate=10000,adaptiveWait=0,adaptiveWaitFloorMs=500,"
+          "adaptiveWaitFactor=4"));
 
     struct Case
     {

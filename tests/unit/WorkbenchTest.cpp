@@ -137,10 +137,11 @@ struct Rig
     }
 
     // The scan's end as ScanController announces it, for a sweep in which `Host` answered.
-    void endScan()
+    void endScan(bool stopped = false)
     {
         SweepResult last;
         last.network = s("192.0.2.0");
+        last.stopped = stopped;
         SweepAnswer answer;
         answer.address = 0xC0000201u; // 192.0.2.1
         last.answers.push_back(answer);
@@ -229,6 +230,21 @@ TEST(Workbench, WhatFollowsAScanRunsInOrderAndEachSwitchLeavesItsStepOut)
         EXPECT_EQ(rig.cell("Device Type"), QString());
         EXPECT_TRUE(rig.front.errors.isEmpty());
     }
+}
+
+// A scan the user stopped keeps its rows and their names, but no step that takes the gate follows.
+TEST(Workbench, AStoppedScanHasNoMacOrPortStep)
+{
+    Rig rig;
+    rig.setSwitches(true, true, true);
+    rig.endScan(true);
+    EXPECT_FALSE(rig.bench->gate().isBusy());
+    ASSERT_TRUE(rig.waitSettled());
+    QTest::qWait(50);
+    EXPECT_EQ(rig.steps, QStringList{s("names")});
+    EXPECT_EQ(rig.cell("DNS"), s("host.example"));
+    EXPECT_EQ(rig.cell("MAC"), QString());
+    EXPECT_EQ(rig.ports.connects.load(), 0);
 }
 
 // A scan that left no row has nothing to follow it, whatever the switches say.

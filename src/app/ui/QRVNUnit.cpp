@@ -30,6 +30,7 @@
 #include "reports/ui/CompareReportsDialog.h"
 #include "reports/ui/FileDropTarget.h"
 #include "reports/ui/ReportDialogs.h"
+#include "scan/AddressRange.h"
 #include "scan/IPUtils.h"
 #include "scan/NetworkText.h"
 #include "settings/OptionTable.h"
@@ -50,6 +51,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -59,6 +61,19 @@
 #include <QWindow>
 
 namespace {
+
+// A push button only as large as its text: it shares a narrow ribbon row with a small button.
+class CompactButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * metrics.averageCharWidth() + 4, metrics.height() + 8};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 constexpr int StatusCaptionWidth = 80;
 constexpr int StatusTextMargin = 208; // status text panel = status bar width - this
@@ -397,7 +412,22 @@ void TNetworkScannerForm::buildMainPage()
     AdvGlowMenuButton3 = new RibbonButton(QStringLiteral("AdvGlowMenuButton3"), QStringLiteral("History"),
                                           resourceIcon("history"), RibbonButton::Small, network);
     AdvGlowMenuButton3->setDropDownMenu(HistoryPopup);
-    network->addColumn({ipLabel, IPEdit, AdvGlowMenuButton3});
+    // Stop sits under the network box, beside History and next to Scan Network: the ribbon has no
+    // room for another large button.
+    StopButton = new CompactButton(QStringLiteral("Stop"), network);
+    StopButton->setObjectName(QStringLiteral("StopButton"));
+    StopButton->setAccessibleName(QStringLiteral("Stop"));
+    SetTitleNotesHint(StopButton, QStringLiteral("Stop"),
+                      QStringLiteral("Stop the running scan and keep the hosts found"), QKeySequence(Qt::Key_Escape));
+    StopButton->setEnabled(false);
+    auto *historyRow = new QWidget(network);
+    auto *historyLayout = new QHBoxLayout(historyRow);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->setSpacing(4);
+    historyLayout->addWidget(AdvGlowMenuButton3);
+    historyLayout->addStretch(1);
+    historyLayout->addWidget(StopButton);
+    network->addColumn({ipLabel, IPEdit, historyRow});
 
     // Actions
     RibbonGroup *actions = ToolBarPager->addGroup(MainPage, QStringLiteral("Actions"));
@@ -567,6 +597,14 @@ void TNetworkScannerForm::connectCommands()
     connect(NetworkScannerButton, &QToolButton::clicked, this,
             [this] { runCommand([this] { m_bench->scan().scanNetwork(); }); });
     connect(Scan_Network, &QAction::triggered, this, [this] { runCommand([this] { m_bench->scan().scanNetwork(); }); });
+    connect(StopButton, &QPushButton::clicked, this, [this] { m_bench->scan().stop(); });
+    connect(&m_bench->scan(), &ScanController::runningChanged, StopButton, &QPushButton::setEnabled);
+    // Esc stops a running scan; a menu or dialog that is open takes its Esc first.
+    auto *stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(stop, &QShortcut::activated, StopButton, [this] {
+        if (StopButton->isEnabled())
+            StopButton->click();
+    });
     // Enter in the network box scans the network typed there.
     connect(IPEdit, &QLineEdit::returnPressed, this, [this] { runCommand([this] { m_bench->scan().scanNetwork(); }); });
     connect(Menu_Open, &QAction::triggered, this, [this] { runCommand([this] { Menu_OpenExecute(); }); });
@@ -692,8 +730,9 @@ void TNetworkScannerForm::connectHistoryViews()
 // The network box's text as a scan records it (any address of the network names it).
 QString TNetworkScannerForm::historyNetwork() const
 {
-    const NetworkCheck check = CheckNetworkText(networkText().trimmed());
-    return check.ok ? check.network : networkText().trimmed();
+    // Written the one way a scan records it, a range too.
+    const RangeCheck check = CheckScanText(networkText().trimmed());
+    return check.ok ? check.text : networkText().trimmed();
 }
 
 DevicesWindow *TNetworkScannerForm::devicesWindow() const
@@ -792,6 +831,7 @@ void TNetworkScannerForm::setTabOrderOfControls()
                               ToolBarPager->pager()->tabBar(),
                               IPEdit,
                               AdvGlowMenuButton3,
+                              StopButton,
                               NetworkScannerButton,
                               AdvGlowMenuButton2,
                               MACSlider,

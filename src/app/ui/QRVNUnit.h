@@ -37,6 +37,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class QPushButton;
 class QToolButton;
 class ReportController;
 class ReportDialogs;
@@ -234,6 +235,7 @@ private:
     RibbonButton *AdvGlowMenuButton3 = nullptr; // "History"
     QMenu *HistoryPopup = nullptr;
     RibbonButton *NetworkScannerButton = nullptr;
+    QPushButton *StopButton = nullptr;          // ends a running scan (Esc too)
     RibbonButton *AdvGlowMenuButton2 = nullptr; // "Discover"
     QMenu *DiscoverPopupMenu = nullptr;
     QAction *ManagementPortScanner = nullptr;

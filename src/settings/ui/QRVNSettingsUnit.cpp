@@ -12,6 +12,7 @@
 #include "devices/ui/MACLibraryList.h"
 #include "mac/OuiDownload.h"
 #include "ports/ManagementPorts.h"
+#include "scan/SweepEngine.h"
 #include "settings/OptionTable.h"
 #include "settings/Options.h"
 #include "settings/Themes.h"
@@ -151,6 +152,19 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     resize(DesignWidth, DesignHeight);
 }
 
+// The spin boxes of the option table's numbers.
+QList<QPair<QSpinBox *, int QrvnOptions::*>> TQRVNOptionsForm::numberBoxes() const
+{
+    QList<QPair<QSpinBox *, int QrvnOptions::*>> boxes;
+    for (const OptionRow &row : OptionTable) {
+        if (!row.number)
+            continue;
+        if (auto *box = findChild<QSpinBox *>(QLatin1String(row.objectName)))
+            boxes.append({box, row.number});
+    }
+    return boxes;
+}
+
 // The check boxes of the option table's flags; the other flags are shown elsewhere (the ribbon).
 QList<QPair<QCheckBox *, bool QrvnOptions::*>> TQRVNOptionsForm::flagBoxes() const
 {
@@ -164,12 +178,24 @@ QList<QPair<QCheckBox *, bool QrvnOptions::*>> TQRVNOptionsForm::flagBoxes() con
     return boxes;
 }
 
+// The wait's floor and factor mean something only with the adaptive wait on.
+void TQRVNOptionsForm::showAdaptiveWait()
+{
+    AdaptiveFloorSpin->setEnabled(AdaptiveWaitCheck->isChecked());
+    AdaptiveFactorSpin->setEnabled(AdaptiveWaitCheck->isChecked());
+}
+
 void TQRVNOptionsForm::bindControls()
 {
     for (const auto &[box, field] : flagBoxes()) {
         connect(box, &QCheckBox::toggled, this,
                 [this, field = field](bool on) { m_options.update([&](QrvnOptions &o) { o.*field = on; }); });
     }
+    for (const auto &[box, field] : numberBoxes()) {
+        connect(box, &QSpinBox::valueChanged, this,
+                [this, field = field](int value) { m_options.update([&](QrvnOptions &o) { o.*field = value; }); });
+    }
+    connect(AdaptiveWaitCheck, &QCheckBox::toggled, this, [this] { showAdaptiveWait(); });
     connect(MACOUILevel, &QSlider::valueChanged, this,
             [this](int level) { m_options.update([&](QrvnOptions &o) { o.vendorGroupingLevel = level; }); });
     connect(ThemeComboBox, &QComboBox::currentIndexChanged, this,
@@ -199,6 +225,11 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
         const QSignalBlocker block(box);
         box->setChecked(o.*field);
     }
+    for (const auto &[box, field] : numberBoxes()) {
+        const QSignalBlocker block(box);
+        box->setValue(o.*field);
+    }
+    showAdaptiveWait();
     {
         const QSignalBlocker block(MACOUILevel);
         MACOUILevel->setValue(o.vendorGroupingLevel);
@@ -348,6 +379,44 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     for (auto *box : {RefreshCheck, TimeScanCheck, ThoroughCheck, AltScanCheck, AlwaysScanPortsCheck, ExitButtonCheck,
                       ArpOnlyCheck})
         left->addWidget(box);
+
+    // The sweep's pace and its wait for answers.
+    SweepGroup = group("SweepGroup", QStringLiteral("Sweep"), page);
+    auto *sweep = new QGridLayout(SweepGroup);
+    sweep->setVerticalSpacing(3);
+    auto spin = [this](const char *name, int low, int high, int step, const QString &accessibleName) {
+        auto *box = new QSpinBox(SweepGroup);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(low, high);
+        box->setSingleStep(step);
+        box->setAccessibleName(accessibleName);
+        return box;
+    };
+    SweepRateSpin = spin("SweepRateSpin", SweepOptions::MinRate, SweepOptions::MaxRate, 1000,
+                         QStringLiteral("Echo requests per second"));
+    auto *rateLabel = new QLabel(tr("Echo &requests per second"), SweepGroup);
+    rateLabel->setBuddy(SweepRateSpin);
+    AdaptiveWaitCheck = check("AdaptiveWaitCheck", QStringLiteral("Adaptive wait"), false, SweepGroup);
+    AdaptiveWaitCheck->setToolTip(QStringLiteral("Wait for the remaining addresses only a multiple of the slowest "
+                                                 "answer seen, rather than the full time-out."));
+    AdaptiveWaitCheck->setAccessibleDescription(AdaptiveWaitCheck->toolTip());
+    AdaptiveFloorSpin = spin("AdaptiveFloorSpin", 0, IcmpEchoClient::DefaultTimeoutMs, 100,
+                             QStringLiteral("Wait at least (ms)"));
+    auto *floorLabel = new QLabel(tr("Wait at &least (ms)"), SweepGroup);
+    floorLabel->setBuddy(AdaptiveFloorSpin);
+    AdaptiveFactorSpin = spin("AdaptiveFactorSpin", 1, SweepOptions::MaxAdaptiveFactor, 1,
+                              QStringLiteral("Times the slowest answer"));
+    auto *factorLabel = new QLabel(tr("&Times the slowest answer"), SweepGroup);
+    factorLabel->setBuddy(AdaptiveFactorSpin);
+    sweep->addWidget(rateLabel, 0, 0);
+    sweep->addWidget(SweepRateSpin, 0, 1);
+    sweep->addWidget(AdaptiveWaitCheck, 1, 0, 1, 2);
+    sweep->addWidget(floorLabel, 2, 0);
+    sweep->addWidget(AdaptiveFloorSpin, 2, 1);
+    sweep->addWidget(factorLabel, 3, 0);
+    sweep->addWidget(AdaptiveFactorSpin, 3, 1);
+    left->addSpacing(4);
+    left->addWidget(SweepGroup);
 
     MACGroup = group("MACGroup", QStringLiteral("MAC"), page);
     auto *macLayout = new QVBoxLayout(MACGroup);

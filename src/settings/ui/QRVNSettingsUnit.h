@@ -65,6 +65,12 @@ public:
     QCheckBox *ExitButtonCheck = nullptr;
     QCheckBox *ArpOnlyCheck = nullptr; // "List hosts that ignore ping"
 
+    QGroupBox *SweepGroup = nullptr;
+    QSpinBox *SweepRateSpin = nullptr;
+    QCheckBox *AdaptiveWaitCheck = nullptr;
+    QSpinBox *AdaptiveFloorSpin = nullptr;
+    QSpinBox *AdaptiveFactorSpin = nullptr;
+
     QGroupBox *MACGroup = nullptr;
     QCheckBox *GetMACManufacturers = nullptr;
     QLabel *OUIPresentLabel = nullptr;
@@ -114,6 +120,8 @@ private:
     void updateLevelLabel();
     void bindControls();
     QList<QPair<QCheckBox *, bool QrvnOptions::*>> flagBoxes() const;
+    QList<QPair<QSpinBox *, int QrvnOptions::*>> numberBoxes() const;
+    void showAdaptiveWait();
     void showOptions(const QrvnOptions &options);
     // "Port Scanner" page: "Add Port", "Remove", and a header click that sorts the port list.
     // The page shows the entries sorted by the column last clicked (by port number until then);

@@ -55,9 +55,9 @@ TEST_F(ScanEnginesLab, GatewayDiscoveryFindsTheRouterAndItsMac)
 
 TEST_F(ScanEnginesLab, SweepListsExactlyTheEchoingHostsInAddressOrder)
 {
-    const NetworkCheck network = CheckNetworkText(QStringLiteral("192.0.2.77"));
+    const RangeCheck network = CheckScanText(QStringLiteral("192.0.2.77"));
     ASSERT_TRUE(network.ok) << qPrintable(network.message);
-    EXPECT_EQ(network.network, kLan);
+    EXPECT_EQ(network.text, kLan);
     NetworkScan scan(IcmpScanProbe());
     ASSERT_TRUE(scan.checkPermission().allowed) << qPrintable(scan.checkPermission().message);
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
@@ -116,7 +116,7 @@ TEST_F(ScanEnginesLab, RouterAnswersCountAndDeadHostsStayOutWithNonlocalBind)
     NetworkScan scan(IcmpScanProbe());
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
     QSignalSpy finished(&scan, &NetworkScan::finished);
-    ASSERT_TRUE(scan.start(CheckNetworkText(kLan), 2));
+    ASSERT_TRUE(scan.start(CheckScanText(kLan), 2));
     ASSERT_TRUE(finished.wait(20000));
     ASSERT_EQ(swept.size(), 2);
     for (const QList<QVariant> &args : swept)
@@ -177,7 +177,7 @@ TEST_F(ScanEnginesLab, HostThatIgnoresPingIsFoundByArpAlone)
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
     QElapsedTimer since;
     since.start();
-    ASSERT_TRUE(scan.start(CheckNetworkText(kLan)));
+    ASSERT_TRUE(scan.start(CheckScanText(kLan)));
     ASSERT_TRUE(swept.wait(10000));
     const SweepResult result = swept.at(0).at(0).value<SweepResult>();
     const QList<ArpOnlyHost> found =
@@ -237,7 +237,7 @@ TEST_F(ScanEnginesLab, HostWithAStaleEntryIsStillFoundByArpAlone)
     QSignalSpy swept(&scan, &NetworkScan::sweepFinished);
     QElapsedTimer since;
     since.start();
-    ASSERT_TRUE(scan.start(CheckNetworkText(kLan)));
+    ASSERT_TRUE(scan.start(CheckScanText(kLan)));
     ASSERT_TRUE(swept.wait(10000));
     const SweepResult result = swept.at(0).at(0).value<SweepResult>();
     const QList<NeighbourEntry> after = table->dump().entries;
