@@ -179,8 +179,8 @@ TEST(SettingsWindow, StartWithoutAFileAndCloseWritesSixteenLines)
     const QSize size = firstStartSize(QWidget());
     EXPECT_EQ(written.mid(12), (QStringList{QString::number(size.width()), QString::number(size.height()),
                                             AllShown.join(s(",")) + s(","), s("50,50,50,50,50,50,50,50,50,50,"),
-                                            s("listArpOnlyHosts=0")}));
-    EXPECT_TRUE(fileBytes(dir.path()).endsWith("listArpOnlyHosts=0\r\n"));
+                                            s("listArpOnlyHosts=0,askDeviceNames=-1")}));
+    EXPECT_TRUE(fileBytes(dir.path()).endsWith("listArpOnlyHosts=0,askDeviceNames=-1\r\n"));
 }
 
 TEST(SettingsWindow, ResolveManufacturersFollowsTheVendorListUnlessLineSixSays)
@@ -239,7 +239,8 @@ TEST(SettingsWindow, EverythingAsLeftAfterARestart)
     }
     EXPECT_EQ(fileLines(dir.path()),
               lines({"192.0.2.0,198.51.100.0", "3", "21,FTP;3389,\"Remote Desktop\";", "-1", "0", "0", "0", "-1", "-1",
-                     "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,", "listArpOnlyHosts=0"}));
+                     "0", "30", "40", "720", "500", "Device IP,DNS,MAC OUI,", "120,50,95,",
+                     "listArpOnlyHosts=0,askDeviceNames=-1"}));
     {
         Program p(settingsEngines(dir.path()));
         TNetworkScannerForm &w = p.main;
