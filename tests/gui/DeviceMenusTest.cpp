@@ -6,6 +6,7 @@
 #include "devices/ui/MainIPListMenu.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
+#include "hostlist/NameOps.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -287,6 +288,36 @@ TEST_F(DeviceMenusTest, CleanTypeThenAddToLibraryIsRefused)
     click(menu.get(), s("Add to MAC Library"));
     EXPECT_EQ(statuses, QStringList{s("Add to Library Failed, Device Type is empty")});
     EXPECT_EQ(library.count(), 0);
+}
+
+// "Confirm suggested type" is there while the row shows a suggestion and makes it the row's type;
+// adding a host whose type is only suggested to the MAC library confirms it too.
+TEST_F(DeviceMenusTest, ASuggestedTypeIsConfirmedFromTheMenuOrByAddingItToTheLibrary)
+{
+    HostNames printer;
+    printer.services = {s("_ipp._tcp")};
+    for (int n : {1, 2}) {
+        printer.address = QStringLiteral("192.0.2.%1").arg(n);
+        ApplyDeviceNames(model, {printer});
+    }
+    rightClick(2, Column::Dns);
+    EXPECT_FALSE(menu->ConfirmSuggestedType->isEnabled());
+    menu->close();
+
+    rightClick(0, Column::Dns);
+    ASSERT_TRUE(menu->ConfirmSuggestedType->isEnabled());
+    click(menu.get(), s("Confirm suggested type"));
+    EXPECT_EQ(cell(0, Column::DeviceType), s("Printer"));
+    rightClick(0, Column::Dns);
+    EXPECT_FALSE(menu->ConfirmSuggestedType->isEnabled());
+    menu->close();
+
+    rightClick(1, Column::Dns);
+    click(menu.get(), s("Add to MAC Library"));
+    EXPECT_EQ(cell(1, Column::DeviceType), s("Printer"));
+    ASSERT_EQ(library.count(), 1);
+    EXPECT_EQ(library.entries().first(), (MacLibraryEntry{s("00-1A-2B-3C-4D-02"), s("Printer"), QString()}));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(DeviceMenusTest, AddToLibraryOutcomesWithTheirNoticesAndDialog)

@@ -4,6 +4,7 @@
 #include "common/ui/ErrorBox.h"
 #include "devices/ui/MacAssociationDialog.h"
 #include "hostlist/HostList.h"
+#include "hostlist/NameOps.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ MainIPListMenu::MainIPListMenu(HostListModel &model, MacLibrary &library, const 
     };
     DeviceTypeItem = item("DeviceType", SmallIcon::DeviceTypeItem, "Device Type");
     CleanType = item("CleanType", SmallIcon::Remove, "Clean Type");
+    ConfirmSuggestedType = item("ConfirmSuggestedType", SmallIcon::DeviceTypeItem, "Confirm suggested type");
     addSeparator();
     AddToMACLibrary = item("AddToMACLibrary", SmallIcon::AddToMacLibrary, "Add to MAC Library");
     DeviceHistory = addAction(icon(SmallIcon::Time), tr("Device History…"));
@@ -49,6 +51,8 @@ void MainIPListMenu::IPListRowRightClick(int group, int row, int column, const Q
 {
     m_selected = {group, row, column};
     m_typeMenu->setTarget(group, row);
+    const bool exists = group >= 0 && group < m_model.groupCount() && row >= 0 && row < m_model.groupRowCount(group);
+    ConfirmSuggestedType->setEnabled(exists && m_model.shownSuggestion(group, row).has_value());
     if (m_model.groupCount() > 0)
         popup(globalPos - QPoint(0, 40));
 }
@@ -61,9 +65,13 @@ void MainIPListMenu::MainIPListMenuItemClick(QAction *item)
             return;
         if (item == CleanType) {
             CleanDeviceType(m_model, at.group, at.row);
+        } else if (item == ConfirmSuggestedType) {
+            ::ConfirmSuggestedType(m_model, at.group, at.row);
         } else if (item == DeviceTypeItem) {
             m_typeMenu->showAtCursor();
         } else if (item == AddToMACLibrary) {
+            // Adding a host whose type is only suggested confirms the suggestion.
+            ::ConfirmSuggestedType(m_model, at.group, at.row);
             const HostClassification host = ReadHostClassification(m_model, at.group, at.row);
             if (host.deviceType.isEmpty()) {
                 m_status(QCoreApplication::translate("MainIPListMenu", "Add to Library Failed, Device Type is empty"));

@@ -12,8 +12,9 @@ class MacLibrary;
 using StatusTextSink = std::function<void(const QString &)>;
 
 // The host menu `MainIPListMenu`, opened by a right click on a host row. Items "Device Type",
-// "Clean Type", "Add to MAC Library", "Copy to Clipboard"; a button bar "Report Title" and
-// "Remove IP". Every item and button closes the menu. The row acted on is remembered at the
+// "Clean Type", "Confirm suggested type" (enabled while the row shows a suggested type),
+// "Add to MAC Library" (which confirms a suggested type first), "Copy to Clipboard"; a button bar
+// "Report Title" and "Remove IP". Every item and button closes the menu. The row acted on is remembered at the
 // right click as source positions of the host list and found again at each action; a row that
 // no longer exists gives "Index out of bounds" in the error box and changes nothing.
 //
@@ -39,6 +40,7 @@ public:
     QAction *RemoveIP = nullptr;
     QAction *DeviceTypeItem = nullptr;
     QAction *CleanType = nullptr;
+    QAction *ConfirmSuggestedType = nullptr;
     QAction *AddToMACLibrary = nullptr;
     QAction *DeviceHistory = nullptr;
     QAction *CopyToClipboard = nullptr;

@@ -118,6 +118,12 @@ public:
             return;
         }
 
+        if (index.data(HostListModel::SuggestedRole).toBool()) {
+            // A suggested type reads as a suggestion: dimmed and slanted (its text ends in "?").
+            opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::PlaceholderText));
+            opt.font.setItalic(true);
+            opt.fontMetrics = QFontMetrics(opt.font);
+        }
         if (m_view->isNoteLineVisible()) {
             // Highlight the whole row; the text keeps to the upper line, the view draws the note.
             style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);

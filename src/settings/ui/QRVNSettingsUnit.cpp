@@ -376,8 +376,12 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     ArpOnlyCheck->setToolTip(QStringLiteral("After a scan, also list the hosts of this network that answered ARP "
                                             "but not ping; their Time reads \"ARP only\"."));
     ArpOnlyCheck->setAccessibleDescription(ArpOnlyCheck->toolTip());
+    DeviceNamesCheck = check("DeviceNamesCheck", QStringLiteral("Ask devices for their names"), true, page);
+    DeviceNamesCheck->setToolTip(QStringLiteral("After a scan, ask the hosts for the names they give themselves "
+                                                "(mDNS, NetBIOS, UPnP) and suggest their device types."));
+    DeviceNamesCheck->setAccessibleDescription(DeviceNamesCheck->toolTip());
     for (auto *box : {RefreshCheck, TimeScanCheck, ThoroughCheck, AltScanCheck, AlwaysScanPortsCheck, ExitButtonCheck,
-                      ArpOnlyCheck})
+                      ArpOnlyCheck, DeviceNamesCheck})
         left->addWidget(box);
 
     // The sweep's pace and its wait for answers.

@@ -63,7 +63,8 @@ public:
     QCheckBox *AltScanCheck = nullptr;
     QCheckBox *AlwaysScanPortsCheck = nullptr;
     QCheckBox *ExitButtonCheck = nullptr;
-    QCheckBox *ArpOnlyCheck = nullptr; // "List hosts that ignore ping"
+    QCheckBox *ArpOnlyCheck = nullptr;     // "List hosts that ignore ping"
+    QCheckBox *DeviceNamesCheck = nullptr; // "Ask devices for their names"
 
     QGroupBox *SweepGroup = nullptr;
     QSpinBox *SweepRateSpin = nullptr;

@@ -2,6 +2,7 @@
 // the same lab and against the lab's manifest.
 #include "LabManifest.h"
 
+#include "app/Workbench.h"
 #include "app/ui/QRVNUnit.h"
 #include "common/LongOperation.h"
 #include "common/ProgramDirectory.h"
@@ -83,7 +84,7 @@ TEST(CommandLineLab, CronStyleJsonScanEqualsTheWindowsScanAndTheLab)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return !w.longOperations().isBusy() && !w.portScanController().isStepPending() &&
-                       !w.scanController().isResolvingNames();
+                       !w.scanController().isResolvingNames() && !w.workbench().isFollowingScan();
             },
             120000));
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
@@ -125,11 +126,13 @@ TEST(CommandLineLab, CronStyleJsonScanEqualsTheWindowsScanAndTheLab)
     ASSERT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
     EXPECT_EQ(top.value(s("network")).toString(), s("192.0.2.0"));
     QHash<QString, QString> byCli;
+    QHash<QString, QJsonObject> cliHosts;
     QStringList cliAddresses;
     for (const QJsonValue &value : top.value(s("hosts")).toArray()) {
         const QJsonObject h = value.toObject();
         const QString address = h.value(s("address")).toString();
         cliAddresses.append(address);
+        cliHosts.insert(address, h);
         EXPECT_EQ(h.value(s("found")).toString(), s("echo")) << qPrintable(address);
         EXPECT_TRUE(h.value(s("time_ms")).isDouble()) << qPrintable(address);
         byCli.insert(address, HostLine({JsonText(h.value(s("name"))), JsonText(h.value(s("ttl"))),
@@ -138,17 +141,53 @@ TEST(CommandLineLab, CronStyleJsonScanEqualsTheWindowsScanAndTheLab)
                                         JsonText(h.value(s("mac"))), JsonText(h.value(s("vendor")))}));
     }
 
-    // The lab's truth: every host that answers echo, with its name, MAC and vendor, the
-    // gateway and this computer marked.
+    // The lab's truth: every host that answers echo, with its name (a PTR name, else the one the
+    // device gives itself), MAC and vendor, the gateway and this computer marked.
+    const QList<LabNames> deviceNames = LabNames::load();
+    ASSERT_FALSE(deviceNames.isEmpty());
     EXPECT_EQ(cliAddresses, lab.echoingAddresses());
     for (const LabHost &host : lab.hosts) {
         if (host.role == s("echo-silent"))
             continue;
         const QStringList cells = byCli.value(host.address).split(u'|');
         ASSERT_EQ(cells.size(), 8) << qPrintable(host.address);
-        EXPECT_EQ(cells.at(0), host.ptr == s("-") ? QString() : host.ptr) << qPrintable(host.address);
+        EXPECT_EQ(cells.at(0), ExpectedShownName(lab, deviceNames, host.address)) << qPrintable(host.address);
         EXPECT_EQ(cells.at(6), host.mac) << qPrintable(host.address);
         EXPECT_EQ(cells.at(7), host.vendor) << qPrintable(host.address);
+    }
+    // Every name a device announces is in the JSON with its source, a PTR name is the one shown,
+    // and the type its announcements suggest is there while no type is set.
+    for (const LabHost &host : lab.hosts) {
+        if (host.role == s("echo-silent"))
+            continue;
+        const QJsonObject h = cliHosts.value(host.address);
+        QStringList names;
+        for (const QJsonValue &v : h.value(s("names")).toArray())
+            names << v.toObject().value(s("source")).toString() + u':' + v.toObject().value(s("name")).toString();
+        const std::string where = QString(host.address + u' ' + names.join(u',')).toStdString();
+        QString suggestion = s("-");
+        QString bestSource;
+        int bestRank = 99;
+        for (const LabNames &n : deviceNames) {
+            if (n.address != host.address)
+                continue;
+            EXPECT_TRUE(names.contains(QString(n.source() + u':' + n.foundName()))) << where;
+            suggestion = n.suggestion;
+            if (n.rank() < bestRank) {
+                bestRank = n.rank();
+                bestSource = n.source();
+            }
+        }
+        if (!host.ptr.isEmpty() && host.ptr != s("-"))
+            bestSource = s("DNS");
+        EXPECT_EQ(JsonText(h.value(s("name_source"))), bestSource) << where;
+        const QString type = JsonText(h.value(s("suggested_type")));
+        const QString subtype = JsonText(h.value(s("suggested_subtype")));
+        EXPECT_EQ(type.isEmpty()      ? s("-")
+                  : subtype.isEmpty() ? type
+                                      : QString(type + u'/' + subtype),
+                  suggestion)
+            << where;
     }
     EXPECT_EQ(byCli.value(lab.env.value(s("GATEWAY"))).section(u'|', 2, 2), s("Gateway"));
     EXPECT_EQ(byCli.value(lab.env.value(s("WORKSTATION"))).section(u'|', 2, 2), s("This PC"));

@@ -87,3 +87,52 @@ inline QStringList columnOf(const HostListModel &list, const QString &caption)
         out << list.cell(0, i, caption);
     return out;
 }
+
+// One responder of names.tsv (written by "lab.sh up"): address, kind (mdns, netbios, upnp), the
+// name it announces, what else (services, workgroup), the suggested type ("Media/TV", "-").
+struct LabNames
+{
+    QString address, kind, name, extra, suggestion;
+
+    static QList<LabNames> load()
+    {
+        QList<LabNames> rows;
+        QFile file(LabManifest::stateDir() + QStringLiteral("/names.tsv"));
+        if (!file.open(QIODevice::ReadOnly))
+            return rows;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() >= 5)
+                rows.append({f[0], f[1], f[2], f[3], f[4]});
+        }
+        return rows;
+    }
+
+    // The name as the program reports it: an mDNS host name lives under ".local".
+    QString foundName() const
+    {
+        return kind == QLatin1String("mdns") ? QString(name + QStringLiteral(".local")) : name;
+    }
+    // "mDNS", "NetBIOS", "UPnP"
+    QString source() const
+    {
+        return kind == QLatin1String("mdns")      ? QStringLiteral("mDNS")
+               : kind == QLatin1String("netbios") ? QStringLiteral("NetBIOS")
+                                                  : QStringLiteral("UPnP");
+    }
+    int rank() const { return kind == QLatin1String("mdns") ? 1 : kind == QLatin1String("netbios") ? 2 : 3; }
+};
+
+// The name a host's "DNS" cell should show: its PTR name, else the best its responders announce
+// (mDNS, NetBIOS, UPnP in that order); empty for none.
+inline QString ExpectedShownName(const LabManifest &lab, const QList<LabNames> &names, const QString &address)
+{
+    const QString ptr = lab.ptrOf(address);
+    if (!ptr.isEmpty() && ptr != QLatin1String("-"))
+        return ptr;
+    const LabNames *best = nullptr;
+    for (const LabNames &n : names)
+        if (n.address == address && (!best || n.rank() < best->rank()))
+            best = &n;
+    return best ? best->foundName() : QString();
+}

@@ -78,6 +78,8 @@ TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
     EXPECT_EQ(addresses, expected);
     const QStringList statuses = columnOf(list, QStringLiteral("Status"));
     const QStringList ttls = columnOf(list, QStringLiteral("TTL"));
+    // A PTR name where the lab's DNS has one, else the name the device gives itself.
+    const QList<LabNames> deviceNames = LabNames::load();
     QStringList ptrNames;
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         QString want;
@@ -88,12 +90,12 @@ TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
         EXPECT_EQ(statuses[i], want) << qPrintable(addresses[i]);
         EXPECT_EQ(ttls[i], QStringLiteral("128")) << qPrintable(addresses[i]);
         EXPECT_EQ(list.row(0, int(i)).size(), kHostRowCells);
-        ptrNames << lab.ptrOf(addresses[i]);
+        ptrNames << ExpectedShownName(lab, deviceNames, addresses[i]);
     }
     EXPECT_TRUE(statuses.contains(QStringLiteral("This PC")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Gateway")));
 
-    // The names follow the sweep as the resolver answers.
+    // The names follow the sweep as the resolver and the devices answer.
     EXPECT_TRUE(QTest::qWaitFor([&] { return columnOf(list, QStringLiteral("DNS")) == ptrNames; }, 15000));
     EXPECT_EQ(columnOf(list, QStringLiteral("DNS")), ptrNames);
 

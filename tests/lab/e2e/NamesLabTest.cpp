@@ -17,25 +17,6 @@ namespace {
 
 const bool CurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 
-struct NamesRow
-{
-    QString address, kind, name, extra, suggestion;
-};
-
-QList<NamesRow> loadNames()
-{
-    QList<NamesRow> rows;
-    QFile file(LabManifest::stateDir() + QStringLiteral("/names.tsv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() >= 5)
-            rows.append({f[0], f[1], f[2], f[3], f[4]});
-    }
-    return rows;
-}
-
 QString suggestionText(const std::optional<TypeSuggestion> &s)
 {
     if (!s)
@@ -58,7 +39,7 @@ TEST(NamesLab, EveryAnnouncedNameAndSuggestionIsFound)
     ASSERT_TRUE(CurlReady);
     const LabManifest lab = LabManifest::load();
     ASSERT_FALSE(lab.hosts.isEmpty()) << "the lab is not up (tests/lab/lab.sh up)";
-    const QList<NamesRow> expected = loadNames();
+    const QList<LabNames> expected = LabNames::load();
     ASSERT_FALSE(expected.isEmpty()) << "no names.tsv in the lab's state";
 
     NameQueryRequest request;
@@ -68,8 +49,8 @@ TEST(NamesLab, EveryAnnouncedNameAndSuggestionIsFound)
     ASSERT_EQ(result.hosts.size(), request.addresses.size());
 
     for (const HostNames &host : result.hosts) {
-        QList<NamesRow> rows;
-        for (const NamesRow &r : expected)
+        QList<LabNames> rows;
+        for (const LabNames &r : expected)
             if (r.address == host.address)
                 rows << r;
         const std::string where = host.address.toStdString() + " (" + namesText(host.names).toStdString() + ")";
@@ -78,7 +59,7 @@ TEST(NamesLab, EveryAnnouncedNameAndSuggestionIsFound)
             EXPECT_TRUE(host.services.isEmpty()) << where;
             continue;
         }
-        for (const NamesRow &r : rows) {
+        for (const LabNames &r : rows) {
             if (r.kind == QLatin1String("mdns")) {
                 EXPECT_TRUE(host.names.contains(FoundName{r.name + QStringLiteral(".local"), NameSource::Mdns}))
                     << where;

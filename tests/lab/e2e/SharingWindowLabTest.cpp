@@ -2,6 +2,7 @@
 // DNS, SMTP and update servers.
 #include "LabManifest.h"
 
+#include "app/Workbench.h"
 #include "app/ui/QRVNUnit.h"
 #include "common/CommaText.h"
 #include "common/LongOperation.h"
@@ -165,8 +166,9 @@ TEST_F(SharingWindowLab, ScannedListArrivesWholeByCtrlE)
     QSignalSpy scanned(&w.scanController(), &ScanController::scanFinished);
     QTest::mouseClick(Ctl<RibbonButton>(w, "NetworkScannerButton"), Qt::LeftButton);
     ASSERT_TRUE(scanned.wait(15000)) << qPrintable(errors.join(QLatin1Char('\n')));
-    // The MAC retrieval follows the sweep; the list is whole once it has ended.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.longOperations().isBusy(); }, 15000));
+    // The MAC retrieval and the devices' names follow the sweep; the list is whole once both ended.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !w.longOperations().isBusy() && !w.workbench().isFollowingScan(); }, 15000));
     const QStringList addresses = lab.echoingAddresses();
     ASSERT_EQ(columnOf(w.hostList(), s("Device IP")), addresses);
 
