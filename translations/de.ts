@@ -1838,6 +1838,22 @@ Unterstützt Windows 2000, XP, VISTA und Windows 7(RC1)</translation>
         <translation>Eine Datei oder postgresql://benutzer@host/datenbank, um einen Bestand zwischen Standorten zu teilen; leer: die angezeigte Datei.</translation>
     </message>
     <message>
+        <source>&amp;Password</source>
+        <translation>&amp;Passwort</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>The PostgreSQL database&apos;s password. It is kept in PostgreSQL&apos;s password file (PGPASSFILE or ~/.pgpass), never in the settings.</source>
+        <translation>Das Passwort der PostgreSQL-Datenbank. Es wird in der Passwortdatei von PostgreSQL (PGPASSFILE oder ~/.pgpass) aufbewahrt, nie in den Einstellungen.</translation>
+    </message>
+    <message>
         <source>&amp;Site name</source>
         <translation>&amp;Standortname</translation>
     </message>

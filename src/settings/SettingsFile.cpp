@@ -5,6 +5,7 @@
 #include "common/LineFile.h"
 #include "common/QrvnError.h"
 #include "common/TextSplit.h"
+#include "history/PasswordFile.h"
 #include "settings/OptionTable.h"
 #include "settings/Themes.h"
 
@@ -305,9 +306,12 @@ QStringList WriteSettings(const StoredSettings &s)
     for (const OptionRow &row : OptionTable) {
         if (row.kept != OptionKept::ExtraLine)
             continue;
-        const QString value = row.flag   ? flagText(s.options.*row.flag)
-                              : row.text ? s.options.*row.text
-                                         : QString::number(s.options.*row.number);
+        QString value = row.flag   ? flagText(s.options.*row.flag)
+                        : row.text ? s.options.*row.text
+                                   : QString::number(s.options.*row.number);
+        // The database's password lives in the password file (StoreDatabasePassword), never here.
+        if (row.text == &QrvnOptions::historyDatabase)
+            value = DatabaseTextWithoutPassword(value);
         pairs.append(QLatin1String(row.key) + QLatin1Char('=') + value);
     }
     lines.append(ToCommaText(pairs));

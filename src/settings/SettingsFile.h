@@ -61,7 +61,8 @@ struct StoredSettings
 StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &defaults);
 
 // The seventeen lines for the state at close. Only history, options, position, clientSize and
-// columns are read; a missing position or size writes 0.
+// columns are read; a missing position or size writes 0. The database is written without its
+// password: StoreDatabasePassword keeps that in the password file.
 QStringList WriteSettings(const StoredSettings &settings);
 
 // A flag line: a number (non-zero is on), else "True" or "False" in any letter case.

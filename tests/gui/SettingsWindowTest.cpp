@@ -558,3 +558,76 @@ TEST(SettingsWindow, TheHistoryPageEditsItsOptions)
         EXPECT_NE(control->focusPolicy() & Qt::TabFocus, 0);
     }
 }
+
+// The database's password is never shown and never written to the settings file: the database
+// field shows the URL without it, the password field (empty: unchanged) replaces it, and the
+// close puts it into the password file (here one in a scratch folder).
+TEST(SettingsWindow, TheDatabasePasswordStaysOutOfTheWindowAndTheFile)
+{
+    RestoreDesignTheme restore;
+    QTemporaryDir dir;
+    QTemporaryDir secrets;
+    ASSERT_TRUE(dir.isValid() && secrets.isValid());
+    const QString passwordFile = secrets.filePath(s("pgpass"));
+    const QByteArray oldPasswordFile = qgetenv("PGPASSFILE");
+    const bool hadPasswordFile = qEnvironmentVariableIsSet("PGPASSFILE");
+    qputenv("PGPASSFILE", QFile::encodeName(passwordFile));
+    {
+        writeFile(dir.path(), lines({"10.0.0.0", "0"}));
+        Program p(settingsEngines(dir.path()));
+        // As read from a file of an earlier version, with the password in the URL.
+        p.main.options().update(
+            [](QrvnOptions &o) { o.historyDatabase = s("postgresql://scanner:s3cret@db.example/inv"); });
+        TQRVNOptionsForm &o = p.options;
+        o.show();
+        o.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+        o.OptionsPager->setCurrentWidget(o.HistoryPage);
+        EXPECT_EQ(o.HistoryDatabaseEdit->text(), s("postgresql://scanner@db.example/inv"));
+        EXPECT_EQ(o.HistoryPasswordEdit->text(), QString());
+        EXPECT_EQ(o.HistoryPasswordEdit->placeholderText(), s("unchanged"));
+        EXPECT_EQ(o.HistoryPasswordEdit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(o.HistoryPasswordEdit->accessibleName(), s("Password"));
+        bool labelled = false;
+        for (const QLabel *label : o.HistoryPage->findChildren<QLabel *>())
+            labelled = labelled || (label->buddy() == o.HistoryPasswordEdit && label->text() == s("&Password"));
+        EXPECT_TRUE(labelled);
+        o.HistoryDatabaseEdit->setFocus();
+        QTest::keyClick(o.HistoryDatabaseEdit, Qt::Key_Tab);
+        EXPECT_EQ(o.focusWidget(), o.HistoryPasswordEdit);
+        QTest::keyClick(o.HistoryPasswordEdit, Qt::Key_Tab);
+        EXPECT_EQ(o.focusWidget(), o.SiteNameEdit);
+
+        const auto database = [&] { return p.main.options().options().historyDatabase; };
+        const auto finish = [&](QLineEdit *edit, const char *text) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, s(text));
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        // Another server keeps the password; a typed one replaces it; one typed into the URL
+        // counts, and does not show.
+        finish(o.HistoryDatabaseEdit, "postgresql://scanner@db2.example/inv");
+        EXPECT_EQ(database(), s("postgresql://scanner:s3cret@db2.example/inv"));
+        finish(o.HistoryPasswordEdit, "n3w:pw");
+        EXPECT_EQ(database(), s("postgresql://scanner:n3w%3Apw@db2.example/inv"));
+        EXPECT_EQ(o.HistoryDatabaseEdit->text(), s("postgresql://scanner@db2.example/inv"));
+        o.HistoryPasswordEdit->clear();
+        finish(o.HistoryDatabaseEdit, "postgresql://other:typed@db3.example/inv");
+        EXPECT_EQ(database(), s("postgresql://other:typed@db3.example/inv"));
+        EXPECT_EQ(o.HistoryDatabaseEdit->text(), s("postgresql://other@db3.example/inv"));
+
+        p.main.close();
+        const QStringList after = fileLines(dir.path());
+        ASSERT_EQ(after.size(), SettingsLineCount + 1);
+        EXPECT_FALSE(after.join(QLatin1Char('\n')).contains(s("typed")));
+        EXPECT_TRUE(after.last().contains(s("historyDatabase=postgresql://other@db3.example/inv")));
+        QFile stored(passwordFile);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), QByteArray("db3.example:5432:inv:other:typed\n"));
+    }
+    if (hadPasswordFile)
+        qputenv("PGPASSFILE", oldPasswordFile);
+    else
+        qunsetenv("PGPASSFILE");
+}

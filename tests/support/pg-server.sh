@@ -5,6 +5,7 @@
 #   pg-server.sh start DIR   makes DIR (replacing a cluster left there), starts the server; prints DIR
 #   pg-server.sh stop DIR    stops the server and removes DIR
 # Clients connect with host=DIR, user "quorvane", database "quorvane" (trust on the socket).
+# The role "qrvn_keeper", which tests create with a password, must give it (scram-sha-256).
 # PostgreSQL refuses to run as root: as root the cluster belongs to "nobody".
 # QRVN_PG_OPTIONS adds server settings ("-c fsync=off" makes tests faster; benchmarks leave it).
 set -euo pipefail
@@ -38,6 +39,8 @@ start)
   [ ${#as_owner[@]} -eq 0 ] || chown nobody:nogroup "$dir"
   "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U quorvane --auth=trust --no-locale -E UTF8 \
       --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+  # The first matching line counts: this one before initdb's "trust" lines.
+  "${as_owner[@]}" sed -i '1i local all qrvn_keeper scram-sha-256' "$dir/data/pg_hba.conf"
   # shellcheck disable=SC2086
   "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c max_connections=40 ${QRVN_PG_OPTIONS:-}" \

@@ -476,6 +476,9 @@ TEST(OptionTable, EveryKeptOptionSurvivesTheFile)
         if (row.kept == OptionKept::RunTimeOnly) {
             EXPECT_EQ(read, defaults());
         } else {
+            // The database comes back without its password, which the password file keeps.
+            if (row.text == &QrvnOptions::historyDatabase)
+                changed.historyDatabase = s("postgresql://u@db.example:5432/h?a=b, \"site\" one");
             EXPECT_EQ(read, changed);
         }
     }
@@ -527,4 +530,22 @@ TEST(OptionTable, TheExtraLine)
         rest.askDeviceNames = true;
         EXPECT_EQ(rest, ReadSettings(fullFile(), defaults()).options) << c.line;
     }
+}
+
+// A file of an earlier version may hold the database's password: it is read and used for the
+// run, and the next write keeps the database without it.
+TEST(OptionTable, DatabasePasswordIsNeverWritten)
+{
+    QStringList file = fullFile();
+    file.append(s("recordScans=-1,historyDatabase=postgresql://scanner:s3cret@db.example:6543/inv?sslmode=require&"
+                  "password=s3cret2,siteName=north"));
+    const StoredSettings read = ReadSettings(file, defaults());
+    EXPECT_EQ(read.options.historyDatabase,
+              s("postgresql://scanner:s3cret@db.example:6543/inv?sslmode=require&password=s3cret2"));
+
+    const QStringList written = WriteSettings(read);
+    EXPECT_FALSE(written.join(QLatin1Char('\n')).contains(s("s3cret")));
+    EXPECT_EQ(ReadSettings(written, defaults()).options.historyDatabase,
+              s("postgresql://scanner@db.example:6543/inv?sslmode=require"));
+    EXPECT_EQ(ReadSettings(written, defaults()).options.siteName, s("north"));
 }

@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "common/ui/Notify.h"
 #include "common/ui/Ribbon.h"
+#include "history/PasswordFile.h"
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/ui/HostListPresentation.h"
@@ -254,7 +255,12 @@ void TNetworkScannerForm::saveSettingsFile()
         columns.append({caption, m_presentation->storedColumnWidth(m_bench->hostList().ColumnIndex(caption))});
     }
     stored.columns = columns;
+    // The settings file keeps the database without its password whether or not the password
+    // file takes it: a refusal is shown after the settings are written.
+    const QString passwordError = StoreDatabasePassword(stored.options.historyDatabase);
     const QString error = WriteSettingsFile(m_bench->engines().settings.directory, WriteSettings(stored));
     if (!error.isEmpty())
-        throw QrvnError(error);
+        throw QrvnError(passwordError.isEmpty() ? error : error + QLatin1Char(' ') + passwordError);
+    if (!passwordError.isEmpty())
+        throw QrvnError(passwordError);
 }

@@ -10,6 +10,7 @@
 #include "devices/DeviceTypes.h"
 #include "devices/MacLibrary.h"
 #include "devices/ui/MACLibraryList.h"
+#include "history/PasswordFile.h"
 #include "mac/OuiDownload.h"
 #include "ports/ManagementPorts.h"
 #include "scan/SweepEngine.h"
@@ -204,10 +205,29 @@ void TQRVNOptionsForm::bindControls()
             [this](int index) { LanguageComboBoxChange(index); });
     // A text goes into the store when its editing ends, not at every key: the database opens
     // once, at the next scan, with the whole text.
+    // The database field shows no password: one typed into it is taken, else the password field's,
+    // else the one the database had.
+    connect(HistoryDatabaseEdit, &QLineEdit::editingFinished, this, [this] {
+        m_options.update([&](QrvnOptions &o) {
+            const QString text = HistoryDatabaseEdit->text().trimmed();
+            if (DatabaseTextWithoutPassword(text) != text)
+                o.historyDatabase = text;
+            else if (!HistoryPasswordEdit->text().isEmpty())
+                o.historyDatabase = DatabaseTextWithPassword(text, HistoryPasswordEdit->text());
+            else
+                o.historyDatabase = DatabaseTextWithPassword(
+                    text, ParseDatabaseLocation(o.historyDatabase).location.password);
+        });
+    });
+    connect(HistoryPasswordEdit, &QLineEdit::editingFinished, this, [this] {
+        if (HistoryPasswordEdit->text().isEmpty())
+            return;
+        m_options.update([&](QrvnOptions &o) {
+            o.historyDatabase = DatabaseTextWithPassword(o.historyDatabase, HistoryPasswordEdit->text());
+        });
+    });
     const QList<QPair<QLineEdit *, QString QrvnOptions::*>> texts = {
-        {HistoryDatabaseEdit, &QrvnOptions::historyDatabase},
-        {SiteNameEdit, &QrvnOptions::siteName},
-        {AlertAddressEdit, &QrvnOptions::alertEmailAddress}};
+        {SiteNameEdit, &QrvnOptions::siteName}, {AlertAddressEdit, &QrvnOptions::alertEmailAddress}};
     for (const auto &[edit, field] : texts) {
         connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, field = field] {
             m_options.update([&](QrvnOptions &o) { o.*field = edit->text().trimmed(); });
@@ -241,8 +261,8 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
         ThemeComboBox->setCurrentIndex(o.theme >= 0 && o.theme < ThemeComboBox->count() ? o.theme : -1);
     }
     for (const auto &[edit, text] :
-         {std::pair{HistoryDatabaseEdit, o.historyDatabase}, std::pair{SiteNameEdit, o.siteName},
-          std::pair{AlertAddressEdit, o.alertEmailAddress}}) {
+         {std::pair{HistoryDatabaseEdit, DatabaseTextWithoutPassword(o.historyDatabase)},
+          std::pair{SiteNameEdit, o.siteName}, std::pair{AlertAddressEdit, o.alertEmailAddress}}) {
         const QSignalBlocker block(edit);
         if (edit->text().trimmed() != text)
             edit->setText(text);
@@ -323,7 +343,13 @@ QWidget *TQRVNOptionsForm::buildHistoryPage()
     HistoryDatabaseEdit->setToolTip(QStringLiteral("A file, or postgresql://user@host/database to share one "
                                                    "inventory between sites; empty: the file shown."));
     HistoryDatabaseEdit->setAccessibleDescription(HistoryDatabaseEdit->toolTip());
-    SiteNameEdit = edit("SiteNameEdit", QStringLiteral("&Site name"), QStringLiteral("Site name"), 2);
+    HistoryPasswordEdit = edit("HistoryPasswordEdit", QStringLiteral("&Password"), QStringLiteral("Password"), 2);
+    HistoryPasswordEdit->setEchoMode(QLineEdit::Password);
+    HistoryPasswordEdit->setPlaceholderText(QStringLiteral("unchanged"));
+    HistoryPasswordEdit->setToolTip(QStringLiteral("The PostgreSQL database's password. It is kept in PostgreSQL's "
+                                                   "password file (PGPASSFILE or ~/.pgpass), never in the settings."));
+    HistoryPasswordEdit->setAccessibleDescription(HistoryPasswordEdit->toolTip());
+    SiteNameEdit = edit("SiteNameEdit", QStringLiteral("&Site name"), QStringLiteral("Site name"), 3);
 
     KeepDaysSpin = new QSpinBox(page);
     KeepDaysSpin->setObjectName(QStringLiteral("KeepDaysSpin"));
@@ -332,22 +358,23 @@ QWidget *TQRVNOptionsForm::buildHistoryPage()
     KeepDaysSpin->setAccessibleName(QStringLiteral("Keep scans for (days)"));
     auto *keepLabel = new QLabel(QStringLiteral("&Keep scans for (days)"), page);
     keepLabel->setBuddy(KeepDaysSpin);
-    grid->addWidget(keepLabel, 3, 0);
-    grid->addWidget(KeepDaysSpin, 3, 1, Qt::AlignLeft);
+    grid->addWidget(keepLabel, 4, 0);
+    grid->addWidget(KeepDaysSpin, 4, 1, Qt::AlignLeft);
 
     NewDevicesAlertCheck = check("NewDevicesAlertCheck", QStringLiteral("Tell me about new devices"), false, page);
     NewDevicesAlertCheck->setToolTip(QStringLiteral("A desktop notification when a scan finds a device never seen "
                                                     "on that network before."));
     NewDevicesAlertCheck->setAccessibleDescription(NewDevicesAlertCheck->toolTip());
     NewDevicesMailCheck = check("NewDevicesMailCheck", QStringLiteral("Send an e-mail about new devices"), false, page);
-    grid->addWidget(NewDevicesAlertCheck, 4, 0, 1, 2);
-    grid->addWidget(NewDevicesMailCheck, 5, 0, 1, 2);
+    grid->addWidget(NewDevicesAlertCheck, 5, 0, 1, 2);
+    grid->addWidget(NewDevicesMailCheck, 6, 0, 1, 2);
     AlertAddressEdit = edit("AlertAddressEdit", QStringLiteral("&E-mail address"),
-                            QStringLiteral("E-mail address for alerts"), 6);
+                            QStringLiteral("E-mail address for alerts"), 7);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(7, 1);
+    grid->setRowStretch(8, 1);
     QWidget::setTabOrder(RecordScansCheck, HistoryDatabaseEdit);
-    QWidget::setTabOrder(HistoryDatabaseEdit, SiteNameEdit);
+    QWidget::setTabOrder(HistoryDatabaseEdit, HistoryPasswordEdit);
+    QWidget::setTabOrder(HistoryPasswordEdit, SiteNameEdit);
     QWidget::setTabOrder(SiteNameEdit, KeepDaysSpin);
     QWidget::setTabOrder(KeepDaysSpin, NewDevicesAlertCheck);
     QWidget::setTabOrder(NewDevicesAlertCheck, NewDevicesMailCheck);

@@ -105,6 +105,8 @@ public:
     // "History" page: the record of every scan and the alerts for new devices.
     QCheckBox *RecordScansCheck = nullptr;
     QLineEdit *HistoryDatabaseEdit = nullptr; // empty: the default file (its path shows as placeholder)
+    // Shows the database without its password; a password typed here replaces it (empty: unchanged).
+    QLineEdit *HistoryPasswordEdit = nullptr;
     QLineEdit *SiteNameEdit = nullptr;
     QSpinBox *KeepDaysSpin = nullptr; // 0 shows "forever"
     QCheckBox *NewDevicesAlertCheck = nullptr;
