@@ -583,6 +583,36 @@ TEST_F(DevicesFromMainWindow, RibbonButtonAndShortcutOpenOneView)
     EXPECT_EQ(w->findChildren<DevicesWindow *>().size(), 1);
 }
 
+// The view reads the database the history option names, also when it changes after the view
+// was first opened.
+TEST_F(DevicesFromMainWindow, ReadsTheDatabaseTheOptionNames)
+{
+    const QString defaultPath = location.path;
+    location.path = dir.filePath(s("elsewhere.sqlite"));
+    RecordThreeScans();
+    QrvnOptions options = w->workbench().options().options();
+    options.historyDatabase = location.path;
+    w->workbench().options().set(options);
+    Ctl<QLineEdit>(*w, "IPEdit")->setText(Ip(77));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto *button = Ctl<RibbonButton>(*w, "DevicesButton");
+    QTest::mouseClick(button, Qt::LeftButton);
+    DevicesWindow *view = w->devicesWindow();
+    ASSERT_TRUE(view);
+    QSignalSpy loaded(view, &DevicesWindow::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_EQ(view->DevicesTable->model()->rowCount(), 4);
+
+    // Back to the default file, which holds nothing yet.
+    options.historyDatabase.clear();
+    w->workbench().options().set(options);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_EQ(view->DevicesTable->model()->rowCount(), 0);
+    location.path = defaultPath;
+}
+
 TEST_F(DevicesFromMainWindow, HostMenuShowsTheHostsHistory)
 {
     RecordThreeScans();

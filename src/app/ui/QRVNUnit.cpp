@@ -19,6 +19,7 @@
 #include "devices/MacLibrary.h"
 #include "devices/ui/MainIPListMenu.h"
 #include "history/DatabaseLocation.h"
+#include "history/HistoryController.h"
 #include "history/ui/DeviceHistoryDialog.h"
 #include "history/ui/DevicesWindow.h"
 #include "hostlist/Columns.h"
@@ -735,6 +736,17 @@ QString TNetworkScannerForm::historyNetwork() const
     return check.ok ? check.text : networkText().trimmed();
 }
 
+DatabaseLocation TNetworkScannerForm::historyLocation() const
+{
+    // A text the options cannot read leaves the default file: the options window said why.
+    const LocationResult where = m_bench->history().location();
+    if (where.ok)
+        return where.location;
+    DatabaseLocation fallback;
+    fallback.path = DefaultHistoryPath(programDirectory());
+    return fallback;
+}
+
 DevicesWindow *TNetworkScannerForm::devicesWindow() const
 {
     return m_devicesWindow;
@@ -747,11 +759,13 @@ DeviceHistoryDialog *TNetworkScannerForm::deviceHistoryDialog() const
 
 void TNetworkScannerForm::DevicesExecute()
 {
-    if (!m_devicesWindow) {
-        DatabaseLocation location;
-        location.path = DefaultHistoryPath(programDirectory());
+    // Where the history option points now: it may have changed since the window was made.
+    const DatabaseLocation location = historyLocation();
+    if (!m_devicesWindow)
         m_devicesWindow = new DevicesWindow(location, this);
-    }
+    m_devicesWindow->setLocation(location);
+    const QString site = m_bench->options().options().siteName.trimmed();
+    m_devicesWindow->setSite(site.isEmpty() ? std::nullopt : std::optional<QString>(site));
     m_devicesWindow->showNetwork(historyNetwork());
 }
 
@@ -762,11 +776,10 @@ void TNetworkScannerForm::DeviceHistoryExecute()
     host.network = historyNetwork();
     host.address = m_bench->hostList().cell(at.group, at.row, Column::DeviceIp);
     host.mac = m_bench->hostList().cell(at.group, at.row, Column::Mac);
-    if (!m_deviceHistory) {
-        DatabaseLocation location;
-        location.path = DefaultHistoryPath(programDirectory());
+    const DatabaseLocation location = historyLocation();
+    if (!m_deviceHistory)
         m_deviceHistory = new DeviceHistoryDialog(location, this);
-    }
+    m_deviceHistory->setLocation(location);
     m_deviceHistory->showHost(host);
 }
 

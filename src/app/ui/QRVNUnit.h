@@ -15,6 +15,7 @@
 
 class CheckGroup;
 class ChangeIndicator;
+struct DatabaseLocation;
 class DeviceHistoryDialog;
 class DevicesWindow;
 class FileDropTarget;
@@ -123,6 +124,8 @@ public:
     // Asks for a new report title: "Set Report Title" and the host menu's "Report Title" button.
     void SetReportTitle();
 
+    // Where the history option points (the default file when its text cannot be read).
+    DatabaseLocation historyLocation() const;
     // The Devices view and the host menu's device history, once opened (null before).
     DevicesWindow *devicesWindow() const;
     DeviceHistoryDialog *deviceHistoryDialog() const;
