@@ -814,6 +814,18 @@
 <context>
     <name>Quorvane</name>
     <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Every device seen on this network, and since when</source>
+        <translation>Alle Geräte, die in diesem Netzwerk gesehen wurden, und seit wann</translation>
+    </message>
+    <message>
+        <source>Device History…</source>
+        <translation>Geräteverlauf …</translation>
+    </message>
+    <message>
         <source>&amp;Network:</source>
         <translation>&amp;Netzwerk:</translation>
     </message>

@@ -217,7 +217,12 @@ TEST(Workbench, WhatFollowsAScanRunsInOrderAndEachSwitchLeavesItsStepOut)
                    !rig.bench->scan().isResolvingNames();
         };
         ASSERT_TRUE(QTest::qWaitFor(othersDone, 10000));
-        EXPECT_EQ(rig.bench->isFollowingScan(), c.devices);
+        // Held-back names keep the scan followed; without them the chain's end (and its record)
+        // comes at the next look.
+        if (c.devices)
+            EXPECT_TRUE(rig.bench->isFollowingScan());
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&rig] { return !rig.bench->isFollowingScan(); }, 2000));
         EXPECT_EQ(rig.cell("Ports"), c.ports ? s("22") : QString());
         rig.answer = true;
         ASSERT_TRUE(rig.waitSettled());
