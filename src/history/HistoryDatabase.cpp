@@ -310,6 +310,16 @@ void HistoryDatabase::rollback()
     query.exec(QStringLiteral("ROLLBACK"));
 }
 
+bool HistoryDatabase::ensureOpen(QString &error)
+{
+    if (m_open)
+        return true;
+    const OpenResult opened = open();
+    if (!opened.ok)
+        error = opened.error;
+    return opened.ok;
+}
+
 OpenResult HistoryDatabase::open()
 {
     if (m_open) {
@@ -934,13 +944,8 @@ InventoryResult HistoryDatabase::inventory(const InventoryRequest &request)
 {
     InventoryResult result;
     const QString what = QStringLiteral("Cannot read the inventory from the history");
-    if (!m_open) {
-        const OpenResult opened = open();
-        if (!opened.ok) {
-            result.error = opened.error;
-            return result;
-        }
-    }
+    if (!ensureOpen(result.error))
+        return result;
     // The conditions are fixed text chosen by what the request asks; every value is bound.
     QString where = QStringLiteral("n.network = ?");
     QVariantList values{request.network};
@@ -1017,13 +1022,8 @@ InventoryResult HistoryDatabase::inventory(const InventoryRequest &request)
 InventoryResult HistoryDatabase::newDevices(qint64 scanId)
 {
     InventoryResult result;
-    if (!m_open) {
-        const OpenResult opened = open();
-        if (!opened.ok) {
-            result.error = opened.error;
-            return result;
-        }
-    }
+    if (!ensureOpen(result.error))
+        return result;
     try {
         QSqlQuery q(db());
         q.setForwardOnly(true);
@@ -1068,13 +1068,8 @@ InventoryResult HistoryDatabase::newDevices(qint64 scanId)
 HistoryDatabase::HistoryOfDevice HistoryDatabase::deviceHistory(qint64 deviceId)
 {
     HistoryOfDevice result;
-    if (!m_open) {
-        const OpenResult opened = open();
-        if (!opened.ok) {
-            result.error = opened.error;
-            return result;
-        }
-    }
+    if (!ensureOpen(result.error))
+        return result;
     try {
         QSqlQuery q(db());
         q.setForwardOnly(true);
@@ -1110,13 +1105,8 @@ PurgeResult HistoryDatabase::deleteScansOlderThan(int days, const QDateTime &now
         result.error = failure(what, QStringLiteral("keep at least one day"));
         return result;
     }
-    if (!m_open) {
-        const OpenResult opened = open();
-        if (!opened.ok) {
-            result.error = opened.error;
-            return result;
-        }
-    }
+    if (!ensureOpen(result.error))
+        return result;
     const qint64 cutoff = now.toMSecsSinceEpoch() - qint64(days) * 24 * 3600 * 1000;
     auto run = [&](const QString &sql) {
         QSqlQuery q(db());

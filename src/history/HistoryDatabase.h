@@ -100,6 +100,8 @@ private:
     // Runs head + "(?, …), (?, …)" (one tuple per row) + tail, in chunks.
     void insertRows(const char *key, const QString &head, const QString &tail, const QVector<QVariantList> &rows);
     OpenResult openConnection();
+    // Opens the database on first use; false, with open()'s error in `error`, when it cannot.
+    bool ensureOpen(QString &error);
     OpenResult migrate();
     void beginWrite();
     void commit();

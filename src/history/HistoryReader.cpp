@@ -158,22 +158,12 @@ void HistoryReader::readInventory(const InventoryRequest &request, int firstPage
                     Q_EMIT inventoryRead(page);
             });
         });
-        ReportTo(this, [this, run, read = std::move(read)] {
-            if (run != m_inventoryRun)
-                return;
-            m_inventoryPending = false;
-            Q_EMIT inventoryRead(read);
-        });
+        handBack(run, m_inventoryRun, m_inventoryPending, std::move(read), &HistoryReader::inventoryRead);
     });
     if (!posted) {
         InventoryRead read;
         read.error = ThreadRefused();
-        ReportTo(this, [this, run, read] {
-            if (run != m_inventoryRun)
-                return;
-            m_inventoryPending = false;
-            Q_EMIT inventoryRead(read);
-        });
+        handBack(run, m_inventoryRun, m_inventoryPending, std::move(read), &HistoryReader::inventoryRead);
     }
 }
 
@@ -185,21 +175,11 @@ void HistoryReader::readDeviceHistory(const HostOfNetwork &host)
         if (run != m_historyRun.load())
             return;
         DeviceHistoryRead read = ReadDeviceHistory(location, host);
-        ReportTo(this, [this, run, read = std::move(read)] {
-            if (run != m_historyRun)
-                return;
-            m_historyPending = false;
-            Q_EMIT deviceHistoryRead(read);
-        });
+        handBack(run, m_historyRun, m_historyPending, std::move(read), &HistoryReader::deviceHistoryRead);
     });
     if (!posted) {
         DeviceHistoryRead read;
         read.error = ThreadRefused();
-        ReportTo(this, [this, run, read] {
-            if (run != m_historyRun)
-                return;
-            m_historyPending = false;
-            Q_EMIT deviceHistoryRead(read);
-        });
+        handBack(run, m_historyRun, m_historyPending, std::move(read), &HistoryReader::deviceHistoryRead);
     }
 }

@@ -86,6 +86,20 @@ Q_SIGNALS:
     void deviceHistoryRead(const DeviceHistoryRead &result);
 
 private:
+    // Hands `read` back on this object's thread as `signal`, unless a later read of its kind
+    // (`latest` moved past `run`) has made it stale; the last one hands back clears `pending`.
+    template <typename Read>
+    void handBack(int run, std::atomic<int> &latest, bool &pending, Read read,
+                  void (HistoryReader::*signal)(const Read &))
+    {
+        ReportTo(this, [this, run, &latest, &pending, read = std::move(read), signal] {
+            if (run != latest)
+                return;
+            pending = false;
+            Q_EMIT(this->*signal)(read);
+        });
+    }
+
     DatabaseLocation m_location;
     // The latest read of each kind; the worker skips the reads that a later one superseded.
     std::atomic<int> m_inventoryRun{0};
