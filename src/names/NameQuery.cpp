@@ -128,7 +128,12 @@ public:
             m_asked.insert(address, asked);
         }
 
-        const auto deadline = Clock::now() + std::chrono::milliseconds(qMax(0, m_request.timeoutMs));
+        const auto start = Clock::now();
+        const auto deadline = start + std::chrono::milliseconds(qMax(0, m_request.timeoutMs));
+        // A query or its answer lost on the way costs the host its names; halfway through the
+        // wait the unanswered are asked once more, under the same identifiers.
+        const auto askAgainAt = start + std::chrono::milliseconds(qMax(0, m_request.timeoutMs) / 2);
+        bool askedAgain = false;
         const UniqueFd queries((m_request.askMdns || m_request.askNetbios) ? udpSocket() : -1);
         const UniqueFd search(m_request.searchUpnp ? udpSocket() : -1);
         m_queriesFd = queries.get();
@@ -142,6 +147,10 @@ public:
             const int left = remainingMs(deadline);
             if (left == 0 || everythingAnswered())
                 break;
+            if (!askedAgain && Clock::now() >= askAgainAt) {
+                askedAgain = true;
+                askUnansweredAgain(queries.get());
+            }
             pollfd fds[2] = {{queries.get(), POLLIN, 0}, {search.get(), POLLIN, 0}};
             if (::poll(fds, 2, qMin(left, PollSliceMs)) < 0 && errno != EINTR)
                 break;
@@ -175,6 +184,19 @@ private:
                 asked.netbiosId = newId();
                 sendTo(fd, it.key(), m_targets.netbiosPort, NetbiosStatusQuery(asked.netbiosId));
             }
+        }
+    }
+
+    void askUnansweredAgain(int fd)
+    {
+        for (auto it = m_asked.begin(); it != m_asked.end(); ++it) {
+            const Asked &asked = it.value();
+            if (m_request.askMdns && !asked.reverseAnswered)
+                sendTo(fd, it.key(), m_targets.mdnsPort, MdnsReverseQuery(asked.reverseId, it.key()));
+            if (m_request.askMdns && !asked.servicesAnswered)
+                sendTo(fd, it.key(), m_targets.mdnsPort, MdnsServicesQuery(asked.servicesId));
+            if (m_request.askNetbios && !asked.netbiosAnswered)
+                sendTo(fd, it.key(), m_targets.netbiosPort, NetbiosStatusQuery(asked.netbiosId));
         }
     }
 

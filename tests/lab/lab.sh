@@ -237,7 +237,7 @@ names_up() {
       netbios)
         printf '[global]\nnetbios name = %s\nworkgroup = %s\ninterfaces = eth0\nbind interfaces only = yes\ndisable netbios = no\nlocal master = no\npid directory = %s\nlock directory = %s\nstate directory = %s\ncache directory = %s\nprivate dir = %s\nncalrpc dir = %s\nlog file = %s/nmbd.log\n' \
           "$name" "$extra" "$dir" "$dir" "$dir" "$dir" "$dir" "$dir" "$dir" >"$dir/smb.conf"
-        names_daemon "$ns" "$dir" "exec nmbd --foreground --no-process-group -s $dir/smb.conf"
+        netbios_start "$ns" "$dir"
         ;;
       upnp)
         mkdir -p "$dir/media" "$dir/db"
@@ -260,10 +260,31 @@ names_wait_ready() {
       [ -f "$log" ] || continue
       grep -q 'Server startup complete' "$log" || pending=$log
     done
-    [ -z "$pending" ] && return 0
+    [ -z "$pending" ] && break
     sleep 0.1
   done
-  die "an mDNS responder did not start; see $pending"
+  [ -z "$pending" ] || die "an mDNS responder did not start; see $pending"
+  # nmbd answers a node status only after its own start-up; ask each one from the workstation.
+  # Now and then one stays deaf after starting (seen about once in ten starts): start it anew.
+  local a kind dir
+  while IFS=$'\t' read -r a kind _; do
+    [ "$kind" = netbios ] || continue
+    dir=$STATE/names/netbios-$a
+    for i in $(seq 12); do   # at most about 20 s
+      ip netns exec qlab-ws timeout 1.5 nmblookup -A "$a" 2>/dev/null | grep -q '<00>' && continue 2
+      if [ "$i" = 6 ]; then
+        echo "lab.sh: the NetBIOS responder on $a does not answer; starting it again" >&2
+        local pid
+        pid=$(cat "$STATE/names-netbios-$a.pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        netbios_start "$(names_namespace "$a")" "$dir"
+      fi
+      sleep 0.2
+    done
+    tail -n 20 "$dir/nmbd.log" >&2 2>/dev/null || true
+    die "the NetBIOS responder on $a does not answer; see $dir"
+  done <"$STATE/names.tsv"
 }
 
 names_namespace() {
@@ -272,6 +293,10 @@ names_namespace() {
     [ "${H_ADDR[$i]}" = "$1" ] && { printf '%s' "${H_NS[$i]}"; return; }
   done
   die "names.tsv: $1 is not a LAN host of hosts.tsv"
+}
+
+netbios_start() {  # NS DIR
+  names_daemon "$1" "$2" "exec nmbd --foreground --no-process-group -s $2/smb.conf"
 }
 
 # NS DIR SCRIPT: the responder's PID (the script execs it) is recorded for the teardown.

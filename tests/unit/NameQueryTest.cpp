@@ -291,9 +291,38 @@ TEST(NameQuery, AnswersFromUnaskedAddressesAndForeignLocationsAreIgnored)
     EXPECT_TRUE(result.hosts[0].names.isEmpty());
     EXPECT_TRUE(result.hosts[1].names.isEmpty());
     EXPECT_TRUE(result.hosts[1].upnp.deviceType.isEmpty());
-    EXPECT_EQ(listed.received().size(), 2); // reverse name and services
+    // Reverse name and services; both unanswered by 127.0.0.5 itself, so asked again halfway.
+    EXPECT_EQ(listed.received().size(), 4);
     EXPECT_EQ(ssdp.received().size(), 1);
     EXPECT_TRUE(http.requests().isEmpty());
+}
+
+TEST(NameQuery, AQueryLostOnTheWayIsAskedAgain)
+{
+    // Each responder drops the first datagram it gets, as a busy link or daemon might.
+    const auto dropFirst = [](UdpResponder::Reply reply) {
+        return [reply, seen = std::make_shared<std::atomic<int>>(0)](const QByteArray &q, const sockaddr_in &from) {
+            return seen->fetch_add(1) == 0 ? QList<QByteArray>() : reply(q, from);
+        };
+    };
+    UdpResponder netbios("127.0.0.8", 0, dropFirst(netbiosHost("LOSSY", "LAB")));
+    UdpResponder mdns("127.0.0.9", 0, dropFirst(mdnsHost("9.0.0.127.in-addr.arpa", "lossy", {}, "")));
+    ASSERT_NE(netbios.port(), 0);
+    ASSERT_NE(mdns.port(), 0);
+
+    NameQueryTargets targets;
+    targets.mdnsPort = mdns.port();
+    targets.netbiosPort = netbios.port();
+    NameQueryRequest request;
+    request.addresses = {"127.0.0.8", "127.0.0.9"};
+    request.searchUpnp = false;
+    request.timeoutMs = 1000;
+    const std::atomic<bool> stop{false};
+    const NameQueryResult result = UdpNameQueries(targets, CurlHttpGet)(request, stop);
+
+    ASSERT_EQ(result.hosts.size(), 2);
+    EXPECT_EQ(result.hosts[0].names, (QList<FoundName>{{QStringLiteral("LOSSY"), NameSource::Netbios}}));
+    EXPECT_EQ(result.hosts[1].names, (QList<FoundName>{{QStringLiteral("lossy.local"), NameSource::Mdns}}));
 }
 
 TEST(NameQuery, EngineReportsOnItsThreadAndStopsWhenDestroyed)
