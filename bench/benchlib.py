@@ -8,12 +8,13 @@ from collections import namedtuple
 Run = namedtuple("Run", "wall cpu maxrss out code killed")
 
 
-def run(cmd, limit_s, as_user=None):
+def run(cmd, limit_s, as_user=None, stop_signal=None):
     """Runs `cmd` (as the user id `as_user`, if given) and waits at most `limit_s` seconds.
 
     wall and cpu are in milliseconds, maxrss in KiB (from wait4); out is stdout and stderr
     together. The output is read while the tool runs, so that a talkative tool cannot stall on a
-    full pipe and be counted as slow.
+    full pipe and be counted as slow. At the limit the tool is killed; with `stop_signal` it is
+    sent that first and given 5 s to write what it found.
     """
     start = time.monotonic()
     pre = None
@@ -33,8 +34,17 @@ def run(cmd, limit_s, as_user=None):
         if pid:
             break
         if time.monotonic() > deadline:
-            proc.kill()
             killed = True
+            if stop_signal is not None:
+                proc.send_signal(stop_signal)
+                for _ in range(2500):
+                    pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+                    if pid:
+                        break
+                    time.sleep(0.002)
+                if pid:
+                    break
+            proc.kill()
             pid, status, usage = os.wait4(proc.pid, 0)
             break
         time.sleep(0.002)

@@ -1,17 +1,33 @@
 #!/usr/bin/env python3
-"""The sweep engine on the lab's large ranges beside fping and nmap (not pass/fail).
+"""The sweep on the lab's large ranges beside fping and nmap, in one run (not pass/fail).
 
-Needs the lab up with its large ranges ("lab.sh up && lab.sh bignet"); run inside the
-workstation namespace:
-    tests/lab/lab.sh exec python3 bench/run-sweep-bench.py build/bench/sweep_bench [TARGETS] [--peers]
+Needs the lab up with its large ranges; runs inside the workstation namespace. The simplest way,
+from the repository root as root with the lab up (brings the large ranges up and down):
+    tests/lab/with-bignet.sh python3 bench/run-sweep-bench.py build/bench/sweep_bench --peers \\
+        --program build/quorvane --window build/bench/window_sweep_bench
+or by hand: "lab.sh bignet", then "lab.sh exec python3 bench/run-sweep-bench.py ...", "lab.sh bignet-down".
+    run-sweep-bench.py SWEEP_BENCH [TARGETS] [--peers] [--program QUORVANE] [--window WINDOW_BENCH]
+                       [--limit SECONDS]
 TARGETS is a comma-free list of "big" (the routed /16), "l22" (the on-link /22) and "lan" (the lab
 /24); all three by default. Each run is one process: wall time around it, CPU time and peak
 memory from wait4(). Found counts are checked against the lab's truth ($STATE/bignet.tsv,
-$STATE/manifest.tsv). Peers run only with --peers; every peer run is bounded by PEER_LIMIT_S.
+$STATE/manifest.tsv). Tools:
+  - the sweep engine alone (SWEEP_BENCH), as root, as root with the adaptive wait, and as nobody;
+  - with --program, the command line "quorvane --scan" as root and as nobody (its default steps
+    after the sweep included, with a settings directory of its own);
+  - with --window, the main window (window_sweep_bench): its scan time, largest gap between ticks
+    of a 10 ms timer on its thread while the rows arrive, Stop's click to the stopped status, and
+    its peak memory (VmHWM; the same as wait4's);
+  - with --peers, "fping -g", and "nmap -sn" as root and unprivileged (as nobody), each stopped at
+    the limit (--limit, 150 s by default) with SIGINT, so that what it found until then counts.
+At the end one table: target, tool, time, hosts found/expected, peak RSS.
 """
+import json
 import os
 import re
+import signal
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,6 +37,7 @@ STATE = "/run/qrvn-lab"
 TIMEOUT_MS = 2000
 PEER_LIMIT_S = 150
 TARGETS = {"big": "198.18.0.0/16", "l22": "198.19.0.0/22", "lan": "192.0.2.0/24"}
+NOBODY = 65534
 
 
 def truth(target):
@@ -35,6 +52,7 @@ def truth(target):
     with open(os.path.join(STATE, "bignet.tsv")) as f:
         for line in f:
             cols = line.rstrip("\n").split("\t")
+            # The workstation's own address on the /22 answers too, and is listed.
             if cols[0] != "address" and cols[1] == TARGETS[target]:
                 live.add(cols[0])
     return live
@@ -42,6 +60,14 @@ def truth(target):
 
 def hosts_quorvane(out):
     return {m.group(1) for m in re.finditer(r"^host (\S+)", out, re.M)}
+
+
+def hosts_program(out):
+    start = out.find("{")
+    try:
+        return {h["address"] for h in json.loads(out[start:])["hosts"]} if start >= 0 else set()
+    except (ValueError, KeyError):
+        return set()
 
 
 def hosts_fping(out):
@@ -52,48 +78,92 @@ def hosts_nmap(out):
     return {m.group(1) for m in re.finditer(r"^Nmap scan report for (\S+)", out, re.M)}
 
 
+def option(name, default=None):
+    if name in sys.argv:
+        i = sys.argv.index(name)
+        if i + 1 < len(sys.argv):
+            return sys.argv[i + 1]
+    return default
+
+
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    valued = {"--program", "--window", "--limit"}
+    args = []
+    skip = False
+    for a in sys.argv[1:]:
+        if skip:
+            skip = False
+        elif a in valued:
+            skip = True
+        elif not a.startswith("--"):
+            args.append(a)
     peers = "--peers" in sys.argv
+    program = option("--program")
+    window = option("--window")
+    limit = int(option("--limit", str(PEER_LIMIT_S)))
     bench = args[0] if args else "build/bench/sweep_bench"
     targets = args[1:] or ["big", "l22", "lan"]
     rounds = int(os.environ.get("ROUNDS", "1"))
     targets = [t for t in targets for _ in range(rounds)]
-    nobody = 65534
-    rows = []
+    # The command line records each scan in its history: a settings directory of its own, which
+    # nobody may write too.
+    home = tempfile.mkdtemp(prefix="qrvn-sweep-bench-")
+    os.chmod(home, 0o777)
+    program_env = ["env", f"HOME={home}", f"XDG_CONFIG_HOME={home}", f"XDG_DATA_HOME={home}"]
+    table = []
+    # Other work on the machine shows in the timings, most in the window's tick gaps.
+    print("load average at the start: %.2f %.2f %.2f on %d CPUs" % (*os.getloadavg(), os.cpu_count()), flush=True)
     for target in targets:
         net = TARGETS[target]
         live = truth(target)
         tools = [
-            ("quorvane", [bench, net, "--list"], hosts_quorvane, None),
-            ("quorvane adaptive", [bench, net, "--list", "--adaptive"], hosts_quorvane, None),
-            ("quorvane user", [bench, net, "--list"], hosts_quorvane, nobody),
+            ("sweep engine", [bench, net, "--list"], hosts_quorvane, None),
+            ("sweep engine adaptive", [bench, net, "--list", "--adaptive"], hosts_quorvane, None),
+            ("sweep engine user", [bench, net, "--list"], hosts_quorvane, NOBODY),
         ]
+        if program:
+            tools += [
+                ("quorvane --scan", program_env + [program, "--scan", net, "--format", "json"], hosts_program, None),
+                ("quorvane --scan user", program_env + [program, "--scan", net, "--format", "json"], hosts_program,
+                 NOBODY),
+            ]
+        if window:
+            tools += [("quorvane window", program_env + [window, net], hosts_quorvane, None)]
         if peers:
             tools += [
-                ("fping -i1", ["fping", "-g", net, "-r", "0", "-t", str(TIMEOUT_MS), "-i", "1", "-a", "-q"],
+                ("fping -g", ["fping", "-g", net, "-r", "0", "-t", str(TIMEOUT_MS), "-i", "1", "-a", "-q"],
                  hosts_fping, None),
                 ("nmap -sn root", ["nmap", "-sn", "-n", net], hosts_nmap, None),
-                ("nmap -sn user", ["nmap", "-sn", "-n", "--unprivileged", net], hosts_nmap, nobody),
+                ("nmap -sn user", ["nmap", "-sn", "-n", "--unprivileged", net], hosts_nmap, NOBODY),
             ]
         for name, cmd, hosts, user in tools:
-            limit = PEER_LIMIT_S if not name.startswith("quorvane") else 120
-            wall, cpu, rss, out, _, killed = run(cmd, limit, user)
+            ours = name.startswith(("sweep", "quorvane"))
+            tool_limit = 180 if ours else limit
+            wall, cpu, rss, out, code, killed = run(cmd, tool_limit, user, None if ours else signal.SIGINT)
             found = hosts(out)
             missed = len(live - found)
             extra = len(found - live)
-            line = (f"{target:4s} {name:18s} wall {wall:9.1f} ms  cpu {cpu:8.1f} ms  peak {rss / 1024:6.1f} MiB  "
-                    f"found {len(found):5d}/{len(live)}  missed {missed}  extra {extra}"
-                    + ("  (killed at limit)" if killed else ""))
-            summary = re.search(r"^range=.*$", out, re.M)
-            if summary:
-                line += "\n     " + summary.group(0)
-            failure = re.search(r"^Cannot send to .*$", out, re.M)
-            if failure:
-                line += "\n     " + failure.group(0)
+            line = (f"{target:4s} {name:22s} wall {wall:9.1f} ms  cpu {cpu:8.1f} ms  peak {rss / 1024:6.1f} MiB  "
+                    f"found {len(found):5d}/{len(live)}  missed {missed}  extra {extra}  exit {code}"
+                    + (f"  (stopped at {tool_limit} s)" if killed else ""))
+            for pattern in (r"^range=.*$", r"^window .*$", r"^Cannot send to .*$", r"^quorvane: .*$"):
+                m = re.search(pattern, out, re.M)
+                if m:
+                    line += "\n     " + m.group(0)
             print(line, flush=True)
-            rows.append(line)
+            if killed:
+                took = f"stopped at {tool_limit} s"
+            else:
+                took = f"{wall / 1000:.2f} s"
+            table.append((net, name, took, f"{len(found)}/{len(live)}" + (f" (+{extra} extra)" if extra else ""),
+                          f"{rss / 1024:.1f} MiB"))
             time.sleep(1.5)  # let the kernel's ICMP rate limits recover between runs
+
+    print()
+    header = ("target", "tool", "time", "found/expected", "peak RSS")
+    widths = [max(len(str(r[i])) for r in table + [header]) for i in range(len(header))]
+    for row in [header, tuple("-" * w for w in widths)] + table:
+        print(" | ".join(str(c).ljust(w) for c, w in zip(row, widths)))
 
 
 if __name__ == "__main__":
