@@ -20,7 +20,9 @@ $STATE/manifest.tsv). Tools:
     its peak memory (VmHWM; the same as wait4's);
   - with --peers, "fping -g", and "nmap -sn" as root and unprivileged (as nobody), each stopped at
     the limit (--limit, 150 s by default) with SIGINT, so that what it found until then counts.
-At the end one table: target, tool, time, hosts found/expected, peak RSS.
+At the end one table: target, tool, time, hosts found/expected, peak RSS (for the window, the
+scan's time: the click to the scan's end; its peak is the whole bench process's), and one of the
+window's figures.
 """
 import json
 import os
@@ -111,6 +113,7 @@ def main():
     os.chmod(home, 0o777)
     program_env = ["env", f"HOME={home}", f"XDG_CONFIG_HOME={home}", f"XDG_DATA_HOME={home}"]
     table = []
+    window_rows = []
     # Other work on the machine shows in the timings, most in the window's tick gaps.
     print("load average at the start: %.2f %.2f %.2f on %d CPUs" % (*os.getloadavg(), os.cpu_count()), flush=True)
     for target in targets:
@@ -151,8 +154,18 @@ def main():
                 if m:
                     line += "\n     " + m.group(0)
             print(line, flush=True)
+            figures = window_figures(out)
             if killed:
                 took = f"stopped at {tool_limit} s"
+            elif figures:
+                # The bench process also starts the window and runs a second, stopped scan.
+                took = f"{float(figures['scan_ms']) / 1000:.2f} s"
+                window_rows.append((net, f"{float(figures['scan_ms']) / 1000:.2f} s",
+                                    f"{float(figures['first_row_ms']):.0f} ms",
+                                    f"{float(figures['steps_after_end_ms']) / 1000:.2f} s",
+                                    f"{float(figures['largest_tick_gap_scan_ms']):.1f} ms",
+                                    f"{float(figures['largest_tick_gap_steps_after_ms']):.1f} ms",
+                                    stop_text(figures), f"{int(figures['peak_kib']) / 1024:.1f} MiB"))
             else:
                 took = f"{wall / 1000:.2f} s"
             table.append((net, name, took, f"{len(found)}/{len(live)}" + (f" (+{extra} extra)" if extra else ""),
@@ -160,9 +173,28 @@ def main():
             time.sleep(1.5)  # let the kernel's ICMP rate limits recover between runs
 
     print()
-    header = ("target", "tool", "time", "found/expected", "peak RSS")
-    widths = [max(len(str(r[i])) for r in table + [header]) for i in range(len(header))]
-    for row in [header, tuple("-" * w for w in widths)] + table:
+    print_table(("target", "tool", "time", "found/expected", "peak RSS"), table)
+    if window_rows:
+        print()
+        print_table(("target", "window: scan", "first row", "with the steps after", "largest tick gap",
+                     "tick gap after", "Stop to status", "peak (VmHWM)"), window_rows)
+
+
+def window_figures(out):
+    m = re.search(r"^window (.*)$", out, re.M)
+    return dict(kv.split("=", 1) for kv in m.group(1).split()) if m else None
+
+
+def stop_text(figures):
+    if float(figures["stop_to_status_ms"]) < 0:
+        return "(scan ended first)"
+    return (f"{float(figures['stop_to_status_ms']):.1f} ms, gap {float(figures['largest_tick_gap_stop_ms']):.1f} ms,"
+            f" {figures['kept_after_stop']} kept")
+
+
+def print_table(header, rows):
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
+    for row in [header, tuple("-" * w for w in widths)] + rows:
         print(" | ".join(str(c).ljust(w) for c, w in zip(row, widths)))
 
 
