@@ -3,13 +3,15 @@
 //  - the statistics, with and without merging similar vendor names;
 //  - "What changed" between two such lists, and between two where one MAC answers for every
 //    address (a router answering ARP for a whole range);
-//  - the CSV and JSON exports, and grouping the list by a column.
+//  - the CSV and JSON exports, and grouping the list by a column;
+//  - reverse names written into the list one by one as they arrive.
 // Not pass/fail: it prints the median of a few runs of each (no network, no lab needed).
 //   build/bench/views_bench [ROWS]
 #include "hostlist/Columns.h"
 #include "hostlist/HostList.h"
 #include "hostlist/HostListDiff.h"
 #include "hostlist/HostListGrouping.h"
+#include "hostlist/ScanOps.h"
 #include "reports/ReportCsv.h"
 #include "reports/ReportFormats.h"
 #include "summaries/AddressMap.h"
@@ -110,6 +112,17 @@ int main(int argc, char **argv)
                HostListGrouping grouping;
                grouping.setSourceModel(&before);
                grouping.setGroupColumn(before.ColumnIndex(Column::MacOui));
+           }));
+    // Reverse names arrive one at a time, each for its address's row, spread over the list.
+    const int names = std::min(rows, 4096);
+    int round = 0;
+    report("reverse names: 4,096 applied one by one", MedianMs([&] {
+               ++round;
+               for (int k = 0; k < names; ++k) {
+                   const int n = int(qint64(k) * rows / names);
+                   ApplyReverseName(before, QStringLiteral("198.18.%1.%2").arg((n >> 8) & 0xff).arg(n & 0xff),
+                                    QStringLiteral("host-%1-%2.example").arg(n).arg(round));
+               }
            }));
     return 0;
 }

@@ -100,6 +100,7 @@ void HostListModel::setColumns(const QList<ColumnDef> &columns)
     if (signal)
         beginResetModel();
     m_columns = columns;
+    forgetAddressIndex();
     if (m_sortColumn >= m_columns.size())
         m_sortColumn = -1;
     if (signal)
@@ -189,6 +190,7 @@ void HostListModel::emitRowChanged(int g, int firstRow, int lastRow)
 void HostListModel::clear()
 {
     m_deviceNames.clear();
+    forgetAddressIndex();
     if (m_groups.isEmpty())
         return;
     const bool signal = beginChange();
@@ -258,6 +260,7 @@ int HostListModel::insertRow(int g, int i)
     if (signal)
         beginInsertRows(index(g, 0), i, i);
     m_groups[g].rows.insert(i, HostRow());
+    forgetAddressIndex();
     if (signal) {
         endInsertRows();
         emitGroupChanged(g);
@@ -281,6 +284,7 @@ void HostListModel::deleteRow(int g, int i)
     if (signal)
         beginRemoveRows(index(g, 0), i, i);
     m_groups[g].rows.removeAt(i);
+    forgetAddressIndex();
     if (signal) {
         endRemoveRows();
         emitGroupChanged(g);
@@ -291,15 +295,31 @@ void HostListModel::deleteRow(int g, int i)
 
 QList<QPair<int, int>> HostListModel::rowsOf(const QString &address) const
 {
-    QList<QPair<int, int>> found;
     const int ipPosition = ColumnIndex(deviceIpCaption()) - 1;
     if (ipPosition < 0 || address.isEmpty())
-        return found;
-    for (int g = 0; g < m_groups.size(); ++g)
-        for (int i = 0; i < m_groups.at(g).rows.size(); ++i)
-            if (m_groups.at(g).rows.at(i).value(ipPosition) == address)
-                found.append({g, i});
+        return {};
+    if (!m_addressIndexBuilt) {
+        m_rowsByAddress.clear();
+        for (int g = 0; g < m_groups.size(); ++g) {
+            const QList<HostRow> &rows = m_groups.at(g).rows;
+            for (int i = 0; i < rows.size(); ++i) {
+                if (ipPosition < rows.at(i).size() && !rows.at(i).at(ipPosition).isEmpty())
+                    m_rowsByAddress.insert(rows.at(i).at(ipPosition), {g, i});
+            }
+        }
+        m_addressIndexBuilt = true;
+    }
+    QList<QPair<int, int>> found = m_rowsByAddress.values(address);
+    std::sort(found.begin(), found.end());
     return found;
+}
+
+void HostListModel::forgetAddressIndex()
+{
+    if (!m_addressIndexBuilt)
+        return;
+    m_addressIndexBuilt = false;
+    m_rowsByAddress.clear();
 }
 
 const DeviceNames *HostListModel::deviceNames(const QString &address) const
@@ -387,6 +407,7 @@ void HostListModel::appendCells(int g, int i, const QStringList &cells)
         return;
     const bool signal = beginChange();
     m_groups[g].rows[i].append(cells);
+    forgetAddressIndex();
     if (signal)
         emitRowChanged(g, i, i);
     keepSortTrue(g, i);
@@ -406,6 +427,8 @@ void HostListModel::setCell(int g, int i, const QString &caption, const QString 
         return;
     const bool signal = beginChange();
     target = value;
+    if (position == ColumnIndex(deviceIpCaption()) - 1)
+        forgetAddressIndex();
     if (signal)
         emitRowChanged(g, i, i);
     keepSortTrue(g, i);
@@ -574,6 +597,7 @@ void HostListModel::sortRows()
         }
         rows = std::move(sorted);
     }
+    forgetAddressIndex();
     if (signal) {
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;

@@ -112,6 +112,11 @@ public:
     // The suggestion a row shows: its host's, while the "Device Type" cell is empty.
     std::optional<TypeSuggestion> shownSuggestion(int g, int i) const;
 
+    // The (group, row) of every row whose "Device IP" is `address`, in list order; none for the
+    // empty text. An index by address answers it (names arrive one by one for lists of 65,536
+    // rows); it is built again on first use after rows move or a "Device IP" cell changes.
+    QList<QPair<int, int>> rowsOf(const QString &address) const;
+
     // The "Device IP" cells of group 0 joined without separator (empty with no group).
     QString deviceIpSequence() const;
 
@@ -156,8 +161,6 @@ private:
     QString sortKey(const HostRow &row) const;
     bool groupInOrder(int g, int first, int last) const;
     void keepSortTrue(int g, int row); // after a change; -1 for every group or row
-    // The (group, row) of every row whose "Device IP" is `address`.
-    QList<QPair<int, int>> rowsOf(const QString &address) const;
     QVariant deviceNamesData(int g, int i, const QString &caption, int role) const;
 
     QList<ColumnDef> m_columns;
@@ -167,6 +170,9 @@ private:
     int m_updateDepth = 0;
     bool m_resetPending = false;
     QHash<QString, DeviceNames> m_deviceNames; // by address
+    void forgetAddressIndex();
+    mutable QMultiHash<QString, QPair<int, int>> m_rowsByAddress; // rowsOf's index
+    mutable bool m_addressIndexBuilt = false;
 };
 
 // Keeps a batch open for one scope, so a thrown error still ends it.

@@ -127,15 +127,14 @@ bool ApplyReverseName(HostListModel &list, const QString &address, const QString
     const int dnsCell = list.ColumnIndex(Column::Dns) - 1;
     if (ipCell < 0 || dnsCell < 0)
         return false;
-    const QList<HostRow> &rows = list.group(0).rows;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (ipCell < rows[i].size() && rows[i][ipCell] == address) {
-            if (dnsCell >= rows[i].size())
-                return false; // a short row from a hand-edited report: leave it as it is
-            list.setCell(0, i, Column::Dns, name);
-            NoteReverseName(list, address, name);
-            return true;
-        }
+    for (const auto &[g, i] : list.rowsOf(address)) {
+        if (g != 0)
+            break;
+        if (dnsCell >= list.row(0, i).size())
+            return false; // a short row from a hand-edited report: leave it as it is
+        list.setCell(0, i, Column::Dns, name);
+        NoteReverseName(list, address, name);
+        return true;
     }
     return false;
 }

@@ -194,6 +194,70 @@ TEST(HostListTest, RowOperations)
     EXPECT_EQ(model.deviceIpSequence(), QString());
 }
 
+// rowsOf answers from an index by address: every change that moves rows or rewrites a "Device IP"
+// cell must show in the next answer, as a look through the rows would give it.
+TEST(HostListTest, RowsOfFollowsEveryChangeThatMovesRowsOrRewritesAnAddress)
+{
+    const auto lookThrough = [](const HostListModel &model, const QString &address) {
+        QList<QPair<int, int>> found;
+        const int ip = model.ColumnIndex(s("Device IP")) - 1;
+        for (int g = 0; ip >= 0 && !address.isEmpty() && g < model.groupCount(); ++g)
+            for (int i = 0; i < model.groupRowCount(g); ++i)
+                if (model.row(g, i).value(ip) == address)
+                    found.append({g, i});
+        return found;
+    };
+    const QStringList addresses = {s("10.0.0.1"), s("10.0.0.2"), s("10.0.0.3"), s("10.0.0.9"), s("")};
+    const struct
+    {
+        const char *what;
+        std::function<void(HostListModel &)> change;
+    } cases[] = {
+        {"nothing", [](HostListModel &) {}},
+        {"a row inserted at the top",
+         [](HostListModel &m) {
+             m.insertRowAtTop(0);
+             m.appendCells(0, 0, QStringList(kHostRowCells, QString()));
+         }},
+        {"a row deleted", [](HostListModel &m) { m.deleteRow(0, 0); }},
+        {"an address rewritten", [](HostListModel &m) { m.setCell(0, 1, s("Device IP"), s("10.0.0.9")); }},
+        {"another cell rewritten", [](HostListModel &m) { m.setCell(0, 1, s("DNS"), s("10.0.0.9")); }},
+        {"a short row given its address",
+         [](HostListModel &m) {
+             const int i = m.appendRow(0);
+             m.appendCells(0, i, {s(""), s("10.0.0.1")});
+         }},
+        {"sorted", [](HostListModel &m) { m.setSortColumn(m.ColumnIndex(s("Device IP")), Qt::DescendingOrder); }},
+        {"the columns moved",
+         [](HostListModel &m) {
+             QList<ColumnDef> columns = StandardColumns();
+             columns.move(m.ColumnIndex(s("Device IP")), m.ColumnIndex(s("DNS")));
+             m.setColumns(columns);
+         }},
+        {"cleared and filled again",
+         [](HostListModel &m) {
+             m.clear();
+             fillAddresses(m, {s("10.0.0.3"), s("10.0.0.1")});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HostListModel model;
+        fillAddresses(model, {s("10.0.0.1"), s("10.0.0.2"), s("10.0.0.3"), s("10.0.0.2")});
+        fillAddresses(model, {s("10.0.0.2")});
+        model.setCell(0, 2, s("DNS"), s("10.0.0.2")); // another column's text is no address
+        for (const QString &address : addresses)
+            EXPECT_EQ(model.rowsOf(address), lookThrough(model, address)) << qPrintable(address);
+        c.change(model);
+        for (const QString &address : addresses)
+            EXPECT_EQ(model.rowsOf(address), lookThrough(model, address)) << qPrintable(address);
+    }
+    HostListModel model;
+    fillAddresses(model, {s("10.0.0.2"), s("10.0.0.1"), s("10.0.0.2")});
+    EXPECT_EQ(model.rowsOf(s("10.0.0.2")), (QList<QPair<int, int>>{{0, 0}, {0, 2}})); // in list order
+    EXPECT_EQ(model.rowsOf(s("")), (QList<QPair<int, int>>{}));
+}
+
 TEST(HostListTest, DeviceIpComparison)
 {
     struct Case

@@ -82,6 +82,17 @@ TEST_F(ReverseLookupTest, ApplyReverseNameFindsTheRowByAddress)
     EXPECT_FALSE(ApplyReverseName(list, QStringLiteral("192.0.2.1"), QStringLiteral("gone.example")));
     EXPECT_FALSE(ApplyReverseName(list, QStringLiteral("192.0.2.3"), QString()));
     EXPECT_EQ(list.cell(g, 1, QStringLiteral("DNS")), QStringLiteral("from-report"));
+
+    // Rows that move after a name was written: the next name still finds its row.
+    list.insertRowAtTop(g);
+    list.appendCells(g, 0, QStringList(kHostRowCells, QString()));
+    list.setCell(g, 0, QStringLiteral("Device IP"), QStringLiteral("192.0.2.9"));
+    EXPECT_TRUE(ApplyReverseName(list, QStringLiteral("192.0.2.3"), QStringLiteral("printer.example")));
+    EXPECT_EQ(list.cell(g, 2, QStringLiteral("DNS")), QStringLiteral("printer.example"));
+    list.setSortColumn(list.ColumnIndex(QStringLiteral("Device IP")), Qt::DescendingOrder);
+    EXPECT_TRUE(ApplyReverseName(list, QStringLiteral("192.0.2.2"), QStringLiteral("nas2.example")));
+    EXPECT_EQ(list.cell(g, 2, QStringLiteral("Device IP")), QStringLiteral("192.0.2.2"));
+    EXPECT_EQ(list.cell(g, 2, QStringLiteral("DNS")), QStringLiteral("nas2.example"));
 }
 
 // The system lookup answers from /etc/hosts for loopback.
