@@ -27,6 +27,7 @@ window's figures.
 import json
 import os
 import re
+import shutil
 import signal
 import sys
 import tempfile
@@ -172,6 +173,7 @@ def main():
                           f"{rss / 1024:.1f} MiB"))
             time.sleep(1.5)  # let the kernel's ICMP rate limits recover between runs
 
+    shutil.rmtree(home, ignore_errors=True)
     print()
     print_table(("target", "tool", "time", "found/expected", "peak RSS"), table)
     if window_rows:
