@@ -234,7 +234,8 @@ TEST_F(PasswordFile, UnsafeOrUnusableFileIsLeftAlone)
 TEST_F(PasswordFile, UserFromTheAccountWithoutPgUser)
 {
     qunsetenv("PGUSER");
-    const passwd *account = getpwuid(geteuid());
+    // The test runs on one thread: no other lookup can overwrite the record meanwhile.
+    const passwd *account = getpwuid(geteuid()); // NOLINT(concurrency-mt-unsafe)
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(PasswordFileEntry(
                   DatabaseLocation{.kind = DatabaseLocation::Postgres, .password = s("pw"), .database = s("inv")}),
