@@ -61,7 +61,8 @@ double Median(std::vector<double> values)
 [[noreturn]] void Fail(const QString &message)
 {
     std::fprintf(stderr, "%s\n", qPrintable(message));
-    std::exit(1);
+    // A failed benchmark ends here at once, whatever else still runs.
+    std::exit(1); // NOLINT(concurrency-mt-unsafe)
 }
 
 struct Open

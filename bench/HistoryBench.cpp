@@ -57,7 +57,8 @@ double Percentile(std::vector<double> values, double p)
 void Fail(const QString &message)
 {
     std::fprintf(stderr, "%s\n", qPrintable(message));
-    std::exit(1);
+    // A failed benchmark ends here at once, whatever else still runs.
+    std::exit(1); // NOLINT(concurrency-mt-unsafe)
 }
 
 qint64 SizeOf(HistoryDatabase &db)

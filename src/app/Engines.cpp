@@ -24,7 +24,7 @@ Engines Engines::real()
     return real(SharedIcmpSocket::open(SystemInterfaces()));
 }
 
-Engines Engines::real(std::shared_ptr<SharedIcmpSocket> icmp)
+Engines Engines::real(const std::shared_ptr<SharedIcmpSocket> &icmp)
 {
     const MacQueries system{SystemInterfaces(), SystemNeighbourTable(), SystemRoutingTable()};
     Engines engines;

@@ -23,7 +23,7 @@ struct Engines
     HistoryEngines history;
 
     // `icmp`: the socket main() opened before it gave up the capability.
-    static Engines real(std::shared_ptr<SharedIcmpSocket> icmp);
+    static Engines real(const std::shared_ptr<SharedIcmpSocket> &icmp);
     // With a socket of its own (tests that run without main()).
     static Engines real();
 };

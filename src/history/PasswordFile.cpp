@@ -7,7 +7,6 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -72,8 +71,13 @@ QString loginName()
     const QString user = qEnvironmentVariable("PGUSER");
     if (!user.isEmpty())
         return user;
-    const passwd *entry = getpwuid(geteuid());
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+    // getpwuid_r: getpwuid's one record is shared by every thread of the program.
+    passwd record{};
+    passwd *entry = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &record, buffer, sizeof buffer, &entry) != 0 || !entry)
+        return QString();
+    return QString::fromLocal8Bit(entry->pw_name);
 }
 
 QString notStored(const QString &path, const QString &why)
@@ -85,7 +89,7 @@ QString notStored(const QString &path, const QString &why)
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return qt_error_string(errno);
 }
 
 } // namespace

@@ -262,7 +262,7 @@ void ReportController::reopenNetworkReport()
 void ReportController::awaitGatewayForReopen(std::function<bool()> discovering, std::chrono::milliseconds bound)
 {
     endGatewayWait();
-    const auto stillDiscovering = [discovering] { return discovering && discovering(); };
+    const auto stillDiscovering = [discovering = std::move(discovering)] { return discovering && discovering(); };
     if (!m_ctx.session.gatewayMac().isEmpty() || !stillDiscovering()) {
         Q_EMIT reopenDue();
         return;

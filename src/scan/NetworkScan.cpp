@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-ScanProbe IcmpScanProbe(std::shared_ptr<SharedIcmpSocket> socket)
+ScanProbe IcmpScanProbe(const std::shared_ptr<SharedIcmpSocket> &socket)
 {
     return ScanProbe{[socket] { return socket->permission(); },
                      [socket] { return std::make_unique<SweepEngine>(socket); }};

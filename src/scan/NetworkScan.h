@@ -37,7 +37,7 @@ struct ScanProbe
 
 // Real ICMP echo through the program's shared socket: the permission check tells whether it
 // opened.
-ScanProbe IcmpScanProbe(std::shared_ptr<SharedIcmpSocket> socket);
+ScanProbe IcmpScanProbe(const std::shared_ptr<SharedIcmpSocket> &socket);
 // The same through a socket of its own (tests and tools that run without main()).
 ScanProbe IcmpScanProbe();
 

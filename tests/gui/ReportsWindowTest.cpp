@@ -95,7 +95,10 @@ struct Answers
         });
     }
     ~Answers() { TaskDialog::setResponder(nullptr); }
-    void set(const char *dialog, std::function<int(TaskDialog &)> answer) { answers.insert(s(dialog), answer); }
+    void set(const char *dialog, std::function<int(TaskDialog &)> answer)
+    {
+        answers.insert(s(dialog), std::move(answer));
+    }
     void set(const char *dialog, int answer)
     {
         answers.insert(s(dialog), [answer](TaskDialog &) { return answer; });
@@ -526,7 +529,7 @@ TEST_F(ReportsWindow, FirstActivationWaitsForTheGatewayMacThatNamesTheReport)
     Engines e = fakeEngines(alive);
     // The router answers the probe after a while, as over a real network.
     e.scan.gatewayOps.lookupHost = [](const QString &, QObject *context, std::function<void(const QString &)> done) {
-        QTimer::singleShot(400, context, [done] { done(s("198.51.100.200")); });
+        QTimer::singleShot(400, context, [done = std::move(done)] { done(s("198.51.100.200")); });
         return 1;
     };
     e.scan.gatewayOps.abortLookup = [](int) {};
@@ -707,7 +710,7 @@ TEST_F(SaveDialog, JsonChosenByKeyboardHoldsEveryHostAndTheScan)
     EXPECT_EQ(top.value(s("network")).toString(), s("192.0.2.0"));
     EXPECT_TRUE(QDateTime::fromString(top.value(s("scan_time")).toString(), Qt::ISODate).isValid());
     QStringList addresses;
-    for (const QJsonValue &host : top.value(s("hosts")).toArray())
+    for (const QJsonValue host : top.value(s("hosts")).toArray())
         addresses.append(host.toObject().value(s("address")).toString());
     QStringList listed;
     for (int i = 0; i < w->hostList().groupRowCount(0); ++i)

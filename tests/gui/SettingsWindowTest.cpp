@@ -50,7 +50,7 @@ Engines settingsEngines(const QString &directory, bool remote = false, bool vend
     engines.scan.localAddress = [] { return s("192.0.2.77"); };
     engines.settings.directory = directory;
     engines.settings.remoteSession = [remote, answerMs](QObject *context, std::function<void(bool)> answer) {
-        QTimer::singleShot(answerMs, context, [remote, answer] { answer(remote); });
+        QTimer::singleShot(answerMs, context, [remote, answer = std::move(answer)] { answer(remote); });
     };
     engines.settings.vendorListPresent = [vendorList] { return vendorList; };
     return engines;

@@ -55,7 +55,7 @@ public:
             report += "task " + task.toLatin1() + '\n' + CapLines(tasks.filePath(task + QStringLiteral("/status")));
         report += QByteArray("raise ") + (RaiseNetRaw() ? "ok" : "refused") + '\n';
         const int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-        report += QByteArray("raw ") + (fd >= 0 ? "opened" : strerror(errno)) + '\n';
+        report += QByteArray("raw ") + (fd >= 0 ? QByteArray("opened") : qt_error_string(errno).toLocal8Bit()) + '\n';
         if (fd >= 0)
             ::close(fd);
         QFile out(qEnvironmentVariable("QRVN_CAPPROBE_OUT"));

@@ -225,8 +225,7 @@ TEST(PrivilegeTest, CommandLineScansWithTheSocketItOpenedFirstAndHoldsNoCapabili
     const QMultiHash<QString, quint64> caps = Capabilities(cli.processId());
     ASSERT_TRUE(cli.state() == QProcess::NotRunning || cli.waitForFinished(20000));
     QStringList found;
-    for (const QJsonValue &h :
-         QJsonDocument::fromJson(cli.readAllStandardOutput()).object().value(s("hosts")).toArray())
+    for (const QJsonValue h : QJsonDocument::fromJson(cli.readAllStandardOutput()).object().value(s("hosts")).toArray())
         found.append(h.toObject().value(s("address")).toString());
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     // Every loopback address answered through the raw socket the program opened before it gave

@@ -45,7 +45,7 @@ TEST(CommandLineProcess, ASignalStopsTheScanAndWhatItFoundIsWritten)
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), 4) << cli.readAllStandardError().toStdString();
         QStringList found;
-        for (const QJsonValue &h :
+        for (const QJsonValue h :
              QJsonDocument::fromJson(cli.readAllStandardOutput()).object().value(s("hosts")).toArray())
             found.append(h.toObject().value(s("address")).toString());
         ASSERT_FALSE(found.isEmpty());

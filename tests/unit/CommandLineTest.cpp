@@ -354,7 +354,7 @@ TEST(CommandLineFormats, CsvReadsBackWithPythonsParserAsTheListHasIt)
     const QJsonArray rows = QJsonDocument::fromJson(seen).array();
     ASSERT_EQ(rows.size(), 4) << seen.toStdString();
     QStringList header;
-    for (const QJsonValue &v : rows.at(0).toArray())
+    for (const QJsonValue v : rows.at(0).toArray())
         header.append(v.toString());
     for (int c : columns)
         EXPECT_EQ(header.value(c - 1), list.ColumnCaption(c));
@@ -446,7 +446,7 @@ struct FakeLan
                                  })};
         e.scan.reverseLookup = [](const QString &address, QObject *context, std::function<void(const QString &)> done) {
             const QString name = address == s("192.0.2.1") ? s("gw.example") : QString();
-            QTimer::singleShot(5, context, [done, name] { done(name); });
+            QTimer::singleShot(5, context, [done = std::move(done), name] { done(name); });
             return 1;
         };
         e.scan.reverseAbort = [](int) {};
@@ -517,7 +517,7 @@ TEST(HeadlessScan, RunsTheAskedStepsAndWritesJson)
     const QJsonArray hosts = top.value(s("hosts")).toArray();
     ASSERT_EQ(hosts.size(), 3) << run.result.toStdString();
     QStringList seen;
-    for (const QJsonValue &h : hosts) {
+    for (const QJsonValue h : hosts) {
         const QJsonObject o = h.toObject();
         seen.append(
             QStringList{o.value(s("address")).toString(), o.value(s("name")).toString(),
@@ -673,7 +673,7 @@ TEST(HeadlessScan, ASignalStopsTheSweepAndWhatItFoundIsWritten)
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         QStringList found;
         QStringList macs;
-        for (const QJsonValue &h : QJsonDocument::fromJson(written.readAll()).object().value(s("hosts")).toArray()) {
+        for (const QJsonValue h : QJsonDocument::fromJson(written.readAll()).object().value(s("hosts")).toArray()) {
             found.append(h.toObject().value(s("address")).toString());
             macs.append(h.toObject().value(s("mac")).toString());
         }
@@ -800,7 +800,7 @@ TEST(HeadlessScan, HistoryListsWhatTheScansRecorded)
     // A device per site: .9 was seen at both.
     ASSERT_EQ(devices.size(), 4) << listing.bytes.toStdString();
     QStringList seen;
-    for (const QJsonValue &device : devices) {
+    for (const QJsonValue device : devices) {
         const QJsonObject d = device.toObject();
         seen.append(d.value(s("address")).toString() + u'@' + d.value(s("site")).toString());
         EXPECT_EQ(d.value(s("scans")).toInt(), 1);

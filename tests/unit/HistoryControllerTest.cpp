@@ -228,7 +228,7 @@ struct HistoryRig
         HistoryEngines engines;
         engines.defaultDatabase = database;
         engines.desktopNotify = [this](const QString &summary, const QString &body, QObject *,
-                                       std::function<void(const QString &)>) {
+                                       const std::function<void(const QString &)> &) {
             notifications.append(summary + u'\n' + body);
         };
         controller = std::make_unique<HistoryController>(

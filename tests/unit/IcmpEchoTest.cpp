@@ -238,6 +238,7 @@ TEST_P(IcmpEchoKinds, ConcurrentProbesTakeTheirOwnReplies)
     constexpr int Count = 64;
     std::vector<EchoResult> results(Count);
     std::vector<std::thread> threads;
+    threads.reserve(Count);
     for (int i = 0; i < Count; ++i) {
         threads.emplace_back(
             [&, i] { results[size_t(i)] = Client(GetParam()).ping(QStringLiteral("127.0.0.%1").arg(i + 1)); });

@@ -50,6 +50,7 @@ TEST_P(SharedIcmpSocketKinds, ConcurrentRequestsTakeTheirOwnReplies)
     constexpr int Count = 255;
     std::vector<EchoResult> results(Count);
     std::vector<std::thread> threads;
+    threads.reserve(Count);
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < Count; ++i) {
         threads.emplace_back(

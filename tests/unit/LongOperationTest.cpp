@@ -86,7 +86,8 @@ TEST_F(LongOperationTest, ATurnGivesTheGateBackExactlyOnce)
     {
         GateTurn turn = gate.tryTake(s("A scan"), status);
         kept = std::move(turn); // handed on: the scope's end does not give it back
-        EXPECT_FALSE(turn.held());
+        // The moved-from turn is what is checked here.
+        EXPECT_FALSE(turn.held()); // NOLINT(bugprone-use-after-move)
     }
     EXPECT_EQ(gate.current(), s("A scan"));
     kept.giveBack();

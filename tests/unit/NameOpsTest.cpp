@@ -74,7 +74,7 @@ FoundName mdns(const char *name)
 QStringList jsonNames(const QJsonObject &host)
 {
     QStringList out;
-    for (const QJsonValue &v : host.value(QStringLiteral("names")).toArray())
+    for (const QJsonValue v : host.value(QStringLiteral("names")).toArray())
         out << v.toObject().value(QStringLiteral("source")).toString() + u':' +
                    v.toObject().value(QStringLiteral("name")).toString();
     return out;

@@ -301,7 +301,8 @@ TEST(NameQuery, AQueryLostOnTheWayIsAskedAgain)
 {
     // Each responder drops the first datagram it gets, as a busy link or daemon might.
     const auto dropFirst = [](UdpResponder::Reply reply) {
-        return [reply, seen = std::make_shared<std::atomic<int>>(0)](const QByteArray &q, const sockaddr_in &from) {
+        return [reply = std::move(reply), seen = std::make_shared<std::atomic<int>>(0)](const QByteArray &q,
+                                                                                        const sockaddr_in &from) {
             return seen->fetch_add(1) == 0 ? QList<QByteArray>() : reply(q, from);
         };
     };

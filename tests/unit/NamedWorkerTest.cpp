@@ -205,7 +205,7 @@ TEST_F(NamedWorkerTest, EveryEngineWorksOnItsNamedThread)
     http.get(HttpRequest{QStringLiteral("http://127.0.0.1:9/")});
 
     GatewayDiscoveryOps gatewayOps;
-    gatewayOps.lookupHost = [](const QString &, QObject *, std::function<void(const QString &)> done) {
+    gatewayOps.lookupHost = [](const QString &, QObject *, const std::function<void(const QString &)> &done) {
         done(QStringLiteral("192.0.2.99"));
         return -1;
     };

@@ -78,7 +78,7 @@ struct FakeNetwork
 
 const IcmpPermission Allowed = {true, IcmpSocketKind::Datagram, {}};
 
-ScanProbe FakeProbe(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed)
+ScanProbe FakeProbe(const std::shared_ptr<FakeNetwork> &net, const IcmpPermission &permission = Allowed)
 {
     return ScanProbe{[permission] { return permission; }, SweepOf([net] {
                          return EchoProbe([net](const QString &address) { return net->probe(address); });
@@ -143,7 +143,8 @@ struct FakeWindow : StatusSink, ScanView
 // A scan controller over a fake network, with everything it works on.
 struct Rig
 {
-    explicit Rig(const std::shared_ptr<FakeNetwork> &net, IcmpPermission permission = Allowed, int checkLimitMs = 1000)
+    explicit Rig(const std::shared_ptr<FakeNetwork> &net, const IcmpPermission &permission = Allowed,
+                 int checkLimitMs = 1000)
     {
         window.box = QStringLiteral("192.0.2.77");
         session.setStartupNetwork(QStringLiteral("192.0.2.0"));

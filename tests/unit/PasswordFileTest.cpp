@@ -5,7 +5,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "QtPrinters.h"
 #include "TestFiles.h"
@@ -227,4 +229,15 @@ TEST_F(PasswordFile, UnsafeOrUnusableFileIsLeftAlone)
     const QString error = StoreDatabasePassword(url);
     EXPECT_TRUE(error.contains(pathOf(s("missing/pgpass")))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pathOf(s("missing"))));
+}
+
+TEST_F(PasswordFile, UserFromTheAccountWithoutPgUser)
+{
+    qunsetenv("PGUSER");
+    // The test runs on one thread: no other lookup can overwrite the record meanwhile.
+    const passwd *account = getpwuid(geteuid()); // NOLINT(concurrency-mt-unsafe)
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(PasswordFileEntry(
+                  DatabaseLocation{.kind = DatabaseLocation::Postgres, .password = s("pw"), .database = s("inv")}),
+              s("localhost:5432:inv:%1:pw").arg(QString::fromLocal8Bit(account->pw_name)));
 }

@@ -27,7 +27,7 @@ QByteArray Row(const char *ip, const char *mac, const char *type = "")
     return QByteArray(",") + ip + ",,1,128," + type + ",,," + mac + ",,,,";
 }
 
-QByteArray Report(const char *header, QList<QByteArray> rows, const char *captions = StandardCaptions,
+QByteArray Report(const char *header, const QList<QByteArray> &rows, const char *captions = StandardCaptions,
                   const char *magic = "qRVN;1.4.0.0")
 {
     QByteArray bytes = QByteArray(magic) + "\r\n" + header + "\r\n" + captions + "\r\nNotes\r\n\r\n\r\n\r\n";

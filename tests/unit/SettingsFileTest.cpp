@@ -361,6 +361,8 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
     EXPECT_EQ(WriteSettings(state),
               lines({"192.0.2.0,198.51.100.0", "7", "22,SSH;21,FTP;", "-1", "-1", "-1", "0", "0", "0", "0", "-20", "15",
                      "800", "600", "Status,MAC OUI,", "60,120,",
+                     // One line written in three pieces.
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                      "listArpOnlyHosts=0,askDeviceNames=-1,recordScans=-1,historyDatabase=,siteName=,keepDays=0,"
                      "alertNewDevices=0,alertByEmail=0,alertEmailAddress=,sweepRate=10000,adaptiveWait=0,"
                      "adaptiveWaitFloorMs=500,adaptiveWaitFactor=4"}));

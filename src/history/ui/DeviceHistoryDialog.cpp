@@ -131,5 +131,6 @@ void DeviceHistoryDialog::showRead(const DeviceHistoryRead &read)
         if (DeviceHistoryList->rowCount() > 0)
             DeviceHistoryList->setCurrentCell(DeviceHistoryList->rowCount() - 1, 0);
     }
-    Q_EMIT loaded();
+    // Q_EMIT expands to nothing, so the call starts in the column of the "else if" above.
+    Q_EMIT loaded(); // NOLINT(readability-misleading-indentation)
 }

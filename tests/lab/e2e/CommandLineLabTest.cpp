@@ -43,7 +43,7 @@ QString JsonText(const QJsonValue &v)
         return QString::number(v.toInt());
     if (v.isArray()) {
         QStringList ports;
-        for (const QJsonValue &p : v.toArray())
+        for (const QJsonValue p : v.toArray())
             ports.append(QString::number(p.toInt()));
         return ports.join(u',');
     }
@@ -128,7 +128,7 @@ TEST(CommandLineLab, CronStyleJsonScanEqualsTheWindowsScanAndTheLab)
     QHash<QString, QString> byCli;
     QHash<QString, QJsonObject> cliHosts;
     QStringList cliAddresses;
-    for (const QJsonValue &value : top.value(s("hosts")).toArray()) {
+    for (const QJsonValue value : top.value(s("hosts")).toArray()) {
         const QJsonObject h = value.toObject();
         const QString address = h.value(s("address")).toString();
         cliAddresses.append(address);
@@ -162,7 +162,7 @@ TEST(CommandLineLab, CronStyleJsonScanEqualsTheWindowsScanAndTheLab)
             continue;
         const QJsonObject h = cliHosts.value(host.address);
         QStringList names;
-        for (const QJsonValue &v : h.value(s("names")).toArray())
+        for (const QJsonValue v : h.value(s("names")).toArray())
             names << v.toObject().value(s("source")).toString() + u':' + v.toObject().value(s("name")).toString();
         const std::string where = QString(host.address + u' ' + names.join(u',')).toStdString();
         QString suggestion = s("-");

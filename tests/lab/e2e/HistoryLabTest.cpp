@@ -125,8 +125,8 @@ TEST(HistoryLab, ScansWithAHostSilencedAndOneAddedSayExactlyThat)
     ASSERT_FALSE(lab.hosts.isEmpty()) << "the lab is not up (tests/lab/lab.sh up)";
     const QList<LabHost> picked = TwoPlainHosts(lab);
     ASSERT_EQ(picked.size(), 2);
-    const LabHost silenced = picked.at(0);
-    const LabHost added = picked.at(1);
+    const LabHost &silenced = picked.at(0);
+    const LabHost &added = picked.at(1);
 
     Restore replug{s("plug"), added.address};
     ASSERT_EQ(RunLab({s("unplug"), added.address}), 0);
@@ -157,7 +157,7 @@ TEST(HistoryLab, ScansWithAHostSilencedAndOneAddedSayExactlyThat)
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonArray devices = QJsonDocument::fromJson(run.out).object().value(s("devices")).toArray();
     QHash<QString, QJsonObject> byAddress;
-    for (const QJsonValue &device : devices)
+    for (const QJsonValue device : devices)
         byAddress.insert(device.toObject().value(s("address")).toString(), device.toObject());
     EXPECT_EQ(Sorted(byAddress.keys()), Sorted(firstSeen + QStringList{added.address})) << run.out.toStdString();
 

@@ -108,7 +108,7 @@ TEST_F(HttpClientLab, FetchesTheWholeVendorListWithTheFixedRequest)
     // What reached the server: one HTTP/1.0 GET with exactly these headers.
     const QList<QJsonObject> logged = LoggedRequests(lab, path);
     ASSERT_EQ(logged.size(), loggedBefore + 1);
-    const QJsonObject request = logged.last();
+    const QJsonObject &request = logged.last();
     EXPECT_EQ(request.value(QStringLiteral("requestline")).toString(), QStringLiteral("GET %1 HTTP/1.0").arg(path));
     EXPECT_EQ(request.value(QStringLiteral("client")).toString(), env("WORKSTATION"));
     const QJsonArray expectedHeaders{

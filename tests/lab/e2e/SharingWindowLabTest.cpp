@@ -153,7 +153,7 @@ TEST_F(SharingWindowLab, VersionCheckJudgesEachAnswerOfTheUpdateServer)
     }
     EXPECT_EQ(request.value(s("requestline")).toString(), s("GET ") + realPath + s(" HTTP/1.0"));
     QStringList headers;
-    for (const QJsonValue &h : request.value(s("headers")).toArray())
+    for (const QJsonValue h : request.value(s("headers")).toArray())
         headers << h.toArray().at(0).toString() + s(": ") + h.toArray().at(1).toString();
     EXPECT_TRUE(headers.contains(s("User-Agent: Mozilla/4.0 (compatible; ICS)"))) << qPrintable(headers.join(s("\n")));
     EXPECT_TRUE(headers.contains(s("Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*")));
