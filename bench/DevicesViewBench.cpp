@@ -22,6 +22,8 @@
 #include <ctime>
 #include <vector>
 
+using namespace history;
+
 namespace {
 
 const QString Network = QStringLiteral("198.51.100.0");

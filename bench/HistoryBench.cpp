@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace history;
+
 namespace {
 
 ScanRecord Scan(const QString &network, const QDateTime &time, int macBase)

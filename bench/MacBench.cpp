@@ -15,6 +15,9 @@
 
 #include <cstdio>
 
+using namespace mac;
+using namespace net;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -12,6 +12,9 @@
 
 #include <cstdio>
 
+using namespace common;
+using namespace names;
+
 int main(int argc, char **argv)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+using namespace ports;
+
 namespace {
 
 // "192.0.2.1-254" names a range of the last octet; anything else is one address.

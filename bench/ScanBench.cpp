@@ -18,6 +18,12 @@
 
 #include <cstdio>
 
+using namespace common;
+using namespace hostlist;
+using namespace net;
+using namespace scan;
+using namespace settings;
+
 namespace {
 
 // The scan's window, reduced to what a benchmark reads.

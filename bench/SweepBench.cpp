@@ -14,6 +14,9 @@
 
 #include <cstdio>
 
+using namespace net;
+using namespace scan;
+
 namespace {
 
 // The lab's documentation and benchmarking networks, and loopback: nothing else is swept.

@@ -25,6 +25,10 @@
 #include <functional>
 #include <vector>
 
+using namespace hostlist;
+using namespace reports;
+using namespace summaries;
+
 namespace {
 
 QString Mac(int n)

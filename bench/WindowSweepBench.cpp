@@ -37,6 +37,10 @@
 #include <cstdio>
 #include <functional>
 
+using namespace app;
+using namespace net;
+using namespace scan;
+
 namespace {
 
 // The lab's documentation and benchmarking networks: nothing else is scanned.

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTimeZone>
 
+using namespace app;
+
 namespace {
 
 const QSet<QString> ValueOptions = {QStringLiteral("--scan"),     QStringLiteral("--format"),
@@ -33,18 +35,18 @@ QDateTime ReadSince(const QString &text)
 }
 
 // The option table's row whose command-line switch is `name`, or none.
-const OptionRow *SwitchRow(const QString &name)
+const settings::OptionRow *SwitchRow(const QString &name)
 {
-    for (const OptionRow &row : OptionTable) {
+    for (const settings::OptionRow &row : settings::OptionTable) {
         if (row.commandLine && row.flag && name == QLatin1String(row.commandLine))
             return &row;
     }
     return nullptr;
 }
 
-const OptionRow *SwitchRowOf(bool QrvnOptions::*flag)
+const settings::OptionRow *SwitchRowOf(bool settings::QrvnOptions::*flag)
 {
-    for (const OptionRow &row : OptionTable) {
+    for (const settings::OptionRow &row : settings::OptionTable) {
         if (row.commandLine && row.flag == flag)
             return &row;
     }
@@ -98,7 +100,7 @@ CommandLine Refused(const QString &why)
 
 } // namespace
 
-bool WantsCommandLine(const QStringList &arguments)
+bool app::WantsCommandLine(const QStringList &arguments)
 {
     // Only Qt's own window options (and their values) open the window. Anything else, a bare
     // network included, is the command line's to run or to refuse with usage: a window asked
@@ -121,7 +123,7 @@ bool WantsCommandLine(const QStringList &arguments)
     return false;
 }
 
-CommandLine ParseCommandLine(const QStringList &arguments)
+CommandLine app::ParseCommandLine(const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
@@ -146,7 +148,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const QString name = OptionName(argument);
-        const OptionRow *switchRow = SwitchRow(name);
+        const settings::OptionRow *switchRow = SwitchRow(name);
         if (!ValueOptions.contains(name) && !FlagOptions.contains(name) && !switchRow) {
             if (argument.startsWith(u'-'))
                 return Refused(QStringLiteral("unknown option '%1'").arg(argument));
@@ -177,7 +179,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             (name == QLatin1String("--scan") ? scan : history) = true;
             networkText = value;
         } else if (name == QLatin1String("--database")) {
-            const LocationResult location = ParseDatabaseLocation(value);
+            const history::LocationResult location = history::ParseDatabaseLocation(value);
             if (!location.ok)
                 return Refused(location.error);
             line.database = value;
@@ -228,7 +230,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     }
 
     // The window's network box takes the same texts through the same parser.
-    const RangeCheck check = CheckScanText(networkText);
+    const scan::RangeCheck check = scan::CheckScanText(networkText);
     if (!check.ok)
         return Refused(check.message);
     line.mode = history ? CommandLine::Mode::History : CommandLine::Mode::Scan;
@@ -236,10 +238,10 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     return line;
 }
 
-QString CommandLineUsage()
+QString app::CommandLineUsage()
 {
     QString switches;
-    for (const OptionRow &row : OptionTable) {
+    for (const settings::OptionRow &row : settings::OptionTable) {
         if (row.commandLine)
             switches += QStringLiteral(" [%1]").arg(QLatin1String(row.commandLine));
     }
@@ -251,10 +253,10 @@ QString CommandLineUsage()
         .arg(switches);
 }
 
-QString CommandLineHelp()
+QString app::CommandLineHelp()
 {
     QString switchesHelp;
-    for (const OptionRow &row : OptionTable) {
+    for (const settings::OptionRow &row : settings::OptionTable) {
         if (row.commandLine)
             switchesHelp += HelpLine(QLatin1String(row.commandLine), QLatin1String(row.commandLineHelp));
     }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace app {
+
 // The command line of a scan without a window:
 //   quorvane --scan NETWORK [--mac] [--ports] [--dns] [--format text|csv|json|qrvn] [--output FILE]
 //            [--alert] [--database URL] [--site NAME]
@@ -23,7 +25,7 @@ struct CommandLine
     Mode mode = Mode::Window;
     QString network; // normalised: "192.0.2.0", "10.0.0.0/22", "10.0.0.1-50"
     // The option table's flags whose switch was given; the others are off for this scan.
-    QList<bool QrvnOptions::*> switches;
+    QList<bool settings::QrvnOptions::*> switches;
     Format format = Format::Text;
     QString output; // empty: standard output
     QString error;  // why the arguments were refused (Mode::Invalid)
@@ -34,8 +36,10 @@ struct CommandLine
     bool alert = false; // --alert: the scan is recorded and its new devices are the result
     QDateTime since;    // --since: the devices seen at or after it (UTC); invalid: all
 
-    bool isOn(bool QrvnOptions::*flag) const { return switches.contains(flag); }
+    bool isOn(bool settings::QrvnOptions::*flag) const { return switches.contains(flag); }
 };
+
+} // namespace app
 
 // Exit statuses of a scan without a window.
 namespace ExitStatus {
@@ -45,6 +49,8 @@ inline constexpr int BadArguments = 2;
 inline constexpr int NewDevices = 3; // --alert: the scan found devices never seen on the network
 inline constexpr int Stopped = 4;    // SIGINT or SIGTERM ended the scan; what it found was written
 } // namespace ExitStatus
+
+namespace app {
 
 // Whether the arguments (without the program name) ask for the command line rather than the
 // window: any argument but Qt's own window options (-platform NAME, --style=NAME, -reverse, ...),
@@ -57,3 +63,5 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 
 QString CommandLineUsage();
 QString CommandLineHelp();
+
+} // namespace app

@@ -34,6 +34,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 // A port scan of a whole network with long time-outs is the slowest case; nothing takes longer.
@@ -47,11 +49,11 @@ const QString LockFileName = QStringLiteral(".quorvane-scan.lock");
 QByteArray EmptyListText(const HostListModel &list, const CommandLine &command)
 {
     QStringList filled = {Column::Status, Column::DeviceIp, Column::Time, Column::Ttl};
-    if (command.isOn(&QrvnOptions::reverseDns))
+    if (command.isOn(&settings::QrvnOptions::reverseDns))
         filled.append(Column::Dns);
-    if (command.isOn(&QrvnOptions::resolveMacAddresses))
+    if (command.isOn(&settings::QrvnOptions::resolveMacAddresses))
         filled << Column::DeviceType << Column::SubType << Column::Mac << Column::MacOui;
-    if (command.isOn(&QrvnOptions::portScan))
+    if (command.isOn(&settings::QrvnOptions::portScan))
         filled.append(Column::Ports);
     QStringList captions;
     for (int c = 1; c < list.columnTotal(); ++c) {
@@ -64,7 +66,7 @@ QByteArray EmptyListText(const HostListModel &list, const CommandLine &command)
 
 } // namespace
 
-QString ProgressLineText(const QString &status, int position, int maximum)
+QString app::ProgressLineText(const QString &status, int position, int maximum)
 {
     // The texts of the two steps that report each piece of work as it ends.
     const bool counting = status == QLatin1String("Scanning...") || status.startsWith(QLatin1String("Scanning IP: "));
@@ -90,7 +92,7 @@ HeadlessScan::HeadlessScan(Engines engines, CommandLine command, Output output, 
     engines.history.mailDelivery = nullptr;
     m_bench = new Workbench(std::move(engines), directory, this);
     m_bench->attach(Workbench::Views{this, this, this, this, nullptr, {}, this});
-    connect(&m_bench->history(), &HistoryController::recorded, this, [this](const RecordResult &result) {
+    connect(&m_bench->history(), &HistoryController::recorded, this, [this](const history::RecordResult &result) {
         m_recorded = result.ok;
         m_newDevices = result.newDevices;
     });
@@ -111,14 +113,15 @@ HeadlessScan::~HeadlessScan()
 
 void HeadlessScan::loadSettings()
 {
-    const SettingsFileRead file = ReadSettingsFile(m_bench->engines().settings.directory);
+    const settings::SettingsFileRead file = settings::ReadSettingsFile(m_bench->engines().settings.directory);
     if (!file.error.isEmpty())
         notify(QStringLiteral("Settings"), file.error);
-    QrvnOptions options = ReadSettings(file.lines,
-                                       OptionsBeforeTheFile(m_bench->options().options(), m_bench->engines().settings))
-                              .options;
+    settings::QrvnOptions options = settings::ReadSettings(file.lines,
+                                                           settings::OptionsBeforeTheFile(m_bench->options().options(),
+                                                                                          m_bench->engines().settings))
+                                        .options;
     // The command line's switches decide the steps; a scan without a window never repeats by itself.
-    for (const OptionRow &row : OptionTable) {
+    for (const settings::OptionRow &row : settings::OptionTable) {
         if (row.commandLine)
             options.*row.flag = m_command.isOn(row.flag);
     }
@@ -139,10 +142,10 @@ void HeadlessScan::loadSettings()
 
 void HeadlessScan::start()
 {
-    m_bench->hostList().setColumns(StandardColumns());
+    m_bench->hostList().setColumns(hostlist::StandardColumns());
     loadSettings();
     const QString local = m_bench->engines().scan.localAddress ? m_bench->engines().scan.localAddress() : QString();
-    m_bench->session().setStartupNetwork(NetworkOf(local));
+    m_bench->session().setStartupNetwork(scan::NetworkOf(local));
     m_poll.start();
     if (m_bench->scan().hasGatewayDiscovery()) {
         // The gateway's row is marked when the sweep is applied: it is known by then.
@@ -229,27 +232,28 @@ QByteArray HeadlessScan::result() const
     if (m_command.alert) {
         if (!m_recorded)
             return {};
-        return InventoryText(m_newDevices, m_command.network,
-                             m_command.format == CommandLine::Format::Csv    ? InventoryFormat::Csv
-                             : m_command.format == CommandLine::Format::Json ? InventoryFormat::Json
-                                                                             : InventoryFormat::Text);
+        return history::InventoryText(m_newDevices, m_command.network,
+                                      m_command.format == CommandLine::Format::Csv    ? history::InventoryFormat::Csv
+                                      : m_command.format == CommandLine::Format::Json ? history::InventoryFormat::Json
+                                                                                      : history::InventoryFormat::Text);
     }
     switch (m_command.format) {
     case CommandLine::Format::Text:
-        return hasHosts() ? HostListText(m_bench->hostList()) : EmptyListText(m_bench->hostList(), m_command);
+        return hasHosts() ? reports::HostListText(m_bench->hostList()) : EmptyListText(m_bench->hostList(), m_command);
     case CommandLine::Format::Csv:
-        return BytesFromLines(HostListCsvRecords(m_bench->hostList(), {}));
+        return common::BytesFromLines(reports::HostListCsvRecords(m_bench->hostList(), {}));
     case CommandLine::Format::Json:
-        return HostListJson(m_bench->hostList(),
-                            ScanFacts{m_command.network, m_bench->session().lastScanTime(), GetProgramVersion()});
+        return reports::HostListJson(m_bench->hostList(),
+                                     reports::ScanFacts{m_command.network, m_bench->session().lastScanTime(),
+                                                        common::GetProgramVersion()});
     case CommandLine::Format::Qrvn: {
-        ReportContent content = ListReportContent(m_bench->hostList());
-        content.createdOn = FormatReportDate(m_bench->session().lastScanTime().isValid()
-                                                 ? m_bench->session().lastScanTime().date()
-                                                 : QDate::currentDate(),
-                                             QLocale::system());
+        reports::ReportContent content = reports::ListReportContent(m_bench->hostList());
+        content.createdOn = reports::FormatReportDate(m_bench->session().lastScanTime().isValid()
+                                                          ? m_bench->session().lastScanTime().date()
+                                                          : QDate::currentDate(),
+                                                      QLocale::system());
         content.lastUpdated = content.createdOn;
-        return BytesFromLines(ReportLines(content));
+        return common::BytesFromLines(reports::ReportLines(content));
     }
     }
     return {};
@@ -393,14 +397,15 @@ private:
 
 } // namespace
 
-HistoryListing ListHistory(const CommandLine &command, const SettingsEngines &settings, const HistoryEngines &history)
+HistoryListing app::ListHistory(const CommandLine &command, const settings::SettingsEngines &settings,
+                                const history::HistoryEngines &history)
 {
     HistoryListing listing;
     QString text = command.database;
     if (text.isEmpty()) {
-        const SettingsFileRead file = ReadSettingsFile(settings.directory);
-        text =
-            ReadSettings(file.lines, OptionsBeforeTheFile(QrvnOptions(), settings)).options.historyDatabase.trimmed();
+        const settings::SettingsFileRead file = settings::ReadSettingsFile(settings.directory);
+        text = settings::ReadSettings(file.lines, settings::OptionsBeforeTheFile(settings::QrvnOptions(), settings))
+                   .options.historyDatabase.trimmed();
     }
     if (text.isEmpty())
         text = history.defaultDatabase;
@@ -408,19 +413,19 @@ HistoryListing ListHistory(const CommandLine &command, const SettingsEngines &se
         listing.error = QStringLiteral("No history database is known: name one with --database.");
         return listing;
     }
-    const LocationResult location = ParseDatabaseLocation(text);
+    const history::LocationResult location = history::ParseDatabaseLocation(text);
     if (!location.ok) {
         listing.error = location.error;
         return listing;
     }
     // Reading must not start a history where there is none: an SQLite file that does not exist
     // holds no scan.
-    InventoryResult inventory;
-    if (location.location.kind == DatabaseLocation::Sqlite && !QFileInfo::exists(location.location.path)) {
+    history::InventoryResult inventory;
+    if (location.location.kind == history::DatabaseLocation::Sqlite && !QFileInfo::exists(location.location.path)) {
         inventory.ok = true;
     } else {
         HistoryDatabase database(location.location);
-        InventoryRequest request;
+        history::InventoryRequest request;
         request.network = command.network;
         request.site = command.site;
         inventory = database.inventory(request);
@@ -429,15 +434,16 @@ HistoryListing ListHistory(const CommandLine &command, const SettingsEngines &se
         listing.error = inventory.error;
         return listing;
     }
-    QVector<DeviceSummary> devices;
-    for (const DeviceSummary &device : std::as_const(inventory.devices)) {
+    QVector<history::DeviceSummary> devices;
+    for (const history::DeviceSummary &device : std::as_const(inventory.devices)) {
         if (!command.since.isValid() || device.lastSeen >= command.since)
             devices.append(device);
     }
-    listing.bytes = InventoryText(devices, command.network,
-                                  command.format == CommandLine::Format::Csv    ? InventoryFormat::Csv
-                                  : command.format == CommandLine::Format::Json ? InventoryFormat::Json
-                                                                                : InventoryFormat::Text);
+    listing.bytes = history::InventoryText(devices, command.network,
+                                           command.format == CommandLine::Format::Csv ? history::InventoryFormat::Csv
+                                           : command.format == CommandLine::Format::Json
+                                               ? history::InventoryFormat::Json
+                                               : history::InventoryFormat::Text);
     return listing;
 }
 
@@ -454,7 +460,7 @@ bool WriteResult(const QString &output, const QByteArray &bytes)
         }
         return true;
     }
-    const QString error = WriteFileAtomically(output, bytes);
+    const QString error = common::WriteFileAtomically(output, bytes);
     if (!error.isEmpty()) {
         WriteTo(stderr, QStringLiteral("quorvane: %1\n").arg(error));
         return false;
@@ -464,7 +470,7 @@ bool WriteResult(const QString &output, const QByteArray &bytes)
 
 } // namespace
 
-int RunCommandLine(const QStringList &arguments, const std::function<Engines()> &realEngines)
+int app::RunCommandLine(const QStringList &arguments, const std::function<Engines()> &realEngines)
 {
     const CommandLine command = ParseCommandLine(arguments);
     switch (command.mode) {
@@ -472,7 +478,7 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
         WriteTo(stdout, CommandLineHelp());
         return ExitStatus::Success;
     case CommandLine::Mode::Version:
-        WriteTo(stdout, QStringLiteral("Quorvane %1\n").arg(GetProgramVersion()));
+        WriteTo(stdout, QStringLiteral("Quorvane %1\n").arg(common::GetProgramVersion()));
         return ExitStatus::Success;
     case CommandLine::Mode::Window:
     case CommandLine::Mode::Invalid:
@@ -493,7 +499,8 @@ int RunCommandLine(const QStringList &arguments, const std::function<Engines()> 
 
     Engines engines = realEngines();
     // One scan at a time for this user, as in the window; a lock left by a killed run is taken over.
-    const QString directory = engines.settings.directory.isEmpty() ? ProgramDirectory() : engines.settings.directory;
+    const QString directory = engines.settings.directory.isEmpty() ? common::ProgramDirectory()
+                                                                   : engines.settings.directory;
     QLockFile lock(directory + LockFileName);
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {

@@ -44,7 +44,7 @@ public:
     // The longest the scan waits for gateway discovery before sweeping.
     static constexpr int GatewayWaitMs = 5000;
 
-    HeadlessScan(Engines engines, CommandLine command, Output output, QObject *parent = nullptr);
+    HeadlessScan(app::Engines engines, app::CommandLine command, Output output, QObject *parent = nullptr);
     ~HeadlessScan() override;
 
     // Starts and returns at once; done() follows with the exit status.
@@ -94,7 +94,7 @@ private:
 
     enum class Stage { Idle, Gateway, Scanning, Steps, Done };
 
-    CommandLine m_command;
+    app::CommandLine m_command;
     Output m_output;
     Workbench *m_bench = nullptr;
     QTimer m_poll;
@@ -103,7 +103,7 @@ private:
     bool m_failed = false;
     bool m_scanned = false;
     bool m_recorded = false; // the history answered with this scan's record
-    QVector<DeviceSummary> m_newDevices;
+    QVector<history::DeviceSummary> m_newDevices;
     bool m_stopped = false;
     QString m_status;
     int m_progressMaximum = 0;
@@ -111,6 +111,8 @@ private:
     bool m_progressPending = false;
     QString m_progressShown;
 };
+
+namespace app {
 
 // The line a terminal shows for a step's status text and progress. The steps that count their
 // work as they go (the sweep's "Scanning...", the port step's "Scanning IP: ... Port: ...")
@@ -125,8 +127,11 @@ struct HistoryListing
     QString error;
     QByteArray bytes;
 };
-HistoryListing ListHistory(const CommandLine &command, const SettingsEngines &settings, const HistoryEngines &history);
+HistoryListing ListHistory(const CommandLine &command, const settings::SettingsEngines &settings,
+                           const history::HistoryEngines &history);
 
 // The command line's whole run: help, version, arguments, one scan at a time for this user, the
 // scan and its output. Needs a QCoreApplication; returns the exit status.
 int RunCommandLine(const QStringList &arguments, const std::function<Engines()> &realEngines);
+
+} // namespace app

@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+using namespace app;
+
 namespace {
 
 int RunWindow(int argc, char **argv, const std::shared_ptr<SharedIcmpSocket> &icmp)
@@ -63,8 +65,8 @@ int main(int argc, char **argv)
     // socket of the whole run. Then the capability is given up for good, before any thread,
     // library set-up or plugin (QT_PLUGIN_PATH, -platformpluginpath, -plugin are the user's to
     // choose) can run code in this process.
-    const std::shared_ptr<SharedIcmpSocket> icmp = SharedIcmpSocket::open(SystemInterfaces());
-    const QString dropped = DropNetRaw();
+    const std::shared_ptr<SharedIcmpSocket> icmp = SharedIcmpSocket::open(net::SystemInterfaces());
+    const QString dropped = scan::DropNetRaw();
     if (!dropped.isEmpty()) {
         std::fprintf(stderr, "quorvane: %s\n", dropped.toLocal8Bit().constData());
         return 1;

@@ -15,6 +15,8 @@
 #include "scan/ScanController.h"
 #include "settings/Options.h"
 
+using namespace app;
+
 namespace {
 
 // How often the end of the steps after a scan is looked at while they run, besides the signals.
@@ -233,7 +235,7 @@ Workbench::Workbench(Engines engines, QString programDirectory, QObject *parent)
     m_gate = new LongOperationGate(this);
     m_library = new MacLibrary(this);
     m_http = new HttpClient(m_engines.mac.download, this);
-    m_context = std::make_unique<ControllerContext>(ControllerContext{
+    m_context = std::make_unique<common::ControllerContext>(common::ControllerContext{
         *m_list, *m_gate, m_relays->status, *m_options, *m_session, *m_library, [this] { return m_programDirectory; }});
 
     m_scan = new ScanController(m_engines.scan, *m_context, m_relays->scan, this);
@@ -258,7 +260,7 @@ Workbench::Workbench(Engines engines, QString programDirectory, QObject *parent)
     m_chainCheck.setInterval(ChainCheckMs);
     connect(&m_chainCheck, &QTimer::timeout, this, &Workbench::checkChainEnd);
     connect(this, &Workbench::scanChainFinished, m_history,
-            [this](const SweepResult &last, const QDateTime &at) { m_history->record(last, at); });
+            [this](const scan::SweepResult &last, const QDateTime &at) { m_history->record(last, at); });
 }
 
 Workbench::~Workbench()
@@ -280,9 +282,9 @@ void Workbench::detach()
     m_relays->views = Views();
 }
 
-void Workbench::followScan(const SweepResult &last)
+void Workbench::followScan(const scan::SweepResult &last)
 {
-    const QrvnOptions &o = m_options->options();
+    const settings::QrvnOptions &o = m_options->options();
     // 1. Names come in meanwhile: a lookup is no long operation.
     if (o.reverseDns)
         m_scan->startReverseNames(last);
@@ -297,7 +299,7 @@ void Workbench::followScan(const SweepResult &last)
         m_ports->networkScanFinished();
     // 4. The history, once the steps have ended (at once when none runs).
     m_chainPending = true;
-    m_chainLast = std::make_unique<SweepResult>(last);
+    m_chainLast = std::make_unique<scan::SweepResult>(last);
     m_chainFinishedAt = QDateTime::currentDateTimeUtc();
     checkChainEnd();
 }

@@ -59,7 +59,7 @@ public:
     };
 
     // `programDirectory` ends in '/': the vendor list, the MAC library and the stored reports.
-    Workbench(Engines engines, QString programDirectory, QObject *parent = nullptr);
+    Workbench(app::Engines engines, QString programDirectory, QObject *parent = nullptr);
     ~Workbench() override;
 
     // Hands the workbench a front end's views, in place of any handed before.
@@ -67,10 +67,10 @@ public:
     // Back to neutral views: a front end that goes away first calls it.
     void detach();
 
-    const Engines &engines() const { return m_engines; }
+    const app::Engines &engines() const { return m_engines; }
     QString programDirectory() const { return m_programDirectory; }
     // The context every controller here was built with.
-    const ControllerContext &context() const { return *m_context; }
+    const common::ControllerContext &context() const { return *m_context; }
 
     HostListModel &hostList() const { return *m_list; }
     OptionsStore &options() const { return *m_options; }
@@ -104,7 +104,7 @@ public:
     // Errors of a step go to its view's error box. When all of them have ended, the scan is
     // recorded in the history (scanChainFinished). A scan that starts before the steps of the
     // one before have ended takes its place: only the later one is recorded.
-    void followScan(const SweepResult &last);
+    void followScan(const scan::SweepResult &last);
     // A step after the scan still runs or waits, names are still coming in, or the scan is not
     // recorded yet.
     bool isFollowingScan() const;
@@ -112,14 +112,14 @@ public:
 Q_SIGNALS:
     // The steps after the scan of `last` have all ended and written their cells; `finishedAt` is
     // when the scan itself finished.
-    void scanChainFinished(const SweepResult &last, const QDateTime &finishedAt);
+    void scanChainFinished(const scan::SweepResult &last, const QDateTime &finishedAt);
 
 private:
     class Relays;
     bool stepsRunning() const;
     void checkChainEnd();
 
-    Engines m_engines;
+    app::Engines m_engines;
     QString m_programDirectory;
     std::unique_ptr<Relays> m_relays;
     HostListModel *m_list = nullptr;
@@ -128,7 +128,7 @@ private:
     LongOperationGate *m_gate = nullptr;
     MacLibrary *m_library = nullptr;
     HttpClient *m_http = nullptr;
-    std::unique_ptr<ControllerContext> m_context;
+    std::unique_ptr<common::ControllerContext> m_context;
     ScanController *m_scan = nullptr;
     MacController *m_mac = nullptr;
     PortScanController *m_ports = nullptr;
@@ -138,7 +138,7 @@ private:
     HistoryController *m_history = nullptr;
     // The scan whose steps still run, to be recorded once they have ended.
     bool m_chainPending = false;
-    std::unique_ptr<SweepResult> m_chainLast;
+    std::unique_ptr<scan::SweepResult> m_chainLast;
     QDateTime m_chainFinishedAt;
     QTimer m_chainCheck; // looks again while steps run: not every step's end is a signal
 };

@@ -19,7 +19,7 @@ bool NeedsQuotes(const QString &field)
 
 } // namespace
 
-QString ToCommaText(const QStringList &fields)
+QString common::ToCommaText(const QStringList &fields)
 {
     // Without this case a single empty field would vanish on reading.
     if (fields.size() == 1 && fields.first().isEmpty())
@@ -45,7 +45,7 @@ QString ToCommaText(const QStringList &fields)
     return text;
 }
 
-QStringList FromCommaText(const QString &text)
+QStringList common::FromCommaText(const QString &text)
 {
     QStringList fields;
     const qsizetype n = text.size();

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace common {
+
 // The one-line text form of a short list of fields, used by report rows, e-mail rows, MAC
 // library entries, port entries and statistics rows.
 //
@@ -18,3 +20,5 @@
 // A row whose fields hold no CR or LF reads back exactly as written.
 QString ToCommaText(const QStringList &fields);
 QStringList FromCommaText(const QString &text);
+
+} // namespace common

@@ -10,6 +10,8 @@ class OptionsStore;
 class Session;
 class StatusSink;
 
+namespace common {
+
 // What every controller works on: the shared state of a run and where a long operation reports.
 // The workbench (app/Workbench.h) makes one and hands the same one to every controller; a unit
 // test makes its own. A controller's view is not in it: each controller asks for its own view
@@ -25,3 +27,5 @@ struct ControllerContext
     // The program directory, ending in '/': the vendor list, the MAC library, the stored reports.
     std::function<QString()> programDirectory;
 };
+
+} // namespace common

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-int StrToInt(const QString &text)
+int common::StrToInt(const QString &text)
 {
     auto fail = [&text]() -> int {
         throw QrvnError(QCoreApplication::translate("Conversions", "'%1' is not a valid integer value").arg(text));

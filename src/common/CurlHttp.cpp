@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+using namespace common;
+
 namespace {
 
 // libcurl rounds its elapsed milliseconds up: its limit may end a transfer a little before
@@ -208,7 +210,7 @@ HttpHeadParser::Step HttpHeadParser::addLine(QByteArrayView line)
     return Step::None;
 }
 
-HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, HttpCancel &cancel)
+HttpResult common::CurlHttpGet(const HttpRequest &request, const HttpEvents &events, HttpCancel &cancel)
 {
     const EasyPtr easy(curl_easy_init());
     const MultiPtr multi(curl_multi_init());

@@ -4,9 +4,13 @@
 #include <QByteArrayView>
 #include <QString>
 
+namespace common {
+
 // The real HTTP transport, on libcurl. curl_global_init must have run before the first call
 // (main() does it before any thread exists); after that it may run on any thread.
 HttpResult CurlHttpGet(const HttpRequest &request, const HttpEvents &events, HttpCancel &cancel);
+
+} // namespace common
 
 // Follows the response heads in the header lines libcurl hands over one at a time. A transfer
 // sees several heads when it follows redirections or gets interim (1xx) answers, so every

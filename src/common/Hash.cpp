@@ -15,12 +15,12 @@ QString HexText(const QByteArray &digest)
 
 } // namespace
 
-QString HashString(const QString &text)
+QString common::HashString(const QString &text)
 {
     return HexText(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1));
 }
 
-QString HashFile(const QString &path)
+QString common::HashFile(const QString &path)
 {
     QFile file(path);
     auto fail = [&] {

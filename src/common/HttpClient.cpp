@@ -10,12 +10,14 @@
 #include <exception>
 #include <system_error>
 
-QString UpdateServerUrl(const QString &path)
+using namespace common;
+
+QString common::UpdateServerUrl(const QString &path)
 {
     return QString::fromLatin1(ServerNames::UpdateBaseUrl) + path;
 }
 
-QString HttpTimeLimitText(int timeLimitMs)
+QString common::HttpTimeLimitText(int timeLimitMs)
 {
     if (timeLimitMs >= 60000 && timeLimitMs % 60000 == 0) {
         const int minutes = timeLimitMs / 60000;

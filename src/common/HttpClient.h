@@ -15,6 +15,8 @@
 // list). Every request carries the same two headers and follows at most five redirections; no
 // proxy is ever used, whatever the environment says.
 
+namespace common {
+
 inline constexpr char HttpUserAgent[] = "Mozilla/4.0 (compatible; ICS)";
 inline constexpr char HttpAccept[] = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 inline constexpr int HttpMaxRedirects = 5;
@@ -66,7 +68,11 @@ struct HttpResult
 
     bool received() const { return error == HttpError::None; }
 };
-Q_DECLARE_METATYPE(HttpResult)
+
+} // namespace common
+Q_DECLARE_METATYPE(common::HttpResult)
+
+namespace common {
 
 // What a running transfer reports, on the transfer's own thread.
 struct HttpEvents
@@ -77,6 +83,8 @@ struct HttpEvents
     // `bytes` more bytes of that body arrived.
     std::function<void(qint64 bytes)> onData;
 };
+
+} // namespace common
 
 // Lets the owner of a transfer stop it from another thread. A transfer that waits registers a
 // function that interrupts its wait; cancel() sets the flag first, then calls it.
@@ -95,9 +103,13 @@ private:
     std::function<void()> m_wake;
 };
 
+namespace common {
+
 // Performs one GET, blocking the calling thread until it ends; returns the outcome, never
 // throws for a failure of the transfer. CurlHttpGet (common/CurlHttp.h) is the real one.
 using HttpTransport = std::function<HttpResult(const HttpRequest &, const HttpEvents &, HttpCancel &)>;
+
+} // namespace common
 
 // Runs one transfer at a time on a worker thread it owns ("qrvn-http") and reports on its own thread:
 // headersReceived once for the final response, dataReceived as the body arrives (bytes since
@@ -108,13 +120,13 @@ class HttpClient : public QObject
     Q_OBJECT
 
 public:
-    explicit HttpClient(HttpTransport transport, QObject *parent = nullptr);
+    explicit HttpClient(common::HttpTransport transport, QObject *parent = nullptr);
     // Stops a running transfer and waits for its thread; nothing is reported after that.
     ~HttpClient() override;
 
     // Starts the request and returns at once. Throws QrvnError when a transfer is still
     // running (the caller may not overlap requests) or when the client has no transport.
-    void get(const HttpRequest &request);
+    void get(const common::HttpRequest &request);
     bool isBusy() const { return m_busy; }
     // Stops the running transfer; finished still follows, with HttpError::Aborted.
     void abort();
@@ -122,16 +134,16 @@ public:
 Q_SIGNALS:
     void headersReceived(int status, const QString &reason, qint64 contentLength);
     void dataReceived(qint64 bytes, qint64 totalBytes);
-    void finished(const HttpResult &result);
+    void finished(const common::HttpResult &result);
 
 private:
     struct Run;
 
     void deliverData();
-    void deliverFinished(const HttpResult &result);
+    void deliverFinished(const common::HttpResult &result);
     void stopWorker();
 
-    HttpTransport m_transport;
+    common::HttpTransport m_transport;
     std::shared_ptr<Run> m_run;
     NamedWorker m_worker{"qrvn-http"};
     bool m_busy = false;

@@ -15,7 +15,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-QStringList SplitLines(const QString &text)
+using namespace common;
+
+QStringList common::SplitLines(const QString &text)
 {
     QStringList lines;
     const qsizetype n = text.size();
@@ -36,7 +38,7 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-QStringList LinesFromBytes(const QByteArray &bytes)
+QStringList common::LinesFromBytes(const QByteArray &bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     const QByteArrayView text = nul < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(nul);
@@ -109,7 +111,7 @@ struct TemporaryFile
 
 } // namespace
 
-QString LineWriteProblem(const QStringList &lines)
+QString common::LineWriteProblem(const QStringList &lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).contains(QChar(u'\0')))
@@ -120,7 +122,7 @@ QString LineWriteProblem(const QStringList &lines)
     return QString();
 }
 
-QByteArray BytesFromLines(const QStringList &lines)
+QByteArray common::BytesFromLines(const QStringList &lines)
 {
     QByteArray bytes;
     // The reader drops one leading byte-order mark: give it one to drop.
@@ -133,7 +135,7 @@ QByteArray BytesFromLines(const QStringList &lines)
     return bytes;
 }
 
-LineFileResult ReadLineFile(const QString &path)
+LineFileResult common::ReadLineFile(const QString &path)
 {
     LineFileResult result;
     QFile file(path);
@@ -151,7 +153,7 @@ LineFileResult ReadLineFile(const QString &path)
     return result;
 }
 
-QString WriteLineFile(const QString &path, const QStringList &lines)
+QString common::WriteLineFile(const QString &path, const QStringList &lines)
 {
     const QString problem = LineWriteProblem(lines);
     if (!problem.isEmpty())
@@ -159,7 +161,7 @@ QString WriteLineFile(const QString &path, const QStringList &lines)
     return WriteFileAtomically(path, BytesFromLines(lines));
 }
 
-QString WriteFileAtomically(const QString &path, const QByteArray &bytes)
+QString common::WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
     auto failure = [&](const QString &reason) -> QString {
         return QCoreApplication::translate("LineFile", "Cannot write %1: %2").arg(path, reason);

@@ -10,6 +10,8 @@
 // a first line that itself starts with U+FEFF gets a byte-order mark before it (the one the
 // reader drops), and a line holding NUL is refused: no reader could get past it.
 
+namespace common {
+
 // Outcome of ReadLineFile: on failure ok is false, lines is empty and error says why
 // ("Cannot read <path>: <reason>").
 struct LineFileResult
@@ -39,3 +41,5 @@ QStringList SplitLines(const QString &text);
 QStringList LinesFromBytes(const QByteArray &bytes);
 // Lines holding NUL must be refused before (LineWriteProblem): their bytes would read back shorter.
 QByteArray BytesFromLines(const QStringList &lines);
+
+} // namespace common

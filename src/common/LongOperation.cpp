@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+using namespace common;
+
 GateTurn LongOperationGate::tryTake(const QString &name, StatusSink &status)
 {
     if (!tryBegin(name)) {

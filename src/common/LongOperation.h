@@ -6,11 +6,15 @@
 class GateTurn;
 class StatusSink;
 
+namespace common {
+
 // How a turn at the gate ended. A failed turn ends the steps that were waiting to follow it.
 enum class TurnOutcome {
     Done,
     Failed,
 };
+
+} // namespace common
 
 // One long operation on the host list at a time (a scan, a MAC retrieval, a port scan, a report
 // load, a download): each controller takes a turn (tryTake) before it starts and the turn gives
@@ -29,7 +33,7 @@ public:
     // another operation). Taking: false, and nothing changes, while another operation holds the
     // gate. Giving back: only the name that holds it can (a stale end changes nothing).
     bool tryBegin(const QString &name);
-    void end(const QString &name, TurnOutcome outcome = TurnOutcome::Done);
+    void end(const QString &name, common::TurnOutcome outcome = common::TurnOutcome::Done);
     bool isBusy() const { return !m_current.isEmpty(); }
     QString current() const { return m_current; }
     // What a refused request shows: "<name> is running: wait until it has finished".
@@ -39,7 +43,7 @@ public:
 
 Q_SIGNALS:
     // A turn was given back; sent before busyChanged(false).
-    void turnEnded(const QString &name, TurnOutcome outcome);
+    void turnEnded(const QString &name, common::TurnOutcome outcome);
     void busyChanged(bool busy);
 
 private:
@@ -63,7 +67,7 @@ public:
     // The turn holds the gate.
     bool held() const { return !m_gate.isNull(); }
     explicit operator bool() const { return held(); }
-    void giveBack(TurnOutcome outcome = TurnOutcome::Done);
+    void giveBack(common::TurnOutcome outcome = common::TurnOutcome::Done);
 
 private:
     friend class LongOperationGate;

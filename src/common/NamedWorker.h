@@ -53,6 +53,8 @@ private:
     std::thread m_thread;
 };
 
+namespace common {
+
 // Calls `call` on `receiver`'s thread, later; dropped when `receiver` is deleted before then.
 // The way a worker's job hands its result back.
 template <typename Call>
@@ -60,3 +62,5 @@ void ReportTo(QObject *receiver, Call &&call)
 {
     QMetaObject::invokeMethod(receiver, std::forward<Call>(call), Qt::QueuedConnection);
 }
+
+} // namespace common

@@ -1,6 +1,6 @@
 #include "common/Names.h"
 
-bool IsValidName(const QString &name)
+bool common::IsValidName(const QString &name)
 {
     if (name.isEmpty())
         return false;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+using namespace common;
+
 namespace {
 
 QString WithTrailingSlash(const QString &dir)
@@ -29,7 +31,7 @@ bool IsSystemDirectory(const QString &absolutePath)
 
 } // namespace
 
-QString ProgramDirectory(const QString &executableDir, const QString &fallbackDir)
+QString common::ProgramDirectory(const QString &executableDir, const QString &fallbackDir)
 {
     const QFileInfo info(executableDir);
     if (!executableDir.isEmpty() && info.isDir() && info.isWritable() && !IsSystemDirectory(info.absoluteFilePath()))
@@ -38,7 +40,7 @@ QString ProgramDirectory(const QString &executableDir, const QString &fallbackDi
     return WithTrailingSlash(QDir::cleanPath(QFileInfo(fallbackDir).absoluteFilePath()));
 }
 
-QString ProgramDirectory()
+QString common::ProgramDirectory()
 {
     if (!overrideSlot().isEmpty())
         return overrideSlot();

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+namespace common {
+
 // The directory that holds every file the program keeps (settings, MAC library, vendor list,
 // reports), always ending in '/'. It is the executable's directory when that is writable
 // (portable use) and not a system directory (/bin, /sbin, /usr/...: an installed program run as
@@ -13,6 +15,8 @@ QString ProgramDirectory();
 // `fallbackDir`, created when missing (a failed creation is left for the first file operation
 // to report).
 QString ProgramDirectory(const QString &executableDir, const QString &fallbackDir);
+
+} // namespace common
 
 // While one lives, ProgramDirectory() answers `directory` (with a trailing '/') instead: window
 // tests give the program's files a temporary directory of their own. Overrides nest; the

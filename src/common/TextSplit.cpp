@@ -2,7 +2,9 @@
 
 #include "common/LineFile.h"
 
-QStringList SplitAtSeparator(const QString &text, const QString &separator)
+using namespace common;
+
+QStringList common::SplitAtSeparator(const QString &text, const QString &separator)
 {
     if (separator.isEmpty())
         return SplitLines(text);

@@ -2,7 +2,7 @@
 
 #include "ProgramVersion.h"
 
-QString GetProgramVersion()
+QString common::GetProgramVersion()
 {
     return QStringLiteral(QRVN_PROGRAM_VERSION);
 }

@@ -2,6 +2,8 @@
 
 #include "common/SmallIcons.h"
 
+using namespace devices;
+
 namespace {
 
 QList<DeviceSubtype> closing(std::initializer_list<const char *> captions)
@@ -14,7 +16,7 @@ QList<DeviceSubtype> closing(std::initializer_list<const char *> captions)
 
 } // namespace
 
-const QList<DeviceType> &DeviceTypes()
+const QList<DeviceType> &devices::DeviceTypes()
 {
     static const QList<DeviceType> types = [] {
         QList<DeviceSubtype> computer = closing({"PC", "Laptop", "Notebook"});
@@ -43,7 +45,7 @@ const QList<DeviceType> &DeviceTypes()
     return types;
 }
 
-const DeviceType *FindDeviceType(const QString &caption)
+const DeviceType *devices::FindDeviceType(const QString &caption)
 {
     for (const DeviceType &type : DeviceTypes()) {
         if (type.caption == caption)

@@ -7,6 +7,8 @@
 // filled from it; host rows and the MAC library hold the captions as plain text and compare
 // them only as text.
 
+namespace devices {
+
 struct DeviceSubtype
 {
     QString caption;
@@ -31,3 +33,5 @@ const DeviceType *FindDeviceType(const QString &caption);
 
 // The type menu's last item: it deletes the host row instead of naming a type.
 inline constexpr char RemoveTypeCaption[] = "Remove";
+
+} // namespace devices

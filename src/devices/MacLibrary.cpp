@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+using namespace devices;
+
 namespace {
 
 [[noreturn]] void throwIndexOutOfBounds()
@@ -50,7 +52,7 @@ QString MacLibrary::load(const QString &path)
         setEntries({});
         return {};
     }
-    const LineFileResult read = ReadLineFile(path);
+    const common::LineFileResult read = common::ReadLineFile(path);
     if (!read.ok) {
         m_unreadPath = path;
         return read.error;
@@ -66,7 +68,7 @@ QString MacLibrary::save(const QString &path) const
         return QCoreApplication::translate("MacLibrary",
                                            "Cannot write %1: it could not be read at start and is left as it was")
             .arg(path);
-    return WriteLineFile(path, linesFromEntries(m_entries));
+    return common::WriteLineFile(path, linesFromEntries(m_entries));
 }
 
 QList<MacLibraryEntry> MacLibrary::entriesFromLines(const QStringList &lines)
@@ -74,7 +76,7 @@ QList<MacLibraryEntry> MacLibrary::entriesFromLines(const QStringList &lines)
     QList<MacLibraryEntry> entries;
     entries.reserve(lines.size());
     for (const QString &line : lines)
-        entries.append(FromCommaText(line));
+        entries.append(common::FromCommaText(line));
     return entries;
 }
 
@@ -83,7 +85,7 @@ QStringList MacLibrary::linesFromEntries(const QList<MacLibraryEntry> &entries)
     QStringList lines;
     lines.reserve(entries.size());
     for (const MacLibraryEntry &entry : entries)
-        lines.append(ToCommaText(entry));
+        lines.append(common::ToCommaText(entry));
     return lines;
 }
 
@@ -142,8 +144,8 @@ void MacLibrary::removeEntry(int position)
     Q_EMIT entryRemoved(position);
 }
 
-QString MacAssociationDetails(const MacLibraryEntry &current, const QString &mac, const QString &deviceType,
-                              const QString &subType)
+QString devices::MacAssociationDetails(const MacLibraryEntry &current, const QString &mac, const QString &deviceType,
+                                       const QString &subType)
 {
     const QStringList lines = {
         QStringLiteral("Current Association"),

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace devices {
+
 // The MAC library: per MAC text, the device type and subtype the user gave a host, so that the
 // next MAC retrieval labels a known device by itself. Its file `QRVNMACLibrary.txt` holds one
 // entry per line in comma text.
@@ -36,6 +38,8 @@ struct MacAssociation
     MacLibraryEntry current; // the entry found (SameType, Conflict) as it was
 };
 
+} // namespace devices
+
 class MacLibrary : public QObject
 {
     Q_OBJECT
@@ -48,14 +52,14 @@ public:
     explicit MacLibrary(QObject *parent = nullptr);
 
     int count() const { return int(m_entries.size()); }
-    const QList<MacLibraryEntry> &entries() const { return m_entries; }
+    const QList<devices::MacLibraryEntry> &entries() const { return m_entries; }
     // Throws QrvnError("Index out of bounds") outside 0..count-1.
-    const MacLibraryEntry &entry(int position) const;
+    const devices::MacLibraryEntry &entry(int position) const;
     // Field `index` of an entry, the empty text when the entry has fewer fields.
-    static QString field(const MacLibraryEntry &entry, int index);
+    static QString field(const devices::MacLibraryEntry &entry, int index);
     enum Field { MacField = 0, TypeField = 1, SubTypeField = 2 };
 
-    void setEntries(const QList<MacLibraryEntry> &entries);
+    void setEntries(const QList<devices::MacLibraryEntry> &entries);
 
     // Reads the file, one entry per line in file order, replacing the entries. A missing file
     // gives an empty library and no error. A file that exists but cannot be read leaves the
@@ -65,17 +69,17 @@ public:
     // library gives an empty file). Returns the error text; the old file survives a failure.
     // A file that load() could not read is not replaced: its entries were never seen.
     QString save(const QString &path) const;
-    static QList<MacLibraryEntry> entriesFromLines(const QStringList &lines);
-    static QStringList linesFromEntries(const QList<MacLibraryEntry> &entries);
+    static QList<devices::MacLibraryEntry> entriesFromLines(const QStringList &lines);
+    static QStringList linesFromEntries(const QList<devices::MacLibraryEntry> &entries);
 
     // Position of the last entry whose MAC equals `mac` exactly, -1 for none.
     int lastIndexOf(const QString &mac) const;
     // Type and subtype of the last entry with this MAC.
-    std::optional<MacClassification> lookup(const QString &mac) const;
+    std::optional<devices::MacClassification> lookup(const QString &mac) const;
 
     // The association of a host's MAC, type and subtype, against the last entry with the MAC.
     // Only Added changes the library; a Conflict is settled by the caller.
-    MacAssociation associate(const QString &mac, const QString &deviceType, const QString &subType);
+    devices::MacAssociation associate(const QString &mac, const QString &deviceType, const QString &subType);
     // Sets an entry's type and subtype in place (fields beyond the third are kept).
     void updateEntry(int position, const QString &deviceType, const QString &subType);
     // Deletes one entry. With an empty library nothing happens; otherwise a position outside
@@ -89,12 +93,16 @@ Q_SIGNALS:
     void entryRemoved(int position);
 
 private:
-    QList<MacLibraryEntry> m_entries;
+    QList<devices::MacLibraryEntry> m_entries;
     QString m_unreadPath; // the file load() failed to read
 };
+
+namespace devices {
 
 // The association dialog's details: the nine lines "Current Association", "MAC: ...",
 // "Device Type: ...", "Sub Type: ...", "", "New Association", "MAC: ...", "Device Type: ...",
 // "Sub Type: ...", joined by CR LF with none after the last.
 QString MacAssociationDetails(const MacLibraryEntry &current, const QString &mac, const QString &deviceType,
                               const QString &subType);
+
+} // namespace devices

@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+using namespace history;
+
 namespace {
 
 const QString FormsHint = QStringLiteral(
@@ -48,7 +50,7 @@ QString DatabaseLocation::displayName() const
     return text;
 }
 
-QString MaskedDatabaseText(const QString &text)
+QString history::MaskedDatabaseText(const QString &text)
 {
     static const QRegularExpression Scheme(QStringLiteral("^postgres(?:ql)?://"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -69,7 +71,7 @@ QString MaskedDatabaseText(const QString &text)
     return masked;
 }
 
-LocationResult ParseDatabaseLocation(const QString &text)
+LocationResult history::ParseDatabaseLocation(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return Refuse(text, QStringLiteral("the text is empty"));

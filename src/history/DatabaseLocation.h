@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+namespace history {
+
 // Where the scan history lives: one SQLite file (the default) or a PostgreSQL database that
 // several sites' scanners share.
 struct DatabaseLocation
@@ -46,3 +48,5 @@ inline QString DefaultHistoryPath(const QString &programDirectory)
 {
     return programDirectory + QStringLiteral("QRVNHistory.sqlite");
 }
+
+} // namespace history

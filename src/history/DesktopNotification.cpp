@@ -6,8 +6,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
-void SendDesktopNotification(const QDBusConnection &bus, const QString &summary, const QString &body, QObject *context,
-                             std::function<void(const QString &error)> failed)
+void history::SendDesktopNotification(const QDBusConnection &bus, const QString &summary, const QString &body,
+                                      QObject *context, std::function<void(const QString &error)> failed)
 {
     const QString what = QCoreApplication::translate("DesktopNotification", "Cannot show a desktop notification");
     if (!bus.isConnected()) {

@@ -1,5 +1,7 @@
 #include "history/DeviceInventoryModel.h"
 
+using namespace history;
+
 QString DeviceInventoryModel::timeText(const QDateTime &time)
 {
     return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();

@@ -20,9 +20,9 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setDevices(QVector<DeviceSummary> devices);
-    const QVector<DeviceSummary> &devices() const { return m_devices; }
-    const DeviceSummary &device(int row) const { return m_devices.at(row); }
+    void setDevices(QVector<history::DeviceSummary> devices);
+    const QVector<history::DeviceSummary> &devices() const { return m_devices; }
+    const history::DeviceSummary &device(int row) const { return m_devices.at(row); }
     // The text of a cell, as DisplayRole gives it.
     const QString &cellText(int row, int column) const { return m_texts.at(row * ColumnCount + column); }
     // Every cell of a row in lower case, for the text filter.
@@ -34,7 +34,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QVector<DeviceSummary> m_devices;
+    QVector<history::DeviceSummary> m_devices;
     QVector<QString> m_texts;  // row-major, ColumnCount per row
     QVector<QString> m_search; // one per row
 };

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QHash>
 
+using namespace history;
+
 namespace {
 
 // The first row of the list per "Device IP", as group and row.
@@ -29,8 +31,8 @@ QHash<QString, QPair<int, int>> RowsByAddress(const HostListModel &list)
 
 } // namespace
 
-ScanRecord ScanRecordFromHostList(const HostListModel &list, const SweepResult &last, const QString &site,
-                                  const QDateTime &time)
+ScanRecord history::ScanRecordFromHostList(const HostListModel &list, const scan::SweepResult &last,
+                                           const QString &site, const QDateTime &time)
 {
     ScanRecord record;
     record.site = site;
@@ -59,14 +61,14 @@ ScanRecord ScanRecordFromHostList(const HostListModel &list, const SweepResult &
         }
         record.hosts.append(host);
     };
-    for (const SweepAnswer &answer : last.answers)
+    for (const scan::SweepAnswer &answer : last.answers)
         add(answer.addressText(), "echo");
     for (const QString &address : last.arpOnly)
         add(address, "ARP");
     return record;
 }
 
-QString NewDeviceLine(const DeviceSummary &device)
+QString history::NewDeviceLine(const DeviceSummary &device)
 {
     QStringList parts = {device.address};
     for (const QString &part : {device.mac, device.vendor, device.name}) {
@@ -76,7 +78,8 @@ QString NewDeviceLine(const DeviceSummary &device)
     return parts.join(QStringLiteral("  "));
 }
 
-NewDeviceAlert AlertForNewDevices(const RecordResult &result, const QString &network, const QrvnOptions &options)
+NewDeviceAlert history::AlertForNewDevices(const RecordResult &result, const QString &network,
+                                           const settings::QrvnOptions &options)
 {
     NewDeviceAlert alert;
     if (!options.alertNewDevices || !result.ok || result.newDevices.isEmpty())
@@ -95,7 +98,7 @@ NewDeviceAlert AlertForNewDevices(const RecordResult &result, const QString &net
             QCoreApplication::translate("HistoryController", "and %1 more").arg(count - MaxListedInNotification));
     alert.body = shown.join(u'\n');
     const QString address = options.alertEmailAddress.trimmed();
-    if (options.alertByEmail && ValidateEmailAddress(address)) {
+    if (options.alertByEmail && sharing::ValidateEmailAddress(address)) {
         alert.mail = true;
         alert.mailRequest.recipient = address;
         alert.mailRequest.subject = alert.summary;
@@ -104,7 +107,7 @@ NewDeviceAlert AlertForNewDevices(const RecordResult &result, const QString &net
     return alert;
 }
 
-HistoryController::HistoryController(HistoryEngines engines, ControllerContext context, HistoryView &view,
+HistoryController::HistoryController(HistoryEngines engines, common::ControllerContext context, HistoryView &view,
                                      QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
@@ -124,9 +127,9 @@ LocationResult HistoryController::location() const
     return ParseDatabaseLocation(text);
 }
 
-void HistoryController::record(const SweepResult &last, const QDateTime &time)
+void HistoryController::record(const scan::SweepResult &last, const QDateTime &time)
 {
-    const QrvnOptions &o = m_ctx.options.options();
+    const settings::QrvnOptions &o = m_ctx.options.options();
     if (!isAvailable() || !o.recordScans || last.network.isEmpty())
         return;
     const LocationResult where = location();
@@ -188,12 +191,12 @@ void HistoryController::fail(const QString &message)
     m_view.showHistoryError(message);
 }
 
-void HistoryController::sendMail(const MailRequest &request)
+void HistoryController::sendMail(const sharing::MailRequest &request)
 {
     if (!m_mail && m_engines.mailDelivery) {
         m_mail = m_engines.mailDelivery();
         if (m_mail) {
-            connect(m_mail.get(), &MailDeliveryEngine::finished, this, [this](const MailResult &result) {
+            connect(m_mail.get(), &MailDeliveryEngine::finished, this, [this](const sharing::MailResult &result) {
                 if (!result.ok)
                     fail(result.error);
                 if (!m_mailQueue.isEmpty())

@@ -14,8 +14,14 @@
 
 class HistoryRecorder;
 class HostListModel;
+namespace settings {
 struct QrvnOptions;
+} // namespace settings
+namespace scan {
 struct SweepResult;
+} // namespace scan
+
+namespace history {
 
 // The hosts a finished scan saw, as the host list shows them now: one observation per address
 // that answered the last sweep or was found by ARP alone (`last.arpOnly`), read from the first
@@ -23,7 +29,7 @@ struct SweepResult;
 // scan's). An address listed twice by the sweep counts once; an address without a row is
 // recorded with its address alone. The name's source is "DNS" when the "DNS" cell holds one;
 // `foundBy` is "echo", or "ARP" for the hosts found by ARP alone.
-ScanRecord ScanRecordFromHostList(const HostListModel &list, const SweepResult &last, const QString &site,
+ScanRecord ScanRecordFromHostList(const HostListModel &list, const scan::SweepResult &last, const QString &site,
                                   const QDateTime &time);
 
 // What to tell about the devices a recorded scan saw for the first time.
@@ -33,7 +39,7 @@ struct NewDeviceAlert
     QString summary;
     QString body;      // one line per device: address, MAC, vendor, name (the parts it has)
     bool mail = false; // an e-mail with the same lines to `mailRequest.recipient`
-    MailRequest mailRequest;
+    sharing::MailRequest mailRequest;
 };
 
 // The alert for `result` under the options: nothing unless "Tell me about new devices" is on, the
@@ -41,7 +47,8 @@ struct NewDeviceAlert
 // on and an address that reads as one. The notification lists at most MaxListed devices and
 // says how many more there are; the e-mail lists all.
 inline constexpr int MaxListedInNotification = 10;
-NewDeviceAlert AlertForNewDevices(const RecordResult &result, const QString &network, const QrvnOptions &options);
+NewDeviceAlert AlertForNewDevices(const RecordResult &result, const QString &network,
+                                  const settings::QrvnOptions &options);
 
 // One device as an alert's line shows it: "192.0.2.7  00-1A-2B-3C-4D-5E  Vendor  name".
 QString NewDeviceLine(const DeviceSummary &device);
@@ -60,6 +67,8 @@ struct HistoryEngines
     // Makes the engine that delivers an alert's e-mail.
     std::function<std::unique_ptr<MailDeliveryEngine>()> mailDelivery;
 };
+
+} // namespace history
 
 // What the history needs of its front end.
 class HistoryView
@@ -81,29 +90,30 @@ class HistoryController : public QObject
     Q_OBJECT
 
 public:
-    HistoryController(HistoryEngines engines, ControllerContext context, HistoryView &view, QObject *parent = nullptr);
+    HistoryController(history::HistoryEngines engines, common::ControllerContext context, HistoryView &view,
+                      QObject *parent = nullptr);
     ~HistoryController() override;
 
     // Whether this run keeps a history at all, and where the options say it lives.
     bool isAvailable() const { return !m_engines.defaultDatabase.isEmpty(); }
-    LocationResult location() const;
+    history::LocationResult location() const;
 
     // Hands in the scan that ended at `time` (its steps done), when "Record every scan" is on.
-    void record(const SweepResult &last, const QDateTime &time);
+    void record(const scan::SweepResult &last, const QDateTime &time);
     // Scans handed in and not yet answered.
     bool isRecording() const { return m_pending > 0; }
 
 Q_SIGNALS:
     // A scan handed in was recorded, or failed (after the alert, if any, went out).
-    void recorded(const RecordResult &result, const QString &network);
+    void recorded(const history::RecordResult &result, const QString &network);
 
 private:
-    void answered(const RecordResult &result);
+    void answered(const history::RecordResult &result);
     void fail(const QString &message);
-    void sendMail(const MailRequest &request);
+    void sendMail(const sharing::MailRequest &request);
 
-    HistoryEngines m_engines;
-    ControllerContext m_ctx;
+    history::HistoryEngines m_engines;
+    common::ControllerContext m_ctx;
     HistoryView &m_view;
     std::unique_ptr<HistoryRecorder> m_recorder;
     QString m_recorderText;    // the database text m_recorder was made for
@@ -111,5 +121,5 @@ private:
     int m_pending = 0;
     QSet<QString> m_shown; // failures already shown since the last good recording
     std::unique_ptr<MailDeliveryEngine> m_mail;
-    QList<MailRequest> m_mailQueue;
+    QList<sharing::MailRequest> m_mailQueue;
 };

@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+using namespace history;
+
 namespace {
 
 // An SQL statement failed: thrown inside this file only, caught by every public operation,
@@ -150,7 +152,7 @@ const char DeviceColumns[] = "id, mac, address, name, vendor, device_type, sub_t
 
 } // namespace
 
-QString DeviceMacKey(const QString &text)
+QString history::DeviceMacKey(const QString &text)
 {
     return DeviceMac(text);
 }

@@ -10,9 +10,13 @@
 #include <functional>
 #include <memory>
 
+namespace history {
+
 // MAC text as the history keys devices by it: "00-1A-2B-3C-4D-5E" for six bytes in any of the usual
 // spellings; empty for text that is no MAC, all zero (none found) or broadcast.
 QString DeviceMacKey(const QString &text);
+
+} // namespace history
 
 // One connection to the scan history, through Qt SQL (QSQLITE or QPSQL). Qt SQL connections
 // belong to the thread that made them: create, use and destroy one object on one thread (the
@@ -40,7 +44,8 @@ class HistoryDatabase
 {
 public:
     // `steps` is the schema to open or migrate to; tests hand in their own.
-    explicit HistoryDatabase(DatabaseLocation location, QVector<SchemaStep> steps = HistorySchemaSteps());
+    explicit HistoryDatabase(history::DatabaseLocation location,
+                             QVector<history::SchemaStep> steps = history::HistorySchemaSteps());
     ~HistoryDatabase();
     HistoryDatabase(const HistoryDatabase &) = delete;
     HistoryDatabase &operator=(const HistoryDatabase &) = delete;
@@ -50,7 +55,7 @@ public:
     // driver, a connection failure. A damaged SQLite file is renamed beside itself
     // ("<file>.damaged-<UTC time>", with its -wal and -shm files) and a new history is started
     // in its place; `warning` says so. Opening an open database does nothing.
-    OpenResult open();
+    history::OpenResult open();
     bool isOpen() const;
     void close();
 
@@ -60,34 +65,34 @@ public:
     // Records one finished scan: the scan, one observation per host and the devices' summaries,
     // in one transaction. A scan with no network, an invalid time, a host without an address or
     // an address listed twice is refused before anything is written.
-    RecordResult record(const ScanRecord &scan);
+    history::RecordResult record(const history::ScanRecord &scan);
 
     // The devices of a network (optionally of one site), filtered as asked.
-    InventoryResult inventory(const InventoryRequest &request);
+    history::InventoryResult inventory(const history::InventoryRequest &request);
 
     // The devices that scan `scanId` saw first (empty for an unknown scan).
-    InventoryResult newDevices(qint64 scanId);
+    history::InventoryResult newDevices(qint64 scanId);
 
     // Every recorded sighting of one device, oldest first.
     struct HistoryOfDevice
     {
         bool ok = false;
         QString error;
-        QVector<DeviceSighting> sightings;
+        QVector<history::DeviceSighting> sightings;
     };
     HistoryOfDevice deviceHistory(qint64 deviceId);
 
     // Deletes the scans older than `days` days before `now` with their observations, and the
     // devices, addresses and names last seen before then (a device that comes back after that
     // is new again). One transaction.
-    PurgeResult deleteScansOlderThan(int days, const QDateTime &now);
+    history::PurgeResult deleteScansOlderThan(int days, const QDateTime &now);
 
     // The schema version stored in the open database (-1 when it cannot be read).
     int schemaVersion();
 
     // The Qt SQL connection name of this object (for tests that look inside on the same thread).
     QString connectionName() const { return m_connectionName; }
-    const DatabaseLocation &location() const { return m_location; }
+    const history::DatabaseLocation &location() const { return m_location; }
 
 private:
     struct DeviceRow;
@@ -99,18 +104,18 @@ private:
                   const QStringList &values, const std::function<void(const QSqlQuery &)> &row);
     // Runs head + "(?, …), (?, …)" (one tuple per row) + tail, in chunks.
     void insertRows(const char *key, const QString &head, const QString &tail, const QVector<QVariantList> &rows);
-    OpenResult openConnection();
+    history::OpenResult openConnection();
     // Opens the database on first use; false, with open()'s error in `error`, when it cannot.
     bool ensureOpen(QString &error);
-    OpenResult migrate();
+    history::OpenResult migrate();
     void beginWrite();
     void commit();
     void rollback();
     QString failure(const QString &what, const QString &detail) const;
-    bool isPostgres() const { return m_location.kind == DatabaseLocation::Postgres; }
+    bool isPostgres() const { return m_location.kind == history::DatabaseLocation::Postgres; }
 
-    DatabaseLocation m_location;
-    QVector<SchemaStep> m_steps;
+    history::DatabaseLocation m_location;
+    QVector<history::SchemaStep> m_steps;
     QString m_connectionName;
     bool m_open = false;
     int m_busyTimeoutMs = 5000;

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+using namespace history;
+
 namespace {
 
 // A reader only looks: a history file that is not there stays not there.
@@ -20,7 +22,8 @@ QString ThreadRefused()
 
 } // namespace
 
-const DeviceSummary *FindDeviceOfHost(const QVector<DeviceSummary> &devices, const QString &address, const QString &mac)
+const DeviceSummary *history::FindDeviceOfHost(const QVector<DeviceSummary> &devices, const QString &address,
+                                               const QString &mac)
 {
     const QString key = DeviceMacKey(mac);
     if (!key.isEmpty()) {
@@ -38,8 +41,8 @@ const DeviceSummary *FindDeviceOfHost(const QVector<DeviceSummary> &devices, con
     return nullptr;
 }
 
-InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryRequest &request, int firstPage,
-                            const std::function<void(InventoryRead)> &onFirstPage)
+InventoryRead history::ReadInventory(const DatabaseLocation &location, const InventoryRequest &request, int firstPage,
+                                     const std::function<void(InventoryRead)> &onFirstPage)
 {
     InventoryRead read;
     if (IsMissing(location)) {
@@ -83,7 +86,7 @@ InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryReq
     return read;
 }
 
-DeviceHistoryRead ReadDeviceHistory(const DatabaseLocation &location, const HostOfNetwork &host)
+DeviceHistoryRead history::ReadDeviceHistory(const DatabaseLocation &location, const HostOfNetwork &host)
 {
     DeviceHistoryRead read;
     if (IsMissing(location)) {
@@ -152,7 +155,7 @@ void HistoryReader::readInventory(const InventoryRequest &request, int firstPage
         if (run != m_inventoryRun.load())
             return;
         InventoryRead read = ReadInventory(location, request, firstPage, [this, run](InventoryRead page) {
-            ReportTo(this, [this, run, page = std::move(page)] {
+            common::ReportTo(this, [this, run, page = std::move(page)] {
                 // Still reading: the pending flag stays.
                 if (run == m_inventoryRun)
                     Q_EMIT inventoryRead(page);

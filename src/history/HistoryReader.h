@@ -13,6 +13,8 @@
 // The two Read… functions run on the calling thread with a connection of their own, opened and
 // closed within the call; HistoryReader runs them on its worker so that the window never waits.
 
+namespace history {
+
 // What an inventory read gives.
 struct InventoryRead
 {
@@ -60,6 +62,8 @@ InventoryRead ReadInventory(const DatabaseLocation &location, const InventoryReq
 // Finds the host's device (FindDeviceOfHost) and reads its sightings.
 DeviceHistoryRead ReadDeviceHistory(const DatabaseLocation &location, const HostOfNetwork &host);
 
+} // namespace history
+
 // Runs the reads above on its worker ("qrvn-hist-read"), one after another, and reports each on
 // the thread that owns it. A read asked for while an earlier one of the same kind is still
 // waiting or running supersedes it: only the latest one's result is reported.
@@ -67,23 +71,23 @@ class HistoryReader : public QObject
 {
     Q_OBJECT
 public:
-    explicit HistoryReader(DatabaseLocation location, QObject *parent = nullptr);
+    explicit HistoryReader(history::DatabaseLocation location, QObject *parent = nullptr);
     // Waits for the read under way (bounded by the database's lock wait) and joins the worker.
     ~HistoryReader() override;
 
     // For the reads asked for from now on.
-    void setLocation(const DatabaseLocation &location) { m_location = location; }
-    const DatabaseLocation &location() const { return m_location; }
+    void setLocation(const history::DatabaseLocation &location) { m_location = location; }
+    const history::DatabaseLocation &location() const { return m_location; }
 
     // With `firstPage` > 0 the first devices are reported first (complete = false), then all.
-    void readInventory(const InventoryRequest &request, int firstPage = 0);
-    void readDeviceHistory(const HostOfNetwork &host);
+    void readInventory(const history::InventoryRequest &request, int firstPage = 0);
+    void readDeviceHistory(const history::HostOfNetwork &host);
     // A read was asked for and its result has not been reported yet.
     bool isReading() const { return m_inventoryPending || m_historyPending; }
 
 Q_SIGNALS:
-    void inventoryRead(const InventoryRead &result);
-    void deviceHistoryRead(const DeviceHistoryRead &result);
+    void inventoryRead(const history::InventoryRead &result);
+    void deviceHistoryRead(const history::DeviceHistoryRead &result);
 
 private:
     // Hands `read` back on this object's thread as `signal`, unless a later read of its kind
@@ -92,7 +96,7 @@ private:
     void handBack(int run, std::atomic<int> &latest, bool &pending, Read read,
                   void (HistoryReader::*signal)(const Read &))
     {
-        ReportTo(this, [this, run, &latest, &pending, read = std::move(read), signal] {
+        common::ReportTo(this, [this, run, &latest, &pending, read = std::move(read), signal] {
             if (run != latest)
                 return;
             pending = false;
@@ -100,7 +104,7 @@ private:
         });
     }
 
-    DatabaseLocation m_location;
+    history::DatabaseLocation m_location;
     // The latest read of each kind; the worker skips the reads that a later one superseded.
     std::atomic<int> m_inventoryRun{0};
     std::atomic<int> m_historyRun{0};

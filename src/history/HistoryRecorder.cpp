@@ -2,6 +2,8 @@
 
 #include "history/HistoryDatabase.h"
 
+using namespace history;
+
 
 HistoryRecorder::HistoryRecorder(DatabaseLocation location, QObject *parent)
     : QObject(parent), m_location(std::move(location))
@@ -22,7 +24,7 @@ void HistoryRecorder::record(const ScanRecord &scan)
             m_database = std::make_unique<HistoryDatabase>(m_location);
         const RecordResult result = m_database->record(scan);
         // Dropped by Qt when the recorder is gone by then.
-        ReportTo(this, [this, result] { Q_EMIT recorded(result); });
+        common::ReportTo(this, [this, result] { Q_EMIT recorded(result); });
     });
 }
 
@@ -32,6 +34,6 @@ void HistoryRecorder::purgeOlderThan(int days, const QDateTime &now)
         if (!m_database)
             m_database = std::make_unique<HistoryDatabase>(m_location);
         const PurgeResult result = m_database->deleteScansOlderThan(days, now);
-        ReportTo(this, [this, result] { Q_EMIT purged(result); });
+        common::ReportTo(this, [this, result] { Q_EMIT purged(result); });
     });
 }

@@ -17,23 +17,23 @@ class HistoryRecorder : public QObject
 {
     Q_OBJECT
 public:
-    explicit HistoryRecorder(DatabaseLocation location, QObject *parent = nullptr);
+    explicit HistoryRecorder(history::DatabaseLocation location, QObject *parent = nullptr);
     // Records the scans already handed in (each bounded by the database's lock wait), then
     // closes the connection on its own thread and joins the thread.
     ~HistoryRecorder() override;
 
     // Queues `scan`; returns at once.
-    void record(const ScanRecord &scan);
+    void record(const history::ScanRecord &scan);
     // Queues the deletion of the scans older than `days` days before `now`
     // (HistoryDatabase::deleteScansOlderThan), behind the scans handed in; returns at once.
     void purgeOlderThan(int days, const QDateTime &now);
 
 Q_SIGNALS:
-    void recorded(const RecordResult &result);
-    void purged(const PurgeResult &result);
+    void recorded(const history::RecordResult &result);
+    void purged(const history::PurgeResult &result);
 
 private:
-    DatabaseLocation m_location;
+    history::DatabaseLocation m_location;
     std::unique_ptr<HistoryDatabase> m_database; // made, used and destroyed on m_worker only
     // Its one thread lives until the destructor, so the connection never changes threads.
     NamedWorker m_worker{"qrvn-history"};

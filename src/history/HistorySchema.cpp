@@ -1,6 +1,8 @@
 #include "history/HistorySchema.h"
 
-const QVector<SchemaStep> &HistorySchemaSteps()
+using namespace history;
+
+const QVector<SchemaStep> &history::HistorySchemaSteps()
 {
     // Device identity lives in `devices` (one row per device of a site's network, see
     // HistoryDatabase.h for the rules); `observations` keeps every host row of every scan as it
@@ -44,7 +46,7 @@ const QVector<SchemaStep> &HistorySchemaSteps()
     return Steps;
 }
 
-QString SchemaStatementFor(const QString &statement, const QString &driver)
+QString history::SchemaStatementFor(const QString &statement, const QString &driver)
 {
     QString text = statement;
     text.replace(QLatin1String("{ID}"), driver == QLatin1String("QPSQL")

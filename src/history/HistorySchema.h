@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVector>
 
+namespace history {
+
 // The history database's schema as a list of steps. Step n turns a database of schema version
 // n - 1 into version n; the version a database has reached is stored in it (the table
 // quorvane_schema), so opening a database runs exactly the steps it lacks, all in one
@@ -22,3 +24,5 @@ const QVector<SchemaStep> &HistorySchemaSteps();
 
 // `statement` with {ID} written for the driver ("QSQLITE" or "QPSQL").
 QString SchemaStatementFor(const QString &statement, const QString &driver);
+
+} // namespace history

@@ -9,6 +9,8 @@
 // The values the scan history stores and answers with. They are plain data: the database layer
 // (HistoryDatabase) fills and reads them, the front ends build them from the host list.
 
+namespace history {
+
 // One host as a finished scan saw it, as the text of its host-list row.
 struct HostObservation
 {
@@ -109,3 +111,5 @@ struct PurgeResult
     int scansDeleted = 0;
     int devicesDeleted = 0;
 };
+
+} // namespace history

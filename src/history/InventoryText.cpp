@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace history;
+
 namespace {
 
 QString TimeText(const QDateTime &time)
@@ -43,7 +45,7 @@ QJsonArray Strings(const QStringList &list)
 
 } // namespace
 
-QByteArray InventoryText(const QVector<DeviceSummary> &devices, const QString &network, InventoryFormat format)
+QByteArray history::InventoryText(const QVector<DeviceSummary> &devices, const QString &network, InventoryFormat format)
 {
     switch (format) {
     case InventoryFormat::Text: {
@@ -67,9 +69,9 @@ QByteArray InventoryText(const QVector<DeviceSummary> &devices, const QString &n
         return text.toUtf8();
     }
     case InventoryFormat::Csv: {
-        QString text = ToCommaText(Header) + QStringLiteral("\r\n");
+        QString text = common::ToCommaText(Header) + QStringLiteral("\r\n");
         for (const DeviceSummary &d : devices)
-            text += ToCommaText(Fields(d)) + QStringLiteral("\r\n");
+            text += common::ToCommaText(Fields(d)) + QStringLiteral("\r\n");
         return text.toUtf8();
     }
     case InventoryFormat::Json: {

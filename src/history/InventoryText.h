@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace history {
+
 // The devices of an inventory (or of one scan's new devices) as the command line writes them.
 enum class InventoryFormat { Text, Csv, Json };
 
@@ -13,3 +15,5 @@ enum class InventoryFormat { Text, Csv, Json };
 // ("2026-03-01T12:00:00Z"); addresses and names are listed most recent first (joined by " " in
 // text and CSV). No devices: the header alone (text, CSV) or an empty array.
 QByteArray InventoryText(const QVector<DeviceSummary> &devices, const QString &network, InventoryFormat format);
+
+} // namespace history

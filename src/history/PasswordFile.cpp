@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace history;
+
 namespace {
 
 const QRegularExpression &schemePattern()
@@ -94,7 +96,7 @@ QString systemError()
 
 } // namespace
 
-QString DatabaseTextWithoutPassword(const QString &text)
+QString history::DatabaseTextWithoutPassword(const QString &text)
 {
     const QRegularExpressionMatch scheme = schemePattern().match(text);
     if (!scheme.hasMatch())
@@ -120,7 +122,7 @@ QString DatabaseTextWithoutPassword(const QString &text)
     return stripped;
 }
 
-QString DatabaseTextWithPassword(const QString &text, const QString &password)
+QString history::DatabaseTextWithPassword(const QString &text, const QString &password)
 {
     const QRegularExpressionMatch scheme = schemePattern().match(text);
     if (!scheme.hasMatch())
@@ -138,7 +140,7 @@ QString DatabaseTextWithPassword(const QString &text, const QString &password)
     return result;
 }
 
-QString PasswordFilePath()
+QString history::PasswordFilePath()
 {
     const QString given = qEnvironmentVariable("PGPASSFILE");
     if (!given.isEmpty())
@@ -146,7 +148,7 @@ QString PasswordFilePath()
     return QDir::home().filePath(QStringLiteral(".pgpass"));
 }
 
-QString PasswordFileEntry(const DatabaseLocation &location)
+QString history::PasswordFileEntry(const DatabaseLocation &location)
 {
     // As libpq looks the entry up: the defaults it fills in, and its own socket folder as
     // "localhost".
@@ -164,7 +166,7 @@ QString PasswordFileEntry(const DatabaseLocation &location)
         .join(QLatin1Char(':'));
 }
 
-QString StoreDatabasePassword(const QString &text, const QString &path)
+QString history::StoreDatabasePassword(const QString &text, const QString &path)
 {
     const LocationResult parsed = ParseDatabaseLocation(text);
     if (!parsed.ok || parsed.location.kind != DatabaseLocation::Postgres || parsed.location.password.isEmpty())

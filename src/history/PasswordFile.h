@@ -7,6 +7,8 @@
 // file (PGPASSFILE, else ~/.pgpass; lines "hostname:port:database:username:password"). The
 // settings file keeps the URL without it, so no password is ever written in the clear there.
 
+namespace history {
+
 // The database text without its password (the "user:password@" part and any "password="
 // parameter); other texts come back unchanged. When the text cannot be read as a URL, more
 // than the password may go, never less.
@@ -29,3 +31,5 @@ QString PasswordFileEntry(const DatabaseLocation &location);
 // or that others may read, is left alone. Returns an empty text when done or when the text
 // holds no password, else a message (which never holds the password).
 QString StoreDatabasePassword(const QString &text, const QString &path = PasswordFilePath());
+
+} // namespace history

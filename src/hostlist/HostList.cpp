@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+using namespace hostlist;
+
 namespace {
 
 // internalId of a group item; a host row of group g carries g + 1.
@@ -56,7 +58,7 @@ std::optional<int> lastOctetNumber(const QString &text)
 
 } // namespace
 
-const QList<ColumnDef> &StandardColumns()
+const QList<ColumnDef> &hostlist::StandardColumns()
 {
     static const QList<ColumnDef> columns = {
         {QStringLiteral("Default"), SmallIcon::None},
@@ -74,7 +76,7 @@ const QList<ColumnDef> &StandardColumns()
     return columns;
 }
 
-int IPListCustomCompare(const QString &v1, const QString &v2)
+int hostlist::IPListCustomCompare(const QString &v1, const QString &v2)
 {
     const std::optional<int> a = lastOctetNumber(v1);
     const std::optional<int> b = lastOctetNumber(v2);
@@ -339,7 +341,7 @@ void HostListModel::setDeviceNames(const QString &address, const DeviceNames &na
         emitRowChanged(g, i, i);
 }
 
-std::optional<TypeSuggestion> HostListModel::shownSuggestion(int g, int i) const
+std::optional<names::TypeSuggestion> HostListModel::shownSuggestion(int g, int i) const
 {
     checkRow(g, i);
     const HostRow &r = m_groups.at(g).rows.at(i);
@@ -363,11 +365,11 @@ QVariant HostListModel::deviceNamesData(int g, int i, const QString &caption, in
             return {};
         const QString shown = r.value(ColumnIndex(caption) - 1);
         QStringList lines;
-        for (const FoundName &n : names->names) {
+        for (const names::FoundName &n : names->names) {
             if (lines.isEmpty() && !shown.isEmpty() && n.name.compare(shown, Qt::CaseInsensitive) == 0)
-                lines.prepend(tr("From %1").arg(NameSourceText(n.source)));
+                lines.prepend(tr("From %1").arg(names::NameSourceText(n.source)));
             else
-                lines.append(tr("Also %1: %2").arg(NameSourceText(n.source), n.name));
+                lines.append(tr("Also %1: %2").arg(names::NameSourceText(n.source), n.name));
         }
         if (lines.isEmpty())
             return {};
@@ -378,7 +380,7 @@ QVariant HostListModel::deviceNamesData(int g, int i, const QString &caption, in
     const bool typeColumn = caption == QLatin1String("Device Type");
     if (!typeColumn && caption != QLatin1String("Sub Type"))
         return {};
-    const std::optional<TypeSuggestion> suggestion = shownSuggestion(g, i);
+    const std::optional<names::TypeSuggestion> suggestion = shownSuggestion(g, i);
     if (!suggestion)
         return {};
     const QString text = typeColumn ? suggestion->type : suggestion->subtype;

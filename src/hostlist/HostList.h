@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace hostlist {
+
 // A host row is an ordered list of text cells; the column at position p (1..10) owns cell p - 1.
 using HostRow = QStringList;
 
@@ -23,9 +25,9 @@ struct DeviceNames
 {
     // Every name found, in OrderedNames' order: when the "DNS" cell holds one of them, it is the
     // first (a name already in the cell, from a lookup or a report, counts as a DNS name).
-    QList<FoundName> names;
+    QList<names::FoundName> names;
     // The type its announcements suggest; shown in an empty "Device Type" cell, never written.
-    std::optional<TypeSuggestion> suggestion;
+    std::optional<names::TypeSuggestion> suggestion;
 
     bool operator==(const DeviceNames &) const = default;
 };
@@ -50,6 +52,8 @@ inline constexpr int kHostRowCells = 13;
 // regard to case.
 int IPListCustomCompare(const QString &v1, const QString &v2);
 
+} // namespace hostlist
+
 // The host list: groups of whole rows, the column table, and the list operations every
 // scan, report and menu works through. Rows are never split or rebuilt by the display;
 // grouping by another column is done by a proxy over this model.
@@ -67,7 +71,7 @@ public:
     explicit HostListModel(QObject *parent = nullptr);
 
     // Columns: removes every column, then adds one per entry, in order.
-    void setColumns(const QList<ColumnDef> &columns);
+    void setColumns(const QList<hostlist::ColumnDef> &columns);
     int columnTotal() const;
     int ColumnIndex(const QString &caption) const; // last match, -1 for none; case-sensitive
     bool ColumnExists(const QString &caption) const;
@@ -80,12 +84,12 @@ public:
     void clear();
     int addGroup(const QString &caption); // returns the new group's position
     int groupCount() const;
-    const HostGroup &group(int g) const;
+    const hostlist::HostGroup &group(int g) const;
     int groupRowCount(int g) const;
     int appendRow(int g);        // new row with no cells; returns its position
     int insertRowAtTop(int g);   // new row with no cells at position 0
     int insertRow(int g, int i); // new row with no cells at position i (0..count)
-    const HostRow &row(int g, int i) const;
+    const hostlist::HostRow &row(int g, int i) const;
     void deleteRow(int g, int i);
     void appendCells(int g, int i, const QStringList &cells);
     // Cell of a row by column caption: cell ColumnIndex(caption) - 1.
@@ -107,10 +111,10 @@ public:
     // What the host at `address` said about itself; null when nothing. clear() forgets all, and
     // deleteRow() the entry of an address no row lists any more. Setting it repaints the rows of
     // that address: the "DNS" cell's hint, a suggested type in an empty "Device Type" cell.
-    const DeviceNames *deviceNames(const QString &address) const;
-    void setDeviceNames(const QString &address, const DeviceNames &names);
+    const hostlist::DeviceNames *deviceNames(const QString &address) const;
+    void setDeviceNames(const QString &address, const hostlist::DeviceNames &names);
     // The suggestion a row shows: its host's, while the "Device Type" cell is empty.
-    std::optional<TypeSuggestion> shownSuggestion(int g, int i) const;
+    std::optional<names::TypeSuggestion> shownSuggestion(int g, int i) const;
 
     // The (group, row) of every row whose "Device IP" is `address`, in list order; none for the
     // empty text. An index by address answers it (names arrive one by one for lists of 65,536
@@ -158,18 +162,18 @@ private:
     void emitRowChanged(int g, int firstRow, int lastRow);
     void sortRows();
     bool sortsBefore(const QString &a, const QString &b) const;
-    QString sortKey(const HostRow &row) const;
+    QString sortKey(const hostlist::HostRow &row) const;
     bool groupInOrder(int g, int first, int last) const;
     void keepSortTrue(int g, int row); // after a change; -1 for every group or row
     QVariant deviceNamesData(int g, int i, const QString &caption, int role) const;
 
-    QList<ColumnDef> m_columns;
-    QList<HostGroup> m_groups;
+    QList<hostlist::ColumnDef> m_columns;
+    QList<hostlist::HostGroup> m_groups;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_updateDepth = 0;
     bool m_resetPending = false;
-    QHash<QString, DeviceNames> m_deviceNames; // by address
+    QHash<QString, hostlist::DeviceNames> m_deviceNames; // by address
     void forgetAddressIndex();
     mutable QMultiHash<QString, QPair<int, int>> m_rowsByAddress; // rowsOf's index
     mutable bool m_addressIndexBuilt = false;

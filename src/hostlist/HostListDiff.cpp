@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+using namespace hostlist;
+
 namespace {
 
 // The MAC text a failed lookup leaves: it names no device.
 bool KnownMac(const QString &mac)
 {
-    return !mac.isEmpty() && mac != QLatin1String(NoMacText);
+    return !mac.isEmpty() && mac != QLatin1String(net::NoMacText);
 }
 
 QString CellOf(const QStringList &row, int position)
@@ -70,7 +72,7 @@ QString Describe(const HostSnapshot &h)
 
 } // namespace
 
-QList<HostSnapshot> SnapshotOf(const QStringList &captions, const QList<QStringList> &rows)
+QList<HostSnapshot> hostlist::SnapshotOf(const QStringList &captions, const QList<QStringList> &rows)
 {
     const int cells[6] = {int(captions.lastIndexOf(Column::DeviceIp)), int(captions.lastIndexOf(Column::Mac)),
                           int(captions.lastIndexOf(Column::MacOui)),   int(captions.lastIndexOf(Column::DeviceType)),
@@ -84,7 +86,7 @@ QList<HostSnapshot> SnapshotOf(const QStringList &captions, const QList<QStringL
     return hosts;
 }
 
-QList<HostSnapshot> SnapshotOf(const HostListModel &list)
+QList<HostSnapshot> hostlist::SnapshotOf(const HostListModel &list)
 {
     // Column p holds cell p - 1; "Default" (position 0) holds none.
     QStringList captions;
@@ -96,7 +98,7 @@ QList<HostSnapshot> SnapshotOf(const HostListModel &list)
     return SnapshotOf(captions, rows);
 }
 
-QList<HostChange> CompareHosts(const QList<HostSnapshot> &before, const QList<HostSnapshot> &after)
+QList<HostChange> hostlist::CompareHosts(const QList<HostSnapshot> &before, const QList<HostSnapshot> &after)
 {
     QList<HostChange> changes;
     std::vector<bool> beforeUsed(size_t(before.size()), false);
@@ -173,7 +175,7 @@ QList<HostChange> CompareHosts(const QList<HostSnapshot> &before, const QList<Ho
     return changes;
 }
 
-QString ChangesAsText(const QList<HostChange> &changes)
+QString hostlist::ChangesAsText(const QList<HostChange> &changes)
 {
     if (changes.isEmpty())
         return QCoreApplication::translate("HostListDiff", "No changes");

@@ -5,6 +5,8 @@
 
 class HostListModel;
 
+namespace hostlist {
+
 // What a comparison needs of one listed host.
 struct HostSnapshot
 {
@@ -43,3 +45,5 @@ QList<HostChange> CompareHosts(const QList<HostSnapshot> &before, const QList<Ho
 
 // The changes as lines of text, one a host, for the clipboard; "No changes" when there are none.
 QString ChangesAsText(const QList<HostChange> &changes);
+
+} // namespace hostlist

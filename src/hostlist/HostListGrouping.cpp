@@ -1,5 +1,7 @@
 #include "hostlist/HostListGrouping.h"
 
+using namespace hostlist;
+
 namespace {
 
 // internalId of a group item; a row of shown group g carries g + 1.

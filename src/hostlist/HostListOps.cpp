@@ -10,14 +10,16 @@
 
 #include <optional>
 
-bool IsClassifiableRow(const HostListModel &model, int g, int i)
+using namespace hostlist;
+
+bool hostlist::IsClassifiableRow(const HostListModel &model, int g, int i)
 {
     return model.row(g, i).size() > 1;
 }
 
-DeviceTypeClick ApplyDeviceType(HostListModel &model, int g, int i, const QString &caption)
+DeviceTypeClick hostlist::ApplyDeviceType(HostListModel &model, int g, int i, const QString &caption)
 {
-    const bool remove = caption == QLatin1String(RemoveTypeCaption);
+    const bool remove = caption == QLatin1String(devices::RemoveTypeCaption);
     if (model.row(g, i).size() < 2) {
         if (remove)
             return DeviceTypeClick::Nothing;
@@ -32,7 +34,7 @@ DeviceTypeClick ApplyDeviceType(HostListModel &model, int g, int i, const QStrin
     return DeviceTypeClick::Written;
 }
 
-void ApplySubType(HostListModel &model, int g, int i, const QString &caption)
+void hostlist::ApplySubType(HostListModel &model, int g, int i, const QString &caption)
 {
     if (model.row(g, i).size() < 2)
         model.appendCells(g, i, {caption});
@@ -40,17 +42,17 @@ void ApplySubType(HostListModel &model, int g, int i, const QString &caption)
         model.setCell(g, i, Column::SubType, caption);
 }
 
-void CleanDeviceType(HostListModel &model, int g, int i)
+void hostlist::CleanDeviceType(HostListModel &model, int g, int i)
 {
     model.setCell(g, i, Column::DeviceType, QString());
 }
 
-void RemoveHostRow(HostListModel &model, int g, int i)
+void hostlist::RemoveHostRow(HostListModel &model, int g, int i)
 {
     model.deleteRow(g, i);
 }
 
-QString HostCellText(const HostListModel &model, int g, int i, int column)
+QString hostlist::HostCellText(const HostListModel &model, int g, int i, int column)
 {
     const HostRow &cells = model.row(g, i);
     const int position = column - 1;
@@ -59,7 +61,7 @@ QString HostCellText(const HostListModel &model, int g, int i, int column)
     return cells.at(position);
 }
 
-HostClassification ReadHostClassification(const HostListModel &model, int g, int i)
+HostClassification hostlist::ReadHostClassification(const HostListModel &model, int g, int i)
 {
     return {model.cell(g, i, Column::Mac), model.cell(g, i, Column::DeviceType), model.cell(g, i, Column::SubType)};
 }
@@ -67,9 +69,10 @@ HostClassification ReadHostClassification(const HostListModel &model, int g, int
 namespace {
 
 // The classification the library gives a row, after checking that both cells exist.
-std::optional<MacClassification> classificationFor(const HostListModel &model, int g, int i, const MacLibrary &library)
+std::optional<devices::MacClassification> classificationFor(const HostListModel &model, int g, int i,
+                                                            const MacLibrary &library)
 {
-    const std::optional<MacClassification> found = library.lookup(model.cell(g, i, Column::Mac));
+    const std::optional<devices::MacClassification> found = library.lookup(model.cell(g, i, Column::Mac));
     if (found) {
         model.cell(g, i, Column::DeviceType);
         model.cell(g, i, Column::SubType);
@@ -77,7 +80,7 @@ std::optional<MacClassification> classificationFor(const HostListModel &model, i
     return found;
 }
 
-void writeClassification(HostListModel &model, int g, int i, const MacClassification &classification)
+void writeClassification(HostListModel &model, int g, int i, const devices::MacClassification &classification)
 {
     model.setCell(g, i, Column::DeviceType, classification.deviceType);
     model.setCell(g, i, Column::SubType, classification.subType);
@@ -85,17 +88,17 @@ void writeClassification(HostListModel &model, int g, int i, const MacClassifica
 
 } // namespace
 
-bool ApplyMacLibraryToRow(HostListModel &model, int g, int i, const MacLibrary &library)
+bool hostlist::ApplyMacLibraryToRow(HostListModel &model, int g, int i, const MacLibrary &library)
 {
-    const std::optional<MacClassification> found = classificationFor(model, g, i, library);
+    const std::optional<devices::MacClassification> found = classificationFor(model, g, i, library);
     if (found)
         writeClassification(model, g, i, *found);
     return found.has_value();
 }
 
-int ApplyMacLibrary(HostListModel &model, int g, const MacLibrary &library)
+int hostlist::ApplyMacLibrary(HostListModel &model, int g, const MacLibrary &library)
 {
-    QList<std::optional<MacClassification>> found;
+    QList<std::optional<devices::MacClassification>> found;
     const int rows = model.groupRowCount(g);
     found.reserve(rows);
     for (int i = 0; i < rows; ++i)
@@ -111,22 +114,22 @@ int ApplyMacLibrary(HostListModel &model, int g, const MacLibrary &library)
     return known;
 }
 
-bool ApplyVendor(HostListModel &model, int g, int i, const QStringList &ouiLines)
+bool hostlist::ApplyVendor(HostListModel &model, int g, int i, const QStringList &ouiLines)
 {
-    const std::optional<QString> vendor = LookupVendor(ouiLines, model.cell(g, i, Column::Mac));
+    const std::optional<QString> vendor = mac::LookupVendor(ouiLines, model.cell(g, i, Column::Mac));
     if (vendor)
         model.setCell(g, i, Column::MacOui, *vendor);
     return vendor.has_value();
 }
 
-MacRetrievalApplied ApplyMacRetrieval(HostListModel &model, int g, const QHash<QString, QString> &macs,
-                                      const MacLibrary &library, const OuiIndex *vendors)
+MacRetrievalApplied hostlist::ApplyMacRetrieval(HostListModel &model, int g, const QHash<QString, QString> &macs,
+                                                const MacLibrary &library, const OuiIndex *vendors)
 {
     struct Planned
     {
         int row;
         QString mac;
-        std::optional<MacClassification> classification;
+        std::optional<devices::MacClassification> classification;
         std::optional<QString> vendor;
     };
     QList<Planned> plan;

@@ -13,6 +13,8 @@ class MacLibrary;
 // QrvnError("Index out of bounds"); a cell beyond a short row throws the model's
 // "List index out of bounds (n)". A failing operation leaves the list as it was.
 
+namespace hostlist {
+
 // The host row the host menu and the type menus act on, remembered at the right click:
 // source group and row, and the clicked model column (column p shows cell p - 1).
 struct SelectedHostRow
@@ -75,7 +77,11 @@ int ApplyMacLibrary(HostListModel &model, int g, const MacLibrary &library);
 // Returns whether a line matched.
 bool ApplyVendor(HostListModel &model, int g, int i, const QStringList &ouiLines);
 
+} // namespace hostlist
+
 class OuiIndex;
+
+namespace hostlist {
 
 // What ApplyMacRetrieval wrote.
 struct MacRetrievalApplied
@@ -93,3 +99,5 @@ struct MacRetrievalApplied
 // group unchanged. The caller checks the option and whether the vendor list is usable.
 MacRetrievalApplied ApplyMacRetrieval(HostListModel &model, int g, const QHash<QString, QString> &macs,
                                       const MacLibrary &library, const OuiIndex *vendors);
+
+} // namespace hostlist

@@ -5,19 +5,21 @@
 
 #include <algorithm>
 
+using namespace hostlist;
+
 namespace {
 
-bool HoldsName(const QList<FoundName> &names, const QString &name)
+bool HoldsName(const QList<names::FoundName> &names, const QString &name)
 {
     return std::any_of(names.cbegin(), names.cend(),
-                       [&name](const FoundName &n) { return n.name.compare(name, Qt::CaseInsensitive) == 0; });
+                       [&name](const names::FoundName &n) { return n.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-QList<FoundName> OfSource(const QList<FoundName> &names, bool dns)
+QList<names::FoundName> OfSource(const QList<names::FoundName> &names, bool dns)
 {
-    QList<FoundName> out;
-    for (const FoundName &n : names)
-        if ((n.source == NameSource::Dns) == dns)
+    QList<names::FoundName> out;
+    for (const names::FoundName &n : names)
+        if ((n.source == names::NameSource::Dns) == dns)
             out << n;
     return out;
 }
@@ -37,7 +39,7 @@ QList<int> RowsOf(const HostListModel &list, const QString &address)
 
 } // namespace
 
-DeviceNamesApplied ApplyDeviceNames(HostListModel &list, const QList<HostNames> &hosts)
+DeviceNamesApplied hostlist::ApplyDeviceNames(HostListModel &list, const QList<names::HostNames> &hosts)
 {
     struct Change
     {
@@ -47,21 +49,21 @@ DeviceNamesApplied ApplyDeviceNames(HostListModel &list, const QList<HostNames> 
     };
     QList<Change> changes;
     DeviceNamesApplied applied;
-    for (const HostNames &host : hosts) {
+    for (const names::HostNames &host : hosts) {
         const QList<int> rows = RowsOf(list, host.address);
         if (rows.isEmpty())
             continue;
         const DeviceNames *before = list.deviceNames(host.address);
-        const QList<FoundName> known = before ? before->names : QList<FoundName>();
-        QList<FoundName> names = OfSource(known, true);
+        const QList<names::FoundName> known = before ? before->names : QList<names::FoundName>();
+        QList<names::FoundName> names = OfSource(known, true);
         for (int i : rows) {
             const QString shown = list.cell(0, i, Column::Dns); // throws for a row without the cell
             if (!shown.isEmpty() && !HoldsName(known, shown) && !HoldsName(names, shown))
-                names << FoundName{shown, NameSource::Dns};
+                names << names::FoundName{shown, names::NameSource::Dns};
         }
-        const QList<FoundName> given = OrderedNames(host.names);
+        const QList<names::FoundName> given = names::OrderedNames(host.names);
         names << (given.isEmpty() ? OfSource(known, false) : given);
-        Change change{host.address, {OrderedNames(names), SuggestDeviceType(host.evidence())}, rows};
+        Change change{host.address, {names::OrderedNames(names), names::SuggestDeviceType(host.evidence())}, rows};
         if (!given.isEmpty())
             ++applied.named;
         if (change.names.suggestion)
@@ -85,20 +87,20 @@ DeviceNamesApplied ApplyDeviceNames(HostListModel &list, const QList<HostNames> 
     return applied;
 }
 
-void NoteReverseName(HostListModel &list, const QString &address, const QString &name)
+void hostlist::NoteReverseName(HostListModel &list, const QString &address, const QString &name)
 {
     const DeviceNames *before = list.deviceNames(address);
     if (!before || name.isEmpty())
         return;
     DeviceNames after = *before;
     after.names = OfSource(before->names, false);
-    after.names.prepend(FoundName{name, NameSource::Dns});
+    after.names.prepend(names::FoundName{name, names::NameSource::Dns});
     list.setDeviceNames(address, after);
 }
 
-bool ConfirmSuggestedType(HostListModel &list, int g, int i)
+bool hostlist::ConfirmSuggestedType(HostListModel &list, int g, int i)
 {
-    const std::optional<TypeSuggestion> suggestion = list.shownSuggestion(g, i);
+    const std::optional<names::TypeSuggestion> suggestion = list.shownSuggestion(g, i);
     if (!suggestion)
         return false;
     // Read before writing: a row without a "Sub Type" cell throws here and keeps its type empty.

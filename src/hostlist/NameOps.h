@@ -9,6 +9,8 @@ class HostListModel;
 // Host-list operations of the names and types the devices give themselves. Rows are found by
 // their "Device IP" in the first group (the list may have changed since the question went out).
 
+namespace hostlist {
+
 struct DeviceNamesApplied
 {
     int named = 0;     // hosts listed that gave a name
@@ -22,7 +24,7 @@ struct DeviceNamesApplied
 // A host that gave nothing this time keeps the names it gave before. Hosts no row lists are
 // skipped. Every row is checked before any is written: a row without a "DNS" cell throws the
 // model's "List index out of bounds (n)" and the list stays as it was.
-DeviceNamesApplied ApplyDeviceNames(HostListModel &list, const QList<HostNames> &hosts);
+DeviceNamesApplied ApplyDeviceNames(HostListModel &list, const QList<names::HostNames> &hosts);
 
 // A reverse lookup's name, just written into the host's "DNS" cell, becomes the first of the
 // host's DeviceNames (when it has any), so the hint says where the shown name came from.
@@ -32,3 +34,5 @@ void NoteReverseName(HostListModel &list, const QString &address, const QString 
 // written into "Device Type", and its subtype into an empty "Sub Type". False, and nothing
 // changes, when the row shows none.
 bool ConfirmSuggestedType(HostListModel &list, int g, int i);
+
+} // namespace hostlist

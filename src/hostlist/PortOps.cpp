@@ -5,7 +5,9 @@
 #include "hostlist/HostList.h"
 #include "ports/PortScan.h"
 
-QStringList PortScanAddresses(const HostListModel &list)
+using namespace hostlist;
+
+QStringList hostlist::PortScanAddresses(const HostListModel &list)
 {
     if (list.groupCount() == 0 || list.groupRowCount(0) == 0)
         throw QrvnError(QStringLiteral("Index out of bounds"));
@@ -17,7 +19,7 @@ QStringList PortScanAddresses(const HostListModel &list)
     return addresses;
 }
 
-void ClearPortCells(HostListModel &list)
+void hostlist::ClearPortCells(HostListModel &list)
 {
     PortScanAddresses(list);
     HostListUpdate batch(list);
@@ -25,7 +27,7 @@ void ClearPortCells(HostListModel &list)
         list.setCell(0, i, Column::Ports, QString());
 }
 
-bool ApplyPortCell(HostListModel &list, int row, const QString &address, const QString &ports)
+bool hostlist::ApplyPortCell(HostListModel &list, int row, const QString &address, const QString &ports)
 {
     if (list.groupCount() == 0 || row < 0 || row >= list.groupRowCount(0))
         return false;
@@ -40,7 +42,7 @@ bool ApplyPortCell(HostListModel &list, int row, const QString &address, const Q
     return true;
 }
 
-int ApplyPortScan(HostListModel &list, const PortScanResult &result)
+int hostlist::ApplyPortScan(HostListModel &list, const ports::PortScanResult &result)
 {
     // A row that still holds its host but has lost the "Ports" cell cannot take the result: it
     // throws here, before any cell changes (a row that moved is simply not written).

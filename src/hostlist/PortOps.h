@@ -3,9 +3,13 @@
 #include <QStringList>
 
 class HostListModel;
+namespace ports {
 struct PortScanResult;
+} // namespace ports
 
 // Host-list operations of the management port scan. They work on the rows of the first group.
+
+namespace hostlist {
 
 // The "Device IP" cells of the first group's rows, in row order: what a port scan probes. A list
 // without a row throws QrvnError("Index out of bounds"); a row too short to hold "Device IP" or
@@ -24,4 +28,6 @@ bool ApplyPortCell(HostListModel &list, int row, const QString &address, const Q
 // one batch; a row that no longer holds its address is left alone. Returns the rows written.
 // A row that holds its address but is too short for the cell throws QrvnError ("List index out
 // of bounds (n)") before any cell changes.
-int ApplyPortScan(HostListModel &list, const PortScanResult &result);
+int ApplyPortScan(HostListModel &list, const ports::PortScanResult &result);
+
+} // namespace hostlist

@@ -7,7 +7,9 @@
 
 #include <QSet>
 
-void RebuildFromSweep(HostListModel &list, const QList<FoundHost> &hosts, const HostMarks &marks)
+using namespace hostlist;
+
+void hostlist::RebuildFromSweep(HostListModel &list, const QList<FoundHost> &hosts, const HostMarks &marks)
 {
     HostListUpdate batch(list);
     list.clear();
@@ -26,7 +28,7 @@ void RebuildFromSweep(HostListModel &list, const QList<FoundHost> &hosts, const 
     list.PadHostRows();
 }
 
-void AppendFoundHosts(HostListModel &list, const QList<FoundHost> &hosts)
+void hostlist::AppendFoundHosts(HostListModel &list, const QList<FoundHost> &hosts)
 {
     const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;
     if (ipCell < 0 || hosts.isEmpty())
@@ -52,7 +54,7 @@ void AppendFoundHosts(HostListModel &list, const QList<FoundHost> &hosts)
     list.PadHostRows();
 }
 
-void MergeFromSweep(HostListModel &list, const QList<FoundHost> &hosts)
+void hostlist::MergeFromSweep(HostListModel &list, const QList<FoundHost> &hosts)
 {
     const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;
     if (ipCell < 0)
@@ -86,7 +88,7 @@ void MergeFromSweep(HostListModel &list, const QList<FoundHost> &hosts)
     list.PadHostRows();
 }
 
-int AddArpOnlyHosts(HostListModel &list, const QList<QPair<QString, QString>> &addressAndMac)
+int hostlist::AddArpOnlyHosts(HostListModel &list, const QList<QPair<QString, QString>> &addressAndMac)
 {
     const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;
     if (ipCell < 0)
@@ -119,7 +121,7 @@ int AddArpOnlyHosts(HostListModel &list, const QList<QPair<QString, QString>> &a
     return added;
 }
 
-bool ApplyReverseName(HostListModel &list, const QString &address, const QString &name)
+bool hostlist::ApplyReverseName(HostListModel &list, const QString &address, const QString &name)
 {
     if (name.isEmpty() || list.groupCount() == 0)
         return false;
@@ -139,7 +141,7 @@ bool ApplyReverseName(HostListModel &list, const QString &address, const QString
     return false;
 }
 
-int FirstGroupCount(const HostListModel &list)
+int hostlist::FirstGroupCount(const HostListModel &list)
 {
     return list.groupCount() > 0 ? list.groupRowCount(0) : 0;
 }

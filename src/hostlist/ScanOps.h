@@ -4,6 +4,8 @@
 
 class HostListModel;
 
+namespace hostlist {
+
 // A host that answered a sweep, as its cells show it.
 struct FoundHost
 {
@@ -51,3 +53,5 @@ bool ApplyReverseName(HostListModel &list, const QString &address, const QString
 
 // Row count of the first group (0 without a group).
 int FirstGroupCount(const HostListModel &list);
+
+} // namespace hostlist

@@ -14,6 +14,8 @@
 
 #include <string_view>
 
+using namespace mac;
+
 namespace {
 
 const QString Operation = QString::fromLatin1(MacController::OperationName);
@@ -23,12 +25,12 @@ static_assert(std::string_view(MacController::OperationName) ==
 
 } // namespace
 
-bool IsAlienNetwork(const QString &firstRowAddress, const QString &localAddress)
+bool mac::IsAlienNetwork(const QString &firstRowAddress, const QString &localAddress)
 {
-    return NetworkOf(firstRowAddress) != NetworkOf(localAddress);
+    return scan::NetworkOf(firstRowAddress) != scan::NetworkOf(localAddress);
 }
 
-MacController::MacController(MacEngines engines, ControllerContext context, MacView &view, QObject *parent)
+MacController::MacController(MacEngines engines, common::ControllerContext context, MacView &view, QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
     if (m_engines.resolve) {
@@ -80,7 +82,7 @@ void MacController::retrieveMacAddresses()
     m_turn = std::move(turn);
 }
 
-void MacController::scanFinished(const SweepResult &)
+void MacController::scanFinished(const scan::SweepResult &)
 {
     if (!m_ctx.options.options().resolveMacAddresses || !m_retrieval)
         return;
@@ -100,11 +102,11 @@ void MacController::apply(const MacRetrievalResult &result)
         if (vendors)
             m_view.showColumn(Column::MacOui);
         if (m_ctx.list.groupCount() > 0) {
-            ApplyMacRetrieval(m_ctx.list, 0, result.macs, m_ctx.library, vendors ? &result.vendors : nullptr);
+            hostlist::ApplyMacRetrieval(m_ctx.list, 0, result.macs, m_ctx.library, vendors ? &result.vendors : nullptr);
             m_ctx.status.setProgressPosition(m_ctx.list.groupRowCount(0) - 1);
         }
     } catch (const std::exception &e) {
-        m_turn.giveBack(TurnOutcome::Failed);
+        m_turn.giveBack(common::TurnOutcome::Failed);
         m_view.showError(QString::fromUtf8(e.what()));
         Q_EMIT retrievalFinished();
         return;

@@ -9,7 +9,9 @@
 
 #include <functional>
 
+namespace scan {
 struct SweepResult;
+} // namespace scan
 
 // What the MAC subsystem needs of the window it runs in: showing a host-list column, the
 // transient notification and the error box.
@@ -22,6 +24,8 @@ public:
     virtual void showError(const QString &message) = 0;
 };
 
+namespace mac {
+
 // The network-facing services of MAC and vendor identification. The program hands in the real
 // ones; tests hand in local fakes. A missing service takes its function away (no retrieval, no
 // download); nothing falls back to a real one.
@@ -29,7 +33,7 @@ struct MacEngines
 {
     std::function<QString()> localAddress; // dotted text, empty when this computer has none
     MacResolver resolve;
-    HttpTransport download; // performs the vendor list's GET
+    common::HttpTransport download; // performs the vendor list's GET
 };
 
 inline constexpr char AlienNetworkTitle[] = QT_TRANSLATE_NOOP(
@@ -40,6 +44,8 @@ inline constexpr char AlienNetworkText[] = QT_TRANSLATE_NOOP("MacController",
 // Whether the retrieval warns: the network of the first row's address is not this computer's
 // (exact comparison of the network texts).
 bool IsAlienNetwork(const QString &firstRowAddress, const QString &localAddress);
+
+} // namespace mac
 
 // The MAC retrieval: "Retrieve MAC Addresses", "Scan MAC Address" and the end of a scan with
 // "Resolve MAC Addresses" on run it. It takes the long-operation gate, shows the "MAC" column,
@@ -55,7 +61,7 @@ public:
     static constexpr char OperationName[] = "The MAC retrieval";
 
     // The vendor list is read from the context's program directory; the MAC library is the context's.
-    MacController(MacEngines engines, ControllerContext context, MacView &view, QObject *parent = nullptr);
+    MacController(mac::MacEngines engines, common::ControllerContext context, MacView &view, QObject *parent = nullptr);
     ~MacController() override;
 
     // Starts a retrieval and returns at once. A running long operation refuses it with a status
@@ -64,7 +70,7 @@ public:
     void retrieveMacAddresses();
     // The scan's follow-up: with "Resolve MAC Addresses" on, a retrieval over the rows the scan
     // left; a scan that left no row has nothing to retrieve. Errors go to the view.
-    void scanFinished(const SweepResult &last);
+    void scanFinished(const scan::SweepResult &last);
     bool isRunning() const;
 
 Q_SIGNALS:
@@ -72,10 +78,10 @@ Q_SIGNALS:
     void retrievalFinished();
 
 private:
-    void apply(const MacRetrievalResult &result);
+    void apply(const mac::MacRetrievalResult &result);
 
-    MacEngines m_engines;
-    ControllerContext m_ctx;
+    mac::MacEngines m_engines;
+    common::ControllerContext m_ctx;
     MacView &m_view;
     MacRetrieval *m_retrieval = nullptr;
     GateTurn m_turn; // while a retrieval runs

@@ -9,15 +9,17 @@
 #include <chrono>
 #include <thread>
 
-QHash<QString, QString> ResolveMacs(const QStringList &addresses, const MacQueries &queries, int waitMs)
+using namespace mac;
+
+QHash<QString, QString> mac::ResolveMacs(const QStringList &addresses, const MacQueries &queries, int waitMs)
 {
     using Clock = std::chrono::steady_clock;
     QHash<QString, QString> result;
     QSet<QString> missing;
-    const InterfaceList own = queries.interfaces ? queries.interfaces->list() : InterfaceList();
+    const net::InterfaceList own = queries.interfaces ? queries.interfaces->list() : net::InterfaceList();
     for (const QString &address : addresses) {
         QString mac;
-        for (const InterfaceAddress &a : own.addresses) {
+        for (const net::InterfaceAddress &a : own.addresses) {
             if (a.address == address) {
                 mac = own.macOf(a.interfaceName);
                 break;
@@ -32,8 +34,8 @@ QHash<QString, QString> ResolveMacs(const QStringList &addresses, const MacQueri
     auto takeFromTable = [&] {
         if (!queries.neighbours)
             return;
-        const NeighbourDump table = queries.neighbours->dump();
-        for (const NeighbourEntry &e : table.entries) {
+        const net::NeighbourDump table = queries.neighbours->dump();
+        for (const net::NeighbourEntry &e : table.entries) {
             if (missing.remove(e.address))
                 result.insert(e.address, e.mac);
         }
@@ -50,27 +52,27 @@ QHash<QString, QString> ResolveMacs(const QStringList &addresses, const MacQueri
         }
     }
     for (const QString &address : std::as_const(missing))
-        result.insert(address, QString::fromLatin1(NoMacText));
+        result.insert(address, QString::fromLatin1(net::NoMacText));
     return result;
 }
 
-QString ResolveMac(const QString &address, const MacQueries &queries, int waitMs)
+QString mac::ResolveMac(const QString &address, const MacQueries &queries, int waitMs)
 {
-    return ResolveMacs({address}, queries, waitMs).value(address, QString::fromLatin1(NoMacText));
+    return ResolveMacs({address}, queries, waitMs).value(address, QString::fromLatin1(net::NoMacText));
 }
 
-QString LocalAdapterMac(const MacQueries &queries)
+QString mac::LocalAdapterMac(const MacQueries &queries)
 {
     if (!queries.interfaces)
         return {};
-    const InterfaceList interfaces = queries.interfaces->list();
+    const net::InterfaceList interfaces = queries.interfaces->list();
     if (const auto route = queries.routes ? queries.routes->defaultRoute() : std::nullopt) {
         const QString mac = interfaces.macOf(route->interfaceName);
         if (!mac.isEmpty())
             return mac;
     }
-    for (const InterfaceMac &link : interfaces.macs)
-        if (!link.isLoopback && link.mac != QLatin1String(NoMacText))
+    for (const net::InterfaceMac &link : interfaces.macs)
+        if (!link.isLoopback && link.mac != QLatin1String(net::NoMacText))
             return link.mac;
     return {};
 }

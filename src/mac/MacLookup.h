@@ -11,6 +11,8 @@ class Interfaces;
 class NeighbourTable;
 class RoutingTable;
 
+namespace mac {
+
 // The system queries the MAC lookups read; the wiring place hands in the system's, tests
 // their own.
 struct MacQueries
@@ -31,3 +33,5 @@ QString ResolveMac(const QString &address, const MacQueries &queries, int waitMs
 // This computer's adapter MAC: the interface of the default route, else the first
 // non-loopback interface with a hardware address; empty when none.
 QString LocalAdapterMac(const MacQueries &queries);
+
+} // namespace mac

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+using namespace mac;
+
 MacRetrieval::MacRetrieval(MacResolver resolver, QObject *parent) : QObject(parent), m_resolver(std::move(resolver))
 {
     qRegisterMetaType<MacRetrievalResult>();
@@ -21,7 +23,7 @@ namespace {
 OuiIndex ReadVendors(const QString &path)
 {
     try {
-        return OuiIndex::fromLines(ReadLineFile(path).lines);
+        return OuiIndex::fromLines(common::ReadLineFile(path).lines);
     } catch (const std::exception &) {
         return OuiIndex(); // no list: the retrieval goes on without vendors
     }
@@ -44,7 +46,7 @@ bool MacRetrieval::start(const MacRetrievalRequest &request)
     if (!path.isEmpty()) {
         readApart = m_vendorRead.post([this, run, path] {
             const OuiIndex vendors = ReadVendors(path);
-            ReportTo(this, [this, run, vendors] {
+            common::ReportTo(this, [this, run, vendors] {
                 if (run == m_run)
                     m_result.vendors = vendors;
                 partDone(run);
@@ -63,10 +65,10 @@ bool MacRetrieval::start(const MacRetrievalRequest &request)
         }
         for (const QString &address : request.addresses) {
             if (!macs.contains(address))
-                macs.insert(address, QString::fromLatin1(NoMacText));
+                macs.insert(address, QString::fromLatin1(net::NoMacText));
         }
         const OuiIndex vendors = readHere ? ReadVendors(request.ouiListPath) : OuiIndex();
-        ReportTo(this, [this, run, macs, vendors, readHere] {
+        common::ReportTo(this, [this, run, macs, vendors, readHere] {
             if (run == m_run) {
                 m_result.macs = macs;
                 if (readHere)

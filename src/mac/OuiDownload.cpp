@@ -10,20 +10,22 @@
 #include <QCoreApplication>
 #include <climits>
 
-QString OuiDownloadedText(qint64 bytes)
+using namespace mac;
+
+QString mac::OuiDownloadedText(qint64 bytes)
 {
     return QCoreApplication::translate("OuiDownloadController", "MAC OUI List Downloaded: %1").arg(bytes);
 }
 
-QString OuiHttpErrorText(int status, const QString &reason)
+QString mac::OuiHttpErrorText(int status, const QString &reason)
 {
     return QCoreApplication::translate("OuiDownloadController", "Error:%1=%2").arg(status).arg(reason);
 }
 
-OuiDownloadController::OuiDownloadController(HttpClient &http, ControllerContext context, MacView &view,
+OuiDownloadController::OuiDownloadController(HttpClient &http, common::ControllerContext context, MacView &view,
                                              QObject *parent)
     : QObject(parent), m_http(http), m_ctx(std::move(context)), m_view(view),
-      m_url(UpdateServerUrl(QString::fromLatin1(OuiListUrlPath)))
+      m_url(common::UpdateServerUrl(QString::fromLatin1(OuiListUrlPath)))
 {
     connect(&m_http, &HttpClient::headersReceived, this, &OuiDownloadController::headersReceived);
     connect(&m_http, &HttpClient::dataReceived, this, &OuiDownloadController::dataReceived);
@@ -38,7 +40,7 @@ void OuiDownloadController::setSource(const QString &url, qint64 maxBytes)
 
 void OuiDownloadController::download()
 {
-    HttpRequest request;
+    common::HttpRequest request;
     request.url = m_url;
     request.maxBodyBytes = m_maxBytes;
     request.timeLimitMs = OuiListTimeLimitMs;
@@ -56,7 +58,7 @@ void OuiDownloadController::refreshPresence()
 {
     const bool present = isListPresent();
     // The options hold the one presence that every window shows.
-    m_ctx.options.update([present](QrvnOptions &o) {
+    m_ctx.options.update([present](settings::QrvnOptions &o) {
         o.vendorListPresent = present;
         if (present)
             o.resolveManufacturers = true;
@@ -80,7 +82,7 @@ void OuiDownloadController::dataReceived(qint64, qint64 total)
     m_ctx.status.setStatusText(OuiDownloadedText(total));
 }
 
-void OuiDownloadController::finished(const HttpResult &result)
+void OuiDownloadController::finished(const common::HttpResult &result)
 {
     if (!m_active)
         return;
@@ -89,7 +91,7 @@ void OuiDownloadController::finished(const HttpResult &result)
     const QString title = QString::fromLatin1(OuiDownloadErrorTitle);
     if (!result.received()) {
         // Stopped by its owner (the program is closing): nobody is left to tell.
-        if (result.error != HttpError::Aborted)
+        if (result.error != common::HttpError::Aborted)
             m_view.notify(title, result.errorText.isEmpty()
                                      ? tr("The vendor list could not be downloaded from %1.").arg(m_url)
                                      : result.errorText);
@@ -101,9 +103,9 @@ void OuiDownloadController::finished(const HttpResult &result)
         // An error page is no list: the list there was stays.
         m_view.notify(title, OuiHttpErrorText(result.status, result.reason));
     } else {
-        const QString error = m_ctx.programDirectory
-                                  ? WriteLineFile(OuiListPath(m_ctx.programDirectory()), LinesFromBytes(result.body))
-                                  : tr("The program has no directory to keep the vendor list in.");
+        const QString error = m_ctx.programDirectory ? common::WriteLineFile(OuiListPath(m_ctx.programDirectory()),
+                                                                             common::LinesFromBytes(result.body))
+                                                     : tr("The program has no directory to keep the vendor list in.");
         if (error.isEmpty())
             stored = true;
         else

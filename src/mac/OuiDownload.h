@@ -9,6 +9,8 @@
 
 class MacView;
 
+namespace mac {
+
 inline constexpr char OuiListUrlPath[] = "/UpdateManager/Addon/qrvnoui.txt";
 inline constexpr char OuiDownloadErrorTitle[] = "Error in Downloading the list";
 inline constexpr char OuiListPresentText[] = "OUI List Present";
@@ -20,6 +22,8 @@ inline constexpr int OuiListTimeLimitMs = 10 * 60 * 1000;
 QString OuiDownloadedText(qint64 bytes);
 // The notice of an answer that is not a list: "Error:404=Not Found".
 QString OuiHttpErrorText(int status, const QString &reason);
+
+} // namespace mac
 
 // "Get MAC OUI List": fetches the vendor list from the update server through the program's HTTP
 // client and stores it as `qrvnoui.txt` in the program directory, with progress in the status
@@ -36,7 +40,8 @@ class OuiDownloadController : public QObject
 
 public:
     // The list goes into the context's program directory; its notices and errors to `view`.
-    OuiDownloadController(HttpClient &http, ControllerContext context, MacView &view, QObject *parent = nullptr);
+    OuiDownloadController(HttpClient &http, common::ControllerContext context, MacView &view,
+                          QObject *parent = nullptr);
 
     // Where the list is fetched from, and the largest answer taken (a larger one fails).
     void setSource(const QString &url, qint64 maxBytes);
@@ -62,10 +67,10 @@ Q_SIGNALS:
 private:
     void headersReceived(int status, const QString &reason, qint64 contentLength);
     void dataReceived(qint64 bytes, qint64 total);
-    void finished(const HttpResult &result);
+    void finished(const common::HttpResult &result);
 
     HttpClient &m_http;
-    ControllerContext m_ctx;
+    common::ControllerContext m_ctx;
     MacView &m_view;
     QString m_url;
     qint64 m_maxBytes = 32 * 1024 * 1024;

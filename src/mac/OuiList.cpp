@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+using namespace mac;
+
 namespace {
 constexpr int PrefixLength = 8;
 constexpr int VendorStart = 9; // character 10, counted from 0
@@ -12,31 +14,31 @@ constexpr int VendorStart = 9; // character 10, counted from 0
 // All zeros is what a failed resolution writes, not an address of the 00-00-00 block.
 bool IsNoMac(const QString &mac)
 {
-    return mac == QLatin1String(NoMacText);
+    return mac == QLatin1String(net::NoMacText);
 }
 } // namespace
 
-QString OuiListPath(const QString &programDirectory)
+QString mac::OuiListPath(const QString &programDirectory)
 {
     return programDirectory + QLatin1String(OuiFileName);
 }
 
-QStringList LoadOuiList(const QString &programDirectory)
+QStringList mac::LoadOuiList(const QString &programDirectory)
 {
-    return ReadLineFile(OuiListPath(programDirectory)).lines;
+    return common::ReadLineFile(OuiListPath(programDirectory)).lines;
 }
 
-bool OuiListUsable(const QStringList &lines)
+bool mac::OuiListUsable(const QStringList &lines)
 {
     return lines.size() >= 2;
 }
 
-bool OuiListPresent(const QString &programDirectory)
+bool mac::OuiListPresent(const QString &programDirectory)
 {
     return QFileInfo::exists(OuiListPath(programDirectory));
 }
 
-std::optional<QString> LookupVendor(const QStringList &lines, const QString &mac)
+std::optional<QString> mac::LookupVendor(const QStringList &lines, const QString &mac)
 {
     if (IsNoMac(mac))
         return std::nullopt;

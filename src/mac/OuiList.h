@@ -9,6 +9,8 @@
 // (00-1A-2B), one separator character of any kind, the vendor text from character 10. Lines in
 // any other form never match, so headings and blank lines may stand between entries.
 
+namespace mac {
+
 inline constexpr char OuiFileName[] = "qrvnoui.txt";
 inline constexpr int OuiVendorLength = 120;
 
@@ -30,6 +32,8 @@ bool OuiListPresent(const QString &programDirectory);
 // last such line decides. std::nullopt when no line matches, and for 00-00-00-00-00-00 (no MAC
 // found), which is never looked up. The caller checks OuiListUsable.
 std::optional<QString> LookupVendor(const QStringList &lines, const QString &mac);
+
+} // namespace mac
 
 // The same lookup made once per prefix: built from the list's lines in one walk (the last line
 // with a prefix wins), it answers every MAC text of at least 8 characters exactly as

@@ -1,5 +1,7 @@
 #include "names/DnsMessage.h"
 
+using namespace names;
+
 namespace {
 
 constexpr int HeaderSize = 12;
@@ -106,7 +108,7 @@ void readData(DnsRecord &record, QByteArrayView message, qsizetype start, quint1
 
 } // namespace
 
-bool DecodeDnsName(QByteArrayView message, qsizetype &position, QByteArray &name)
+bool names::DecodeDnsName(QByteArrayView message, qsizetype &position, QByteArray &name)
 {
     QByteArray out;
     qsizetype pos = position;
@@ -151,7 +153,7 @@ bool DecodeDnsName(QByteArrayView message, qsizetype &position, QByteArray &name
     return true;
 }
 
-bool SameDnsName(QByteArrayView a, QByteArrayView b)
+bool names::SameDnsName(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
@@ -162,7 +164,7 @@ bool SameDnsName(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-std::optional<DnsMessage> ParseDnsResponse(QByteArrayView message, quint16 id)
+std::optional<DnsMessage> names::ParseDnsResponse(QByteArrayView message, quint16 id)
 {
     if (message.size() < HeaderSize || message.size() > DnsMessageLimit)
         return std::nullopt;
@@ -205,7 +207,8 @@ std::optional<DnsMessage> ParseDnsResponse(QByteArrayView message, quint16 id)
     return out;
 }
 
-QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool unicastResponse, DnsRecursion recursion)
+QByteArray names::EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool unicastResponse,
+                                 DnsRecursion recursion)
 {
     QByteArray query;
     const auto put16 = [&query](quint16 v) {
@@ -236,7 +239,7 @@ QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool 
     return query;
 }
 
-QByteArray ReverseAddressName(quint32 address)
+QByteArray names::ReverseAddressName(quint32 address)
 {
     return QByteArray::number(address & 0xFF) + '.' + QByteArray::number(address >> 8 & 0xFF) + '.' +
            QByteArray::number(address >> 16 & 0xFF) + '.' + QByteArray::number(address >> 24) + ".in-addr.arpa";

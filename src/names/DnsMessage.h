@@ -12,6 +12,8 @@
 // directly. The answers come from any device on the network and are read strictly inside
 // their bounds.
 
+namespace names {
+
 inline constexpr quint16 DnsTypeA = 1;
 inline constexpr quint16 DnsTypePtr = 12;
 inline constexpr quint16 DnsTypeMx = 15;
@@ -84,3 +86,5 @@ QByteArray EncodeDnsQuery(quint16 id, const QList<DnsQuestion> &questions, bool 
 
 // The reverse-lookup name of an IPv4 address (host byte order): "4.3.2.1.in-addr.arpa".
 QByteArray ReverseAddressName(quint32 address);
+
+} // namespace names

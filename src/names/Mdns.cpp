@@ -1,5 +1,7 @@
 #include "names/Mdns.h"
 
+using namespace names;
+
 namespace {
 
 QByteArray withoutFinalDot(QByteArray name)
@@ -16,17 +18,17 @@ bool endsWithName(QByteArrayView name, QByteArrayView suffix)
 
 } // namespace
 
-QByteArray MdnsReverseQuery(quint16 id, quint32 address)
+QByteArray names::MdnsReverseQuery(quint16 id, quint32 address)
 {
     return EncodeDnsQuery(id, {{ReverseAddressName(address), DnsTypePtr, DnsClassIn}}, true);
 }
 
-QByteArray MdnsServicesQuery(quint16 id)
+QByteArray names::MdnsServicesQuery(quint16 id)
 {
     return EncodeDnsQuery(id, {{ServiceEnumerationName, DnsTypePtr, DnsClassIn}}, true);
 }
 
-QByteArray MdnsDeviceInfoQuery(quint16 id, const QString &hostName)
+QByteArray names::MdnsDeviceInfoQuery(quint16 id, const QString &hostName)
 {
     QByteArray host = hostName.toUtf8();
     if (endsWithName(host, ".local"))
@@ -36,7 +38,7 @@ QByteArray MdnsDeviceInfoQuery(quint16 id, const QString &hostName)
     return EncodeDnsQuery(id, {{host + "._device-info._tcp.local", DnsTypeTxt, DnsClassIn}}, true);
 }
 
-QString ShownText(QByteArrayView bytes)
+QString names::ShownText(QByteArrayView bytes)
 {
     QByteArray kept;
     kept.reserve(bytes.size());
@@ -49,7 +51,7 @@ QString ShownText(QByteArrayView bytes)
     return text;
 }
 
-QString MdnsHostName(const DnsMessage &answer, quint32 address)
+QString names::MdnsHostName(const DnsMessage &answer, quint32 address)
 {
     const QByteArray reverse = ReverseAddressName(address);
     for (const DnsRecord &r : answer.records)
@@ -61,7 +63,7 @@ QString MdnsHostName(const DnsMessage &answer, quint32 address)
     return {};
 }
 
-QStringList MdnsServiceTypes(const DnsMessage &answer)
+QStringList names::MdnsServiceTypes(const DnsMessage &answer)
 {
     QStringList types;
     for (const DnsRecord &r : answer.records) {
@@ -83,7 +85,7 @@ QStringList MdnsServiceTypes(const DnsMessage &answer)
     return types;
 }
 
-QString MdnsDeviceModel(const DnsMessage &answer)
+QString names::MdnsDeviceModel(const DnsMessage &answer)
 {
     for (const DnsRecord &r : answer.records) {
         if (r.type != DnsTypeTxt || !endsWithName(withoutFinalDot(r.owner), "._device-info._tcp.local"))

@@ -8,6 +8,8 @@
 // 5353 from another port: a "legacy unicast" query, RFC 6762 section 6.7, which the responder
 // answers to the asking port with the query's identifier).
 
+namespace names {
+
 inline constexpr quint16 MdnsPort = 5353;
 inline constexpr char ServiceEnumerationName[] = "_services._dns-sd._udp.local";
 
@@ -37,3 +39,5 @@ QStringList MdnsServiceTypes(const DnsMessage &answer);
 // The value of "model=" in a TXT record under a "._device-info._tcp.local" name; empty when
 // there is none.
 QString MdnsDeviceModel(const DnsMessage &answer);
+
+} // namespace names

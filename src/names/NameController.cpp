@@ -7,7 +7,9 @@
 #include <exception>
 #include <utility>
 
-NameController::NameController(NameEngines engines, ControllerContext context, NameView &view, QObject *parent)
+using namespace names;
+
+NameController::NameController(NameEngines engines, common::ControllerContext context, NameView &view, QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
     if (m_engines.query) {
@@ -30,7 +32,7 @@ void NameController::askListedHosts()
     QStringList addresses;
     const int ipColumn = m_ctx.list.ColumnIndex(Column::DeviceIp);
     if (ipColumn >= 1 && m_ctx.list.groupCount() > 0) {
-        for (const HostRow &row : m_ctx.list.group(0).rows) {
+        for (const hostlist::HostRow &row : m_ctx.list.group(0).rows) {
             const QString address = row.value(ipColumn - 1);
             if (!address.isEmpty() && !addresses.contains(address))
                 addresses << address;
@@ -63,7 +65,7 @@ void NameController::apply(const NameQueryResult &result)
 {
     // What a stopped exchange still had is applied too: the rows are found by address.
     try {
-        const DeviceNamesApplied applied = ApplyDeviceNames(m_ctx.list, result.hosts);
+        const hostlist::DeviceNamesApplied applied = hostlist::ApplyDeviceNames(m_ctx.list, result.hosts);
         Q_EMIT namesApplied(applied.named, applied.suggested);
     } catch (const std::exception &e) {
         m_view.showError(QString::fromUtf8(e.what()));

@@ -5,13 +5,19 @@
 #include <QObject>
 #include <QStringList>
 
+namespace hostlist {
 struct DeviceNamesApplied;
+} // namespace hostlist
+
+namespace names {
 
 // The real exchange (UdpNameQueries) or, in tests, a fake; none: no names are asked for.
 struct NameEngines
 {
     NameQueryRunner query;
 };
+
+} // namespace names
 
 // What the name step needs of its front end.
 class NameView
@@ -30,7 +36,8 @@ class NameController : public QObject
     Q_OBJECT
 
 public:
-    NameController(NameEngines engines, ControllerContext context, NameView &view, QObject *parent = nullptr);
+    NameController(names::NameEngines engines, common::ControllerContext context, NameView &view,
+                   QObject *parent = nullptr);
     ~NameController() override;
 
     // Asks the hosts of the first group's rows. An exchange still running is told to stop and
@@ -45,10 +52,10 @@ Q_SIGNALS:
 
 private:
     void start(const QStringList &addresses);
-    void apply(const NameQueryResult &result);
+    void apply(const names::NameQueryResult &result);
 
-    NameEngines m_engines;
-    ControllerContext m_ctx;
+    names::NameEngines m_engines;
+    common::ControllerContext m_ctx;
     NameView &m_view;
     NameQuery *m_query = nullptr;
     QStringList m_next; // the hosts of a request made while one ran

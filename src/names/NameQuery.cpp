@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+using namespace names;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -95,7 +97,7 @@ struct Fetch
 class Exchange
 {
 public:
-    Exchange(const NameQueryTargets &targets, const HttpTransport &transport, const NameQueryRequest &request,
+    Exchange(const NameQueryTargets &targets, const common::HttpTransport &transport, const NameQueryRequest &request,
              const std::atomic<bool> &stop)
         : m_targets(targets), m_transport(transport), m_request(request), m_stop(stop)
     {
@@ -324,7 +326,7 @@ private:
         fetch->index = asked.index;
         fetch->url = url;
         Fetch *f = fetch.get();
-        HttpRequest request;
+        common::HttpRequest request;
         request.url = url;
         request.maxBodyBytes = UpnpDescriptionLimit;
         request.connectTimeoutMs = qMax(1, m_request.descriptionTimeoutMs);
@@ -332,7 +334,7 @@ private:
         request.stallSeconds = 1;
         const bool posted = f->worker.post([f, request, transport = m_transport] {
             try {
-                const HttpResult result = transport(request, HttpEvents(), f->cancel);
+                const common::HttpResult result = transport(request, common::HttpEvents(), f->cancel);
                 if (result.received() && result.status == 200)
                     f->device = ParseUpnpDescription(result.body);
             } catch (const std::exception &) {
@@ -371,7 +373,7 @@ private:
     }
 
     NameQueryTargets m_targets;
-    HttpTransport m_transport;
+    common::HttpTransport m_transport;
     NameQueryRequest m_request;
     const std::atomic<bool> &m_stop;
     QHash<quint32, Asked> m_asked;
@@ -382,7 +384,7 @@ private:
 
 } // namespace
 
-NameQueryRunner UdpNameQueries(NameQueryTargets targets, HttpTransport transport)
+NameQueryRunner names::UdpNameQueries(NameQueryTargets targets, common::HttpTransport transport)
 {
     return [targets = std::move(targets), transport = std::move(transport)](const NameQueryRequest &request,
                                                                             const std::atomic<bool> &stop) {
@@ -428,7 +430,7 @@ bool NameQuery::start(const NameQueryRequest &request)
                 result.hosts << host;
             }
         }
-        ReportTo(this, [this, result] {
+        common::ReportTo(this, [this, result] {
             m_running = false;
             Q_EMIT finished(result);
         });

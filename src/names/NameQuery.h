@@ -18,6 +18,8 @@
 // one SSDP search whose answering hosts' descriptions are fetched. All go out at once; the
 // whole exchange is bounded by the request's time-outs.
 
+namespace names {
+
 struct NameQueryRequest
 {
     QStringList addresses; // dotted IPv4; others are answered with an empty entry
@@ -51,7 +53,11 @@ struct NameQueryResult
 {
     QList<HostNames> hosts; // one per requested address, in request order
 };
-Q_DECLARE_METATYPE(NameQueryResult)
+
+} // namespace names
+Q_DECLARE_METATYPE(names::NameQueryResult)
+
+namespace names {
 
 // Runs one whole exchange, blocking the calling thread; returns what it has as soon as `stop`
 // becomes true. Never throws for a failure of the network: a host that does not answer has an
@@ -72,7 +78,9 @@ struct NameQueryTargets
 // most MaxDescriptionFetches per exchange, several at once). Only answers from a requested
 // address and the port asked count, and only with the identifier of the query sent there.
 inline constexpr int MaxDescriptionFetches = 32;
-NameQueryRunner UdpNameQueries(NameQueryTargets targets, HttpTransport transport);
+NameQueryRunner UdpNameQueries(NameQueryTargets targets, common::HttpTransport transport);
+
+} // namespace names
 
 // Runs the exchange on a named worker it owns and reports `finished` on its own thread. One
 // exchange at a time.
@@ -81,21 +89,21 @@ class NameQuery : public QObject
     Q_OBJECT
 
 public:
-    explicit NameQuery(NameQueryRunner runner, QObject *parent = nullptr);
+    explicit NameQuery(names::NameQueryRunner runner, QObject *parent = nullptr);
     // Stops a running exchange and waits for it; nothing is reported after that.
     ~NameQuery() override;
 
     // False when one is still running or there is no runner; otherwise starts and returns.
-    bool start(const NameQueryRequest &request);
+    bool start(const names::NameQueryRequest &request);
     // Asks a running exchange to end early; finished follows with what it had.
     void stop();
     bool isRunning() const { return m_running; }
 
 Q_SIGNALS:
-    void finished(const NameQueryResult &result);
+    void finished(const names::NameQueryResult &result);
 
 private:
-    NameQueryRunner m_runner;
+    names::NameQueryRunner m_runner;
     std::atomic<bool> m_stop{false};
     bool m_running = false;
     NamedWorker m_worker{"qrvn-names"}; // last, so that it goes first

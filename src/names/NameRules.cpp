@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-QString NameSourceText(NameSource source)
+using namespace names;
+
+QString names::NameSourceText(NameSource source)
 {
     switch (source) {
     case NameSource::Dns:
@@ -19,7 +21,7 @@ QString NameSourceText(NameSource source)
     return {};
 }
 
-QList<FoundName> OrderedNames(const QList<FoundName> &names)
+QList<FoundName> names::OrderedNames(const QList<FoundName> &names)
 {
     QList<FoundName> ordered;
     for (const FoundName &n : names) {
@@ -36,7 +38,7 @@ QList<FoundName> OrderedNames(const QList<FoundName> &names)
     return ordered;
 }
 
-std::optional<FoundName> BestName(const QList<FoundName> &names)
+std::optional<FoundName> names::BestName(const QList<FoundName> &names)
 {
     const QList<FoundName> ordered = OrderedNames(names);
     if (ordered.isEmpty())
@@ -44,7 +46,7 @@ std::optional<FoundName> BestName(const QList<FoundName> &names)
     return ordered.first();
 }
 
-const QList<SuggestionRule> &SuggestionRules()
+const QList<SuggestionRule> &names::SuggestionRules()
 {
     using K = EvidenceKind;
     static const QList<SuggestionRule> rules = [] {
@@ -113,7 +115,7 @@ const QList<SuggestionRule> &SuggestionRules()
     return rules;
 }
 
-std::optional<TypeSuggestion> SuggestDeviceType(const DeviceEvidence &evidence)
+std::optional<TypeSuggestion> names::SuggestDeviceType(const DeviceEvidence &evidence)
 {
     const QString upnpName = UpnpDeviceTypeName(evidence.upnpDeviceType);
     for (const SuggestionRule &rule : SuggestionRules()) {

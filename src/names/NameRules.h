@@ -8,6 +8,8 @@
 // Which of a host's names is shown, and which device type its own announcements suggest. Both
 // are data: the order of the sources and one table of rules.
 
+namespace names {
+
 // Where a name came from, best first: the list shows a name of the first source that has one.
 enum class NameSource { Dns, Mdns, Netbios, Upnp };
 
@@ -67,3 +69,5 @@ struct TypeSuggestion
 
 // The suggestion of the first rule that matches; nullopt when none does.
 std::optional<TypeSuggestion> SuggestDeviceType(const DeviceEvidence &evidence);
+
+} // namespace names

@@ -4,6 +4,8 @@
 #include "names/DnsMessage.h"
 #include "net/HardwareAddress.h"
 
+using namespace names;
+
 namespace {
 
 constexpr quint16 TypeNbstat = 0x21;
@@ -39,7 +41,7 @@ QString nameText(QByteArrayView bytes)
 
 } // namespace
 
-QByteArray NetbiosStatusQuery(quint16 id)
+QByteArray names::NetbiosStatusQuery(quint16 id)
 {
     QByteArray query;
     const auto put16 = [&query](quint16 v) {
@@ -58,7 +60,7 @@ QByteArray NetbiosStatusQuery(quint16 id)
     return query;
 }
 
-std::optional<NetbiosStatus> ParseNetbiosStatus(QByteArrayView answer, quint16 id)
+std::optional<NetbiosStatus> names::ParseNetbiosStatus(QByteArrayView answer, quint16 id)
 {
     if (answer.size() < 12 || answer.size() > NetbiosAnswerLimit)
         return std::nullopt;
@@ -121,8 +123,8 @@ std::optional<NetbiosStatus> ParseNetbiosStatus(QByteArrayView answer, quint16 i
             }
         if (data.has(6)) {
             const QByteArrayView unit = data.bytes(6);
-            const QString mac = MacText(reinterpret_cast<const unsigned char *>(unit.data()), 6);
-            if (mac != QLatin1String(NoMacText))
+            const QString mac = net::MacText(reinterpret_cast<const unsigned char *>(unit.data()), 6);
+            if (mac != QLatin1String(net::NoMacText))
                 status.mac = mac;
         }
         return status;

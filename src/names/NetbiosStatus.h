@@ -10,6 +10,8 @@
 // names table of one host, sent to its UDP port 137, and the answer's reading. Answers come
 // from any device on the network and are read strictly inside their bounds.
 
+namespace names {
+
 inline constexpr quint16 NetbiosNamePort = 137;
 // The largest answer read: a full table of 255 names and its statistics fit in it.
 inline constexpr qsizetype NetbiosAnswerLimit = 4096;
@@ -44,3 +46,5 @@ struct NetbiosStatus
 // code other than 0, has no answer record, or its first record is not a node status record
 // (type 0x21, class IN) or holds fewer bytes than the table it declares.
 std::optional<NetbiosStatus> ParseNetbiosStatus(QByteArrayView answer, quint16 id);
+
+} // namespace names

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QUrl>
 
-QByteArray SsdpSearchMessage(int waitSeconds)
+using namespace names;
+
+QByteArray names::SsdpSearchMessage(int waitSeconds)
 {
     return "M-SEARCH * HTTP/1.1\r\n"
            "HOST: 239.255.255.250:1900\r\n"
@@ -15,7 +17,7 @@ QByteArray SsdpSearchMessage(int waitSeconds)
            "\r\n";
 }
 
-std::optional<SsdpAnswer> ParseSsdpAnswer(QByteArrayView datagram)
+std::optional<SsdpAnswer> names::ParseSsdpAnswer(QByteArrayView datagram)
 {
     if (datagram.isEmpty() || datagram.size() > SsdpAnswerLimit)
         return std::nullopt;
@@ -67,7 +69,7 @@ std::optional<SsdpAnswer> ParseSsdpAnswer(QByteArrayView datagram)
     return answer;
 }
 
-QString DescriptionUrl(const SsdpAnswer &answer, const QString &address)
+QString names::DescriptionUrl(const SsdpAnswer &answer, const QString &address)
 {
     const QUrl url(answer.location, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host() != address || !url.userInfo().isEmpty())

@@ -9,6 +9,8 @@
 // message sent to the link's multicast group and the reading of the answers, HTTP-like heads
 // in single datagrams from any device on the network.
 
+namespace names {
+
 inline constexpr char SsdpGroup[] = "239.255.255.250";
 inline constexpr quint16 SsdpPort = 1900;
 // The largest answer read, in bytes; an answer is one datagram with a head only.
@@ -41,3 +43,5 @@ std::optional<SsdpAnswer> ParseSsdpAnswer(QByteArrayView datagram);
 // written (80 when the location has none), the path and query percent-encoded and any fragment
 // dropped. Empty otherwise.
 QString DescriptionUrl(const SsdpAnswer &answer, const QString &address);
+
+} // namespace names

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+using namespace names;
+
 namespace {
 
 QString fieldText(const QString &text)
@@ -23,7 +25,7 @@ QString fieldText(const QString &text)
 
 } // namespace
 
-std::optional<UpnpDevice> ParseUpnpDescription(QByteArrayView document)
+std::optional<UpnpDevice> names::ParseUpnpDescription(QByteArrayView document)
 {
     if (document.size() > UpnpDescriptionLimit)
         return std::nullopt;
@@ -78,7 +80,7 @@ std::optional<UpnpDevice> ParseUpnpDescription(QByteArrayView document)
     return std::nullopt;
 }
 
-QString UpnpDeviceTypeName(const QString &deviceType)
+QString names::UpnpDeviceTypeName(const QString &deviceType)
 {
     const QStringList parts = deviceType.split(QLatin1Char(':'));
     return parts.size() >= 4 ? parts[3] : QString();

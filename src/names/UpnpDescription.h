@@ -7,6 +7,8 @@
 // A UPnP device description document (UPnP Device Architecture 1.1, section 2.3), fetched from
 // the location a device gave: what its root device says about itself.
 
+namespace names {
+
 // The largest document read, in bytes; the fetch asks for no more.
 inline constexpr qsizetype UpnpDescriptionLimit = 64 * 1024;
 // A field longer than this is cut.
@@ -33,3 +35,5 @@ std::optional<UpnpDevice> ParseUpnpDescription(QByteArrayView document);
 // The device type's name: "MediaRenderer" of "urn:schemas-upnp-org:device:MediaRenderer:1",
 // the fourth of its colon-separated parts; empty when it has fewer.
 QString UpnpDeviceTypeName(const QString &deviceType);
+
+} // namespace names

@@ -1,6 +1,6 @@
 #include "net/HardwareAddress.h"
 
-QString MacText(const unsigned char *bytes, int length)
+QString net::MacText(const unsigned char *bytes, int length)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
     QString text;

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace net;
+
 namespace {
 
 constexpr int MacLength = 6;
@@ -64,7 +66,7 @@ bool InterfaceList::ownsAddress(const QString &address) const
     return false;
 }
 
-std::shared_ptr<const Interfaces> SystemInterfaces()
+std::shared_ptr<const Interfaces> net::SystemInterfaces()
 {
     return std::make_shared<LinuxInterfaces>();
 }

@@ -6,6 +6,8 @@
 
 // This computer's network interfaces as the system lists them.
 
+namespace net {
+
 // One IPv4 address of one interface.
 struct InterfaceAddress
 {
@@ -33,14 +35,20 @@ struct InterfaceList
     bool ownsAddress(const QString &address) const;
 };
 
+} // namespace net
+
 // The system's interface list behind a small interface, so that tests hand in their own.
 class Interfaces
 {
 public:
     virtual ~Interfaces() = default;
-    virtual InterfaceList list() const = 0;
+    virtual net::InterfaceList list() const = 0;
 };
+
+namespace net {
 
 // The system's list: one getifaddrs walk gives both the IPv4 addresses and the MACs. An
 // interface list that cannot be read is empty. Safe to share between threads.
 std::shared_ptr<const Interfaces> SystemInterfaces();
+
+} // namespace net

@@ -20,6 +20,8 @@
 #include <climits>
 #include <cstring>
 
+using namespace net;
+
 namespace {
 
 constexpr int MacLength = 6;
@@ -174,12 +176,12 @@ void KernelNeighbourTable::solicit(const QString &address) const
 
 } // namespace
 
-long ClockTicksPerSecond()
+long net::ClockTicksPerSecond()
 {
     return ::sysconf(_SC_CLK_TCK);
 }
 
-NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence, long ticksPerSecond)
+NeighbourParse net::ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence, long ticksPerSecond)
 {
     NeighbourParse out;
     ByteReader in(bytes);
@@ -232,7 +234,7 @@ NeighbourParse ParseNeighbourMessages(const QByteArray &bytes, quint32 sequence,
     return out;
 }
 
-std::shared_ptr<const NeighbourTable> SystemNeighbourTable()
+std::shared_ptr<const NeighbourTable> net::SystemNeighbourTable()
 {
     return std::make_shared<KernelNeighbourTable>();
 }

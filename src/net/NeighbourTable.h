@@ -7,6 +7,8 @@
 
 // The kernel's IPv4 neighbour (ARP) table through rtnetlink.
 
+namespace net {
+
 struct NeighbourEntry
 {
     QString address; // dotted IPv4
@@ -42,19 +44,25 @@ struct NeighbourDump
     QString error; // empty when the whole table was read
 };
 
+} // namespace net
+
 // The neighbour table behind a small interface, so that tests hand in their own.
 class NeighbourTable
 {
 public:
     virtual ~NeighbourTable() = default;
     // Reads the whole table; bounded in time.
-    virtual NeighbourDump dump() const = 0;
+    virtual net::NeighbourDump dump() const = 0;
     // Makes the system resolve the address's MAC; returns at once. The entry shows up in a
     // later dump when the neighbour answers.
     virtual void solicit(const QString &address) const = 0;
 };
 
+namespace net {
+
 // The kernel's table: an RTM_GETNEIGH dump (at most a second per read); a solicitation is one
 // UDP datagram to the discard port, since a real datagram makes the kernel ask ARP (a
 // connect() alone sends nothing). Safe to share between threads.
 std::shared_ptr<const NeighbourTable> SystemNeighbourTable();
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+using namespace net;
+
 namespace {
 
 // Route flags of <linux/route.h>.
@@ -34,7 +36,7 @@ public:
 
 } // namespace
 
-std::optional<DefaultRoute> ParseDefaultRoute(const QString &routeTable)
+std::optional<DefaultRoute> net::ParseDefaultRoute(const QString &routeTable)
 {
     std::optional<DefaultRoute> best;
     qint64 bestMetric = 0;
@@ -65,7 +67,7 @@ std::optional<DefaultRoute> ParseDefaultRoute(const QString &routeTable)
     return best;
 }
 
-std::shared_ptr<const RoutingTable> SystemRoutingTable()
+std::shared_ptr<const RoutingTable> net::SystemRoutingTable()
 {
     return std::make_shared<ProcRoutingTable>();
 }

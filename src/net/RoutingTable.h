@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+namespace net {
+
 // The IPv4 default route of the kernel's routing table.
 struct DefaultRoute
 {
@@ -16,14 +18,20 @@ struct DefaultRoute
 // not parse are skipped. No default route gives nullopt.
 std::optional<DefaultRoute> ParseDefaultRoute(const QString &routeTable);
 
+} // namespace net
+
 // The routing table behind a small interface, so that tests hand in their own.
 class RoutingTable
 {
 public:
     virtual ~RoutingTable() = default;
     // nullopt when the table cannot be read or holds no default route.
-    virtual std::optional<DefaultRoute> defaultRoute() const = 0;
+    virtual std::optional<net::DefaultRoute> defaultRoute() const = 0;
 };
+
+namespace net {
 
 // The kernel's table (/proc/net/route). Safe to share between threads.
 std::shared_ptr<const RoutingTable> SystemRoutingTable();
+
+} // namespace net

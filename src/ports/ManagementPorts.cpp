@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace ports;
+
 namespace {
 
 bool IsBlank(QChar c)
@@ -47,7 +49,7 @@ QString DescriptionOf(const QString &box)
 {
     QString text = box.trimmed();
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"')) {
-        const QStringList fields = FromCommaText(text);
+        const QStringList fields = common::FromCommaText(text);
         if (fields.size() == 1)
             text = fields.first();
     }
@@ -67,7 +69,7 @@ std::optional<qint64> NumberOf(const QString &text)
 
 } // namespace
 
-const QList<PortEntry> &DefaultManagementPorts()
+const QList<PortEntry> &ports::DefaultManagementPorts()
 {
     static const QList<PortEntry> ports = {
         {QStringLiteral("443"), QStringLiteral("HTTPS")}, {QStringLiteral("80"), QStringLiteral("HTTP")},
@@ -77,26 +79,26 @@ const QList<PortEntry> &DefaultManagementPorts()
     return ports;
 }
 
-QString PortEntryText(const PortEntry &entry)
+QString ports::PortEntryText(const PortEntry &entry)
 {
-    return ToCommaText(entry);
+    return common::ToCommaText(entry);
 }
 
-PortEntry PortEntryFromText(const QString &text)
+PortEntry ports::PortEntryFromText(const QString &text)
 {
-    return FromCommaText(text);
+    return common::FromCommaText(text);
 }
 
-std::optional<quint16> PortNumberOf(const QString &text)
+std::optional<quint16> ports::PortNumberOf(const QString &text)
 {
     try {
-        return quint16(StrToInt(text));
+        return quint16(common::StrToInt(text));
     } catch (const QrvnError &) {
         return std::nullopt;
     }
 }
 
-AddPortOutcome AddPort(const QList<PortEntry> &ports, const QString &portText, const QString &descriptionText)
+AddPortOutcome ports::AddPort(const QList<PortEntry> &ports, const QString &portText, const QString &descriptionText)
 {
     AddPortOutcome outcome;
     outcome.ports = ports;
@@ -124,7 +126,7 @@ AddPortOutcome AddPort(const QList<PortEntry> &ports, const QString &portText, c
     return outcome;
 }
 
-void SortPortEntries(QList<PortEntry> &ports, int column, bool descending)
+void ports::SortPortEntries(QList<PortEntry> &ports, int column, bool descending)
 {
     if (column < 0)
         return;
@@ -146,7 +148,7 @@ void SortPortEntries(QList<PortEntry> &ports, int column, bool descending)
     });
 }
 
-QList<ProbePort> ProbePortsOf(const QList<PortEntry> &ports)
+QList<ProbePort> ports::ProbePortsOf(const QList<PortEntry> &ports)
 {
     QList<ProbePort> probe;
     probe.reserve(ports.size());
@@ -154,7 +156,7 @@ QList<ProbePort> ProbePortsOf(const QList<PortEntry> &ports)
     for (const PortEntry &entry : ports) {
         const QString text = entry.value(0);
         // A negative or large number wraps as the 16-bit port field of a TCP header does.
-        const quint16 number = quint16(StrToInt(text));
+        const quint16 number = quint16(common::StrToInt(text));
         if (seen.contains(number))
             continue;
         seen.insert(number);
@@ -163,7 +165,7 @@ QList<ProbePort> ProbePortsOf(const QList<PortEntry> &ports)
     return probe;
 }
 
-QList<PortEntry> WithoutDuplicatePorts(const QList<PortEntry> &ports, QStringList *dropped)
+QList<PortEntry> ports::WithoutDuplicatePorts(const QList<PortEntry> &ports, QStringList *dropped)
 {
     QList<PortEntry> kept;
     QSet<quint16> seen;

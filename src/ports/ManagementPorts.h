@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace ports {
+
 // One entry of the management port list: its fields, port number first, then the description;
 // fields beyond those are kept as they came.
 using PortEntry = QStringList;
@@ -61,3 +63,5 @@ QList<ProbePort> ProbePortsOf(const QList<PortEntry> &ports);
 // The list with every entry whose port an earlier entry already holds left out; the ports left
 // out go to `dropped` (their texts, in list order) when it is given.
 QList<PortEntry> WithoutDuplicatePorts(const QList<PortEntry> &ports, QStringList *dropped = nullptr);
+
+} // namespace ports

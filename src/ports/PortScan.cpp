@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+using namespace ports;
+
 namespace {
 
 std::optional<quint32> Ipv4Of(const QString &text)
@@ -164,7 +166,7 @@ bool PortScan::start(const PortScanRequest &request)
     const ConnectLimits limits{qMax(1, request.timeoutMs), qMax(1, request.maxInFlight)};
     const bool started = m_worker.post([this, run, schedule, limits, runner = m_runner] {
         auto post = [this, run](std::vector<PortProbeOutcome> outcomes) {
-            ReportTo(this, [this, run, outcomes = std::move(outcomes)] { deliver(run, outcomes); });
+            common::ReportTo(this, [this, run, outcomes = std::move(outcomes)] { deliver(run, outcomes); });
         };
         ReportingSchedule reporting(*schedule, post);
         runner(reporting, limits, m_stop);
@@ -174,7 +176,7 @@ bool PortScan::start(const PortScanRequest &request)
         // progress still reaches its end.
         schedule->closeUndecided();
         reporting.flush();
-        ReportTo(this, [this, run, result = schedule->result()] { complete(run, result); });
+        common::ReportTo(this, [this, run, result = schedule->result()] { complete(run, result); });
     });
     if (!started)
         return false;

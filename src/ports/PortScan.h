@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace ports {
+
 // What one port scan probes: every address on every port, addresses in row order and ports in
 // list order. Probe (host h, entry e) is number h * ports.size() + e.
 struct PortScanRequest
@@ -44,7 +46,11 @@ struct PortProbeOutcome
     bool operator==(const PortProbeOutcome &) const = default;
 };
 
-Q_DECLARE_METATYPE(PortProbeOutcome)
+} // namespace ports
+
+Q_DECLARE_METATYPE(ports::PortProbeOutcome)
+
+namespace ports {
 
 // The open ports of every address, in the order of the request.
 struct PortScanResult
@@ -55,7 +61,11 @@ struct PortScanResult
     QString portsCell(int host) const { return openPorts.value(host).join(u','); }
 };
 
-Q_DECLARE_METATYPE(PortScanResult)
+} // namespace ports
+
+Q_DECLARE_METATYPE(ports::PortScanResult)
+
+namespace ports {
 
 // One TCP connect to make. The address is in host byte order.
 struct ConnectAttempt
@@ -65,13 +75,15 @@ struct ConnectAttempt
     quint16 port = 0;
 };
 
+} // namespace ports
+
 // Hands connect attempts to a runner and hears how they ended. Used on the runner's thread only.
 class ConnectSchedule
 {
 public:
     virtual ~ConnectSchedule() = default;
     // An attempt that may start now, or nothing when none may (yet).
-    virtual std::optional<ConnectAttempt> next() = 0;
+    virtual std::optional<ports::ConnectAttempt> next() = 0;
     // Attempt `id` has ended: connected, or refused, unreachable or timed out.
     virtual void done(int id, bool open) = 0;
     // Nothing will start any more once the attempts in flight have ended.
@@ -79,6 +91,8 @@ public:
     // The runner is about to wait for its attempts: a good moment to report what has ended.
     virtual void idle() {}
 };
+
+namespace ports {
 
 struct ConnectLimits
 {
@@ -91,6 +105,8 @@ struct ConnectLimits
 // after `stop` is set.
 using ConnectRunner = std::function<void(ConnectSchedule &, const ConnectLimits &, const std::atomic<bool> &stop)>;
 
+} // namespace ports
+
 // The probes of one request, as attempts. With the main method every probe is one attempt.
 // With the alternate method, consecutive probes of the same host text and port form one chain:
 // its probes connect one after the other until one succeeds, and every probe after that counts
@@ -98,19 +114,19 @@ using ConnectRunner = std::function<void(ConnectSchedule &, const ConnectLimits 
 class PortScanSchedule : public ConnectSchedule
 {
 public:
-    explicit PortScanSchedule(const PortScanRequest &request);
+    explicit PortScanSchedule(const ports::PortScanRequest &request);
 
-    std::optional<ConnectAttempt> next() override;
+    std::optional<ports::ConnectAttempt> next() override;
     void done(int id, bool open) override;
     bool exhausted() const override;
 
     // The probes decided since the last call, in the order they were decided.
-    std::vector<PortProbeOutcome> takeOutcomes();
+    std::vector<ports::PortProbeOutcome> takeOutcomes();
     // Closes every probe not decided yet (a runner that gave up) and reports them.
     void closeUndecided();
     int decidedCount() const { return m_decided; }
     bool complete() const { return m_decided == int(m_open.size()); }
-    PortScanResult result() const;
+    ports::PortScanResult result() const;
 
 private:
     struct Chain
@@ -124,13 +140,13 @@ private:
     };
     void decide(int probe, bool open);
 
-    PortScanRequest m_request;
+    ports::PortScanRequest m_request;
     std::vector<Chain> m_chains;
     std::deque<int> m_ready; // chains that may start an attempt, in request order
     int m_inFlight = 0;
     std::vector<signed char> m_open; // per probe: -1 undecided, 0 closed, 1 open
     int m_decided = 0;
-    std::vector<PortProbeOutcome> m_outcomes;
+    std::vector<ports::PortProbeOutcome> m_outcomes;
 };
 
 // The port scan engine: runs a request on a worker thread it owns ("qrvn-ports") and reports
@@ -140,26 +156,26 @@ class PortScan : public QObject
     Q_OBJECT
 
 public:
-    explicit PortScan(ConnectRunner runner, QObject *parent = nullptr);
+    explicit PortScan(ports::ConnectRunner runner, QObject *parent = nullptr);
     ~PortScan() override; // stops a running scan and joins its thread
 
     // Starts the request and returns at once; false (nothing starts) while running or without a
     // runner. A request without probes finishes at once, through the event loop.
-    bool start(const PortScanRequest &request);
+    bool start(const ports::PortScanRequest &request);
     bool isRunning() const { return m_running; }
     // Ends a running scan: its attempts are dropped and neither progress nor `finished` follows.
     void stop();
 
 Q_SIGNALS:
     // After each finished probe, with the number finished so far.
-    void probeFinished(const PortProbeOutcome &outcome, int finishedCount);
-    void finished(const PortScanResult &result);
+    void probeFinished(const ports::PortProbeOutcome &outcome, int finishedCount);
+    void finished(const ports::PortScanResult &result);
 
 private:
-    void deliver(quint64 run, const std::vector<PortProbeOutcome> &outcomes);
-    void complete(quint64 run, const PortScanResult &result);
+    void deliver(quint64 run, const std::vector<ports::PortProbeOutcome> &outcomes);
+    void complete(quint64 run, const ports::PortScanResult &result);
 
-    ConnectRunner m_runner;
+    ports::ConnectRunner m_runner;
     NamedWorker m_worker{"qrvn-ports"};
     bool m_running = false;
     std::atomic<bool> m_stop{false};

@@ -8,13 +8,15 @@
 #include "hostlist/PortOps.h"
 #include "settings/Options.h"
 
+using namespace ports;
+
 namespace {
 
 const QString PortScanOperation = QString::fromLatin1(QT_TRANSLATE_NOOP("LongOperationGate", "The port scan"));
 
 } // namespace
 
-PortScanController::PortScanController(PortScanEngines engines, ControllerContext context, PortScanView &view,
+PortScanController::PortScanController(PortScanEngines engines, common::ControllerContext context, PortScanView &view,
                                        QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
@@ -24,8 +26,8 @@ PortScanController::PortScanController(PortScanEngines engines, ControllerContex
         connect(m_scan, &PortScan::finished, this, &PortScanController::scanDone);
     }
     // A port step waits behind the steps before it; one of them failing ends it too.
-    connect(&m_ctx.gate, &LongOperationGate::turnEnded, this, [this](const QString &, TurnOutcome outcome) {
-        if (outcome == TurnOutcome::Failed)
+    connect(&m_ctx.gate, &LongOperationGate::turnEnded, this, [this](const QString &, common::TurnOutcome outcome) {
+        if (outcome == common::TurnOutcome::Failed)
             m_stepPending = false;
     });
     // A port step that found the gate taken tries again each time it comes free.
@@ -52,7 +54,7 @@ void PortScanController::ManagementPortScannerClick()
     }
     m_view.showPortsColumn();
     PortScanRequest request;
-    request.addresses = PortScanAddresses(m_ctx.list);
+    request.addresses = hostlist::PortScanAddresses(m_ctx.list);
     // Every port is converted before the first probe: a bad entry stops the scan before any
     // cell has changed.
     request.ports = ProbePortsOf(m_ctx.options.options().managementPorts);
@@ -63,7 +65,7 @@ void PortScanController::ManagementPortScannerClick()
         return;
     // The step is done by this scan, whoever started it.
     m_stepPending = false;
-    ClearPortCells(m_ctx.list);
+    hostlist::ClearPortCells(m_ctx.list);
     m_request = request;
     m_remaining.assign(size_t(request.addresses.size()), int(request.ports.size()));
     m_open.assign(size_t(request.probeCount()), false);
@@ -93,13 +95,13 @@ void PortScanController::probeFinished(const PortProbeOutcome &outcome, int fini
         if (m_open[size_t(outcome.host * entries + e)])
             open.append(m_request.ports.at(e).text);
     }
-    ApplyPortCell(m_ctx.list, outcome.host, address, open.join(u','));
+    hostlist::ApplyPortCell(m_ctx.list, outcome.host, address, open.join(u','));
 }
 
 void PortScanController::scanDone(const PortScanResult &result)
 {
     try {
-        ApplyPortScan(m_ctx.list, result);
+        hostlist::ApplyPortScan(m_ctx.list, result);
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         return;
@@ -136,6 +138,6 @@ void PortScanController::tryPendingStep()
 
 void PortScanController::fail(const QString &message)
 {
-    m_turn.giveBack(TurnOutcome::Failed);
+    m_turn.giveBack(common::TurnOutcome::Failed);
     m_view.showError(message);
 }

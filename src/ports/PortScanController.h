@@ -19,12 +19,16 @@ public:
     virtual void showError(const QString &message) = 0;
 };
 
+namespace ports {
+
 // How the port scan reaches the network. The program hands in the real one; tests hand in
 // fakes. Without a runner the command is refused; nothing falls back to a real socket.
 struct PortScanEngines
 {
     ConnectRunner connect;
 };
+
+} // namespace ports
 
 // The management port scan: the "Discover" menu's "Management Port Scanner", the application
 // menu's "Ports" and the scan's port step. It takes the long-operation gate, probes every row of
@@ -36,7 +40,7 @@ class PortScanController : public QObject
     Q_OBJECT
 
 public:
-    PortScanController(PortScanEngines engines, ControllerContext context, PortScanView &view,
+    PortScanController(ports::PortScanEngines engines, common::ControllerContext context, PortScanView &view,
                        QObject *parent = nullptr);
     ~PortScanController() override;
 
@@ -60,20 +64,20 @@ public:
 
 Q_SIGNALS:
     // After the result has been written and "Port Scanning Finished" shown.
-    void finished(const PortScanResult &result);
+    void finished(const ports::PortScanResult &result);
 
 private:
-    void probeFinished(const PortProbeOutcome &outcome, int finishedCount);
-    void scanDone(const PortScanResult &result);
+    void probeFinished(const ports::PortProbeOutcome &outcome, int finishedCount);
+    void scanDone(const ports::PortScanResult &result);
     void tryPendingStep();
     void fail(const QString &message);
 
-    PortScanEngines m_engines;
-    ControllerContext m_ctx;
+    ports::PortScanEngines m_engines;
+    common::ControllerContext m_ctx;
     PortScanView &m_view;
     PortScan *m_scan = nullptr;
-    int m_timeoutMs = PortScanRequest::DefaultTimeoutMs;
-    PortScanRequest m_request;
+    int m_timeoutMs = ports::PortScanRequest::DefaultTimeoutMs;
+    ports::PortScanRequest m_request;
     std::vector<int> m_remaining; // per row: probes not finished yet
     std::vector<bool> m_open;     // per probe
     bool m_stepPending = false;

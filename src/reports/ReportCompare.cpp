@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+using namespace reports;
+
 namespace {
 
 bool IsDottedAddress(const QString &text)
@@ -23,13 +25,13 @@ bool IsDottedAddress(const QString &text)
 
 // The /24 every dotted address lies in; empty for none, or for several (a range was scanned,
 // or lists were merged): the hosts then do not tell which network the list is of.
-QString NetworkOfHosts(const QList<HostSnapshot> &hosts)
+QString NetworkOfHosts(const QList<hostlist::HostSnapshot> &hosts)
 {
     QString network;
-    for (const HostSnapshot &h : hosts) {
+    for (const hostlist::HostSnapshot &h : hosts) {
         if (!IsDottedAddress(h.address))
             continue;
-        const QString own = NetworkOf(h.address);
+        const QString own = scan::NetworkOf(h.address);
         if (network.isEmpty())
             network = own;
         else if (own != network)
@@ -53,7 +55,7 @@ QStringList CellCaptions(const QString &line)
         captions.removeLast();
     if (!captions.contains(QString(Column::DeviceIp))) {
         captions.clear();
-        for (const ColumnDef &c : StandardColumns())
+        for (const hostlist::ColumnDef &c : hostlist::StandardColumns())
             captions.append(c.caption);
     }
     captions.removeFirst();
@@ -74,7 +76,7 @@ QString Describe(const ComparedReport &r)
 
 } // namespace
 
-NameNetwork NetworkOfReportName(const QString &name)
+NameNetwork reports::NetworkOfReportName(const QString &name)
 {
     // NetworkReportName: the gateway MAC (empty before a gateway is known), "-", the network.
     // The network part is a /24's network text or a range as ReportNameOfScanText writes it.
@@ -89,7 +91,7 @@ NameNetwork NetworkOfReportName(const QString &name)
     return NameNetwork{m.captured(1).toUpper(), network};
 }
 
-ReportReading ReadReportLinesForComparison(const QStringList &lines, const QString &path)
+ReportReading reports::ReadReportLinesForComparison(const QStringList &lines, const QString &path)
 {
     ReportReading result;
     const ParsedReport parsed = ParseReportLines(lines, path);
@@ -107,7 +109,7 @@ ReportReading ReadReportLinesForComparison(const QStringList &lines, const QStri
     r.title = parsed.fields.title;
     r.createdOn = parsed.fields.createdOn;
     r.lastUpdated = parsed.fields.lastUpdated;
-    r.hosts = SnapshotOf(CellCaptions(lines.at(2)), parsed.rows);
+    r.hosts = hostlist::SnapshotOf(CellCaptions(lines.at(2)), parsed.rows);
     const NameNetwork named = NetworkOfReportName(r.name);
     r.gatewayMac = named.gatewayMac;
     // A range's hosts lie in many /24s: its name tells the range.
@@ -117,9 +119,9 @@ ReportReading ReadReportLinesForComparison(const QStringList &lines, const QStri
     return result;
 }
 
-ReportReading ReadReportForComparison(const QString &path)
+ReportReading reports::ReadReportForComparison(const QString &path)
 {
-    const LineFileResult read = ReadLineFile(path);
+    const common::LineFileResult read = common::ReadLineFile(path);
     if (!read.ok) {
         ReportReading result;
         result.error = read.error;
@@ -128,21 +130,21 @@ ReportReading ReadReportForComparison(const QString &path)
     return ReadReportLinesForComparison(read.lines, path);
 }
 
-ComparedReport ListOnShowForComparison(const HostListModel &list, const QString &networkText)
+ComparedReport reports::ListOnShowForComparison(const HostListModel &list, const QString &networkText)
 {
     ComparedReport r;
     r.name = QCoreApplication::translate("ReportCompare", "the list on show");
-    r.hosts = SnapshotOf(list);
+    r.hosts = hostlist::SnapshotOf(list);
     r.network = NetworkOfHosts(r.hosts);
-    const RangeCheck box = CheckScanText(networkText);
+    const scan::RangeCheck box = scan::CheckScanText(networkText);
     if (box.ok && !box.singleNetwork)
         r.network = box.text; // the list of a range scan
     else if (r.network.isEmpty() && IsDottedAddress(networkText))
-        r.network = NetworkOf(networkText);
+        r.network = scan::NetworkOf(networkText);
     return r;
 }
 
-QString PairingProblem(const ComparedReport &earlier, const ComparedReport &later)
+QString reports::PairingProblem(const ComparedReport &earlier, const ComparedReport &later)
 {
     const QString only = QCoreApplication::translate("ReportCompare", ": only reports of one network can be compared");
     if (!earlier.network.isEmpty() && !later.network.isEmpty() && earlier.network != later.network) {
@@ -159,7 +161,7 @@ QString PairingProblem(const ComparedReport &earlier, const ComparedReport &late
     return QString();
 }
 
-QString ComparisonHeading(const ComparedReport &earlier, const ComparedReport &later)
+QString reports::ComparisonHeading(const ComparedReport &earlier, const ComparedReport &later)
 {
     QStringList lines;
     const QString network = earlier.network.isEmpty() ? later.network : earlier.network;
@@ -170,7 +172,7 @@ QString ComparisonHeading(const ComparedReport &earlier, const ComparedReport &l
     return lines.join(QLatin1Char('\n'));
 }
 
-ReportComparison CompareReports(const ReportReading &earlier, const ReportReading &later)
+ReportComparison reports::CompareReports(const ReportReading &earlier, const ReportReading &later)
 {
     ReportComparison result;
     result.error = !earlier.error.isEmpty() ? earlier.error : later.error;
@@ -179,7 +181,7 @@ ReportComparison CompareReports(const ReportReading &earlier, const ReportReadin
     if (!result.error.isEmpty())
         return result;
     result.heading = ComparisonHeading(earlier.report, later.report);
-    result.changes = CompareHosts(earlier.report.hosts, later.report.hosts);
+    result.changes = hostlist::CompareHosts(earlier.report.hosts, later.report.hosts);
     return result;
 }
 

@@ -13,6 +13,8 @@ class HostListModel;
 // list on show) read into host snapshots and compared. Plain functions over files and lines;
 // the dialog only shows what these give.
 
+namespace reports {
+
 // A report as the comparison sees it.
 struct ComparedReport
 {
@@ -26,7 +28,7 @@ struct ComparedReport
     QString network;
     // The gateway MAC of a name "Save" gave; empty otherwise.
     QString gatewayMac;
-    QList<HostSnapshot> hosts;
+    QList<hostlist::HostSnapshot> hosts;
 };
 
 // A report read for comparing; `error` says, naming the file, why it cannot be compared (it
@@ -68,9 +70,11 @@ struct ReportComparison
 {
     QString error; // when not empty, nothing was compared
     QString heading;
-    QList<HostChange> changes;
+    QList<hostlist::HostChange> changes;
 };
 ReportComparison CompareReports(const ReportReading &earlier, const ReportReading &later);
+
+} // namespace reports
 
 // The choices of the compare dialog over the stored reports of one directory, read once when
 // made, and the list on show, taken when asked. Comparing reads the chosen files again, so the
@@ -80,7 +84,7 @@ class ReportComparer
 public:
     static constexpr int ListOnShow = -1;
 
-    ReportComparer(const QString &directory, std::function<ComparedReport()> listOnShow);
+    ReportComparer(const QString &directory, std::function<reports::ComparedReport()> listOnShow);
 
     int storedCount() const { return int(m_stored.size()); }
     // A stored report's menu name with its last-updated date (or that it cannot be read);
@@ -92,13 +96,13 @@ public:
     // The first stored report of the list's network, else the first one; -1 when none is stored.
     int preferredEarlier() const;
 
-    ReportComparison compare(int earlier, int later) const;
+    reports::ReportComparison compare(int earlier, int later) const;
 
 private:
-    ReportReading reading(int choice) const;
+    reports::ReportReading reading(int choice) const;
 
     QString m_directory;
     QStringList m_files;
-    QList<ReportReading> m_stored;
-    std::function<ComparedReport()> m_listOnShow;
+    QList<reports::ReportReading> m_stored;
+    std::function<reports::ComparedReport()> m_listOnShow;
 };

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+using namespace reports;
+
 const QString ReportController::LoadOperation = QString::fromLatin1(
     QT_TRANSLATE_NOOP("LongOperationGate", "A report load"));
 
@@ -62,10 +64,10 @@ int HostCount(const HostListModel &list)
 
 } // namespace
 
-ReportContent ListReportContent(const HostListModel &list)
+ReportContent reports::ListReportContent(const HostListModel &list)
 {
     ReportContent content;
-    content.programVersion = GetProgramVersion();
+    content.programVersion = common::GetProgramVersion();
     for (int c = 0; c < list.columnTotal(); ++c)
         content.columnCaptions.append(list.ColumnCaption(c));
     if (list.groupCount() > 0)
@@ -73,7 +75,7 @@ ReportContent ListReportContent(const HostListModel &list)
     return content;
 }
 
-ReportController::ReportController(ReportEngines engines, ControllerContext context, ReportQuestions &questions,
+ReportController::ReportController(ReportEngines engines, common::ControllerContext context, ReportQuestions &questions,
                                    OnShow shown, QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_questions(questions),
       m_shown(std::move(shown))
@@ -150,7 +152,7 @@ ReportController::SaveOutcome ReportController::SaveReport(const QString &path)
     content.createdOn = createdOn;
     content.lastUpdated = lastUpdated;
 
-    const QString error = WriteLineFile(path, ReportLines(content));
+    const QString error = common::WriteLineFile(path, ReportLines(content));
     if (!error.isEmpty())
         throw QrvnError(error);
     RefreshReportsMenu();
@@ -178,9 +180,9 @@ ReportController::SaveOutcome ReportController::SaveJson(const QString &path)
         return outcome;
     const QString box = m_shown.networkText ? m_shown.networkText() : QString();
     // A range as it is written the one way; one /24 as its network text.
-    const RangeCheck network = CheckScanText(box);
-    const ScanFacts facts{network.ok ? network.text : box, m_ctx.session.lastScanTime(), GetProgramVersion()};
-    const QString error = WriteFileAtomically(path, HostListJson(m_ctx.list, facts));
+    const scan::RangeCheck network = scan::CheckScanText(box);
+    const ScanFacts facts{network.ok ? network.text : box, m_ctx.session.lastScanTime(), common::GetProgramVersion()};
+    const QString error = common::WriteFileAtomically(path, HostListJson(m_ctx.list, facts));
     if (!error.isEmpty())
         throw QrvnError(error);
     m_ctx.status.setStatusText(QCoreApplication::translate("ReportController", "Report Saved as JSON"));
@@ -199,7 +201,7 @@ void ReportController::LoadReport(const QString &stem)
     // Everything is read and checked before anything changes: a bad file leaves all as it was.
     const QString path = stem + ReportExtension;
     const QByteArray bytes = ReadWholeFile(path);
-    const QStringList lines = LinesFromBytes(bytes);
+    const QStringList lines = common::LinesFromBytes(bytes);
     const ParsedReport parsed = ParseReportLines(lines, path);
     if (parsed.status == ParsedReport::Malformed)
         throw QrvnError(parsed.error);
@@ -341,7 +343,7 @@ DroppedFile ExamineDroppedFile(const QString &path)
         file.refusal = ReportController::tr("it is larger than any report");
         return file;
     }
-    file.lines = LinesFromBytes(file.bytes);
+    file.lines = common::LinesFromBytes(file.bytes);
     const ParsedReport parsed = ParseReportLines(file.lines, path);
     if (parsed.status == ParsedReport::Malformed) {
         file.refusal = ReportController::tr("it is not laid out as a report (version, title and dates, column "
@@ -462,7 +464,7 @@ void ReportController::SetReportTitle()
         candidate = m_report.title;
         break;
     }
-    if (!IsValidName(candidate)) {
+    if (!common::IsValidName(candidate)) {
         m_questions.notify(QCoreApplication::translate("ReportController", "Invalid User Input"),
                            QCoreApplication::translate("ReportController", "Error in title name"));
         return;
@@ -495,15 +497,15 @@ QStringList ReportController::listNetworks() const
     const HostListModel &list = m_ctx.list;
     const int address = list.ColumnIndex(Column::DeviceIp);
     for (int g = 0; address >= 1 && g < list.groupCount(); ++g) {
-        for (const HostRow &row : list.group(g).rows) {
-            const NetworkCheck network = CheckNetworkText(row.value(address - 1));
+        for (const hostlist::HostRow &row : list.group(g).rows) {
+            const scan::NetworkCheck network = scan::CheckNetworkText(row.value(address - 1));
             if (network.ok && !networks.contains(network.network))
                 networks.append(network.network);
         }
     }
     if (networks.isEmpty()) {
         // No host yet: the network the list is scanned and saved for.
-        const NetworkCheck box = CheckNetworkText(m_shown.networkText ? m_shown.networkText() : QString());
+        const scan::NetworkCheck box = scan::CheckNetworkText(m_shown.networkText ? m_shown.networkText() : QString());
         if (box.ok)
             networks.append(box.network);
     }

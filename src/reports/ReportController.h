@@ -57,6 +57,8 @@ public:
     virtual void notify(const QString &title, const QString &text) = 0;
 };
 
+namespace reports {
+
 // What the reports ask of the system. The program hands in the real ones; tests hand in fakes.
 // A missing one gives the empty text.
 struct ReportEngines
@@ -71,6 +73,8 @@ ReportContent ListReportContent(const HostListModel &list);
 
 // What "Save As..." offers as the file name when there is no local adapter MAC.
 inline const QString MacNotFound = QStringLiteral("mac not found");
+
+} // namespace reports
 
 // The report commands: "Save" and "Save As...", the reader and writer of report files, the Reports
 // menu, the reopening at first activation, dropped files, the title and the details. It holds
@@ -97,10 +101,10 @@ public:
     static const QString LoadOperation; // the long-operation gate's name for a load
 
     // Reports are stored in the context's program directory.
-    ReportController(ReportEngines engines, ControllerContext context, ReportQuestions &questions, OnShow shown,
-                     QObject *parent = nullptr);
+    ReportController(reports::ReportEngines engines, common::ControllerContext context, ReportQuestions &questions,
+                     OnShow shown, QObject *parent = nullptr);
 
-    const CurrentReport &current() const { return m_report; }
+    const reports::CurrentReport &current() const { return m_report; }
     QString storageDirectory() const;
 
     // Short date format and today's date; the system's unless a test sets its own.
@@ -175,11 +179,11 @@ private:
     bool confirmReplace(const QString &path, SaveOutcome &outcome);
     QDate today() const;
 
-    ReportEngines m_engines;
-    ControllerContext m_ctx;
+    reports::ReportEngines m_engines;
+    common::ControllerContext m_ctx;
     ReportQuestions &m_questions;
     OnShow m_shown;
-    CurrentReport m_report;
+    reports::CurrentReport m_report;
     QStringList m_reportNames;
     QLocale m_locale = QLocale::system();
     std::function<QDate()> m_today;

@@ -3,7 +3,9 @@
 #include "common/LineFile.h"
 #include "hostlist/HostList.h"
 
-QString CsvField(const QString &text)
+using namespace reports;
+
+QString reports::CsvField(const QString &text)
 {
     QString field = text;
     // Formula injection: spreadsheets run cells that begin with these characters.
@@ -19,7 +21,7 @@ QString CsvField(const QString &text)
     return u'"' + field + u'"';
 }
 
-QString CsvRecord(const QStringList &fields)
+QString reports::CsvRecord(const QStringList &fields)
 {
     QStringList quoted;
     quoted.reserve(fields.size());
@@ -31,7 +33,7 @@ QString CsvRecord(const QStringList &fields)
     return quoted.join(u',');
 }
 
-QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &columns)
+QStringList reports::HostListCsvRecords(const HostListModel &list, const QList<int> &columns)
 {
     QList<int> shown = columns;
     if (shown.isEmpty()) {
@@ -44,7 +46,7 @@ QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &colu
         header.append(list.ColumnCaption(c));
     records.append(CsvRecord(header));
     for (int g = 0; g < list.groupCount(); ++g) {
-        for (const HostRow &row : list.group(g).rows) {
+        for (const hostlist::HostRow &row : list.group(g).rows) {
             QStringList fields;
             for (int c : shown)
                 fields.append(c >= 1 ? row.value(c - 1) : QString());
@@ -54,8 +56,8 @@ QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &colu
     return records;
 }
 
-QString WriteCsvFile(const QString &path, const QStringList &records)
+QString reports::WriteCsvFile(const QString &path, const QStringList &records)
 {
     // A record is one "line" to the line file: CR or LF inside a quoted field stay as they are.
-    return WriteLineFile(path, records);
+    return common::WriteLineFile(path, records);
 }

@@ -12,6 +12,8 @@ class HostListModel;
 // "-", "@", TAB or CR) gets a leading "'" so that it shows as the text it is: host names come
 // from the network.
 
+namespace reports {
+
 QString CsvField(const QString &text);
 QString CsvRecord(const QStringList &fields);
 
@@ -23,3 +25,5 @@ QStringList HostListCsvRecords(const HostListModel &list, const QList<int> &colu
 // Writes the records to `path`, replacing a file whole; the empty text on success, otherwise
 // "Cannot write <path>: <reason>" and the old file intact.
 QString WriteCsvFile(const QString &path, const QStringList &records);
+
+} // namespace reports

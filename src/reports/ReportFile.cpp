@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 
+using namespace reports;
+
 namespace {
 
 const QString CurrentMagic = QStringLiteral("qRVN");
@@ -14,7 +16,7 @@ constexpr int ReportVersionLength = 16;
 
 } // namespace
 
-HeaderVersion ReadHeaderVersion(const QString &line)
+HeaderVersion reports::ReadHeaderVersion(const QString &line)
 {
     HeaderVersion result;
     const QString magic = line.left(4);
@@ -30,7 +32,7 @@ HeaderVersion ReadHeaderVersion(const QString &line)
     return result;
 }
 
-QString ReportRejectionText(const QString &line)
+QString reports::ReportRejectionText(const QString &line)
 {
     const QString upper = line.left(4).toUpper();
     if (upper == FirstMagic || upper == OldestMagic.toUpper()) {
@@ -41,7 +43,7 @@ QString ReportRejectionText(const QString &line)
     return QCoreApplication::translate("ReportFile", "Invalid report file.");
 }
 
-std::optional<ReportHeader> ReadReportHeader(const QString &line)
+std::optional<ReportHeader> reports::ReadReportHeader(const QString &line)
 {
     const qsizetype first = line.indexOf(u';');
     const qsizetype second = first < 0 ? -1 : line.indexOf(u';', first + 1);
@@ -52,7 +54,7 @@ std::optional<ReportHeader> ReadReportHeader(const QString &line)
                         line.mid(second + 1, third - second - 1)};
 }
 
-QString ReportStructureError(const QStringList &lines, const QString &path)
+QString reports::ReportStructureError(const QStringList &lines, const QString &path)
 {
     if (lines.size() < 4) {
         return QCoreApplication::translate("ReportFile", "Cannot load %1: a report has at least four lines (version, "
@@ -68,7 +70,7 @@ QString ReportStructureError(const QStringList &lines, const QString &path)
     return QString();
 }
 
-ParsedReport ParseReportLines(const QStringList &lines, const QString &path)
+ParsedReport reports::ParseReportLines(const QStringList &lines, const QString &path)
 {
     ParsedReport result;
     result.error = ReportStructureError(lines, path);
@@ -81,12 +83,12 @@ ParsedReport ParseReportLines(const QStringList &lines, const QString &path)
     }
     result.fields = *ReadReportHeader(lines.at(1));
     for (qsizetype i = FirstRowLine; i < lines.size(); ++i)
-        result.rows.append(FromCommaText(lines.at(i)));
+        result.rows.append(common::FromCommaText(lines.at(i)));
     result.status = ParsedReport::Ok;
     return result;
 }
 
-QStringList ReportLines(const ReportContent &content)
+QStringList reports::ReportLines(const ReportContent &content)
 {
     QStringList lines;
     lines.reserve(FirstRowLine + content.rows.size());
@@ -101,16 +103,16 @@ QStringList ReportLines(const ReportContent &content)
     lines.append(QString());
     lines.append(QString());
     for (const QStringList &row : content.rows)
-        lines.append(ToCommaText(row));
+        lines.append(common::ToCommaText(row));
     return lines;
 }
 
-QString FormatReportDate(const QDate &date, const QLocale &locale)
+QString reports::FormatReportDate(const QDate &date, const QLocale &locale)
 {
     return locale.toString(date, QLocale::ShortFormat);
 }
 
-std::optional<QDate> ParseReportDate(const QString &text, const QLocale &locale)
+std::optional<QDate> reports::ParseReportDate(const QString &text, const QLocale &locale)
 {
     const QDate date = locale.toDate(text, QLocale::ShortFormat);
     if (!date.isValid())
@@ -118,7 +120,7 @@ std::optional<QDate> ParseReportDate(const QString &text, const QLocale &locale)
     return date;
 }
 
-QString ReportSignature(const QByteArray &bytes)
+QString reports::ReportSignature(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()).toUpper();
 }

@@ -18,6 +18,8 @@
 // UTF-8 without a byte-order mark, CR LF after every line. These are plain functions over lines;
 // ReportController does the file and list work around them.
 
+namespace reports {
+
 inline const QString ReportExtension = QStringLiteral(".qrvn");
 inline constexpr int FirstRowLine = 7;
 
@@ -92,3 +94,5 @@ std::optional<QDate> ParseReportDate(const QString &text, const QLocale &locale)
 
 // SHA-1 of bytes already read, as HashFile gives it for the file that held them.
 QString ReportSignature(const QByteArray &bytes);
+
+} // namespace reports

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace reports;
+
 namespace {
 
 QJsonValue TextOrNull(const QString &text)
@@ -42,7 +44,7 @@ QJsonArray PortNumbers(const QString &cell)
 }
 
 // The cell of `caption` in `row`, or empty when the list or the row has no such cell.
-QString CellOf(const HostListModel &list, const HostRow &row, const QString &caption)
+QString CellOf(const HostListModel &list, const hostlist::HostRow &row, const QString &caption)
 {
     const int column = list.ColumnIndex(caption);
     return column >= 1 ? row.value(column - 1) : QString();
@@ -50,17 +52,18 @@ QString CellOf(const HostListModel &list, const HostRow &row, const QString &cap
 
 // Every name the host is known by, with its source, and the source of the one the "DNS" cell
 // shows: a name in the cell that the host's DeviceNames do not hold came from a lookup or a report.
-void InsertNames(QJsonObject &host, const QString &shown, const DeviceNames *found)
+void InsertNames(QJsonObject &host, const QString &shown, const hostlist::DeviceNames *found)
 {
-    QList<FoundName> names = found ? found->names : QList<FoundName>();
+    QList<names::FoundName> names = found ? found->names : QList<names::FoundName>();
     if (names.isEmpty() && !shown.isEmpty())
-        names << FoundName{shown, NameSource::Dns};
+        names << names::FoundName{shown, names::NameSource::Dns};
     QJsonArray all;
     QJsonValue source(QJsonValue::Null);
-    for (const FoundName &n : names) {
-        all.append(QJsonObject{{QStringLiteral("name"), n.name}, {QStringLiteral("source"), NameSourceText(n.source)}});
+    for (const names::FoundName &n : names) {
+        all.append(
+            QJsonObject{{QStringLiteral("name"), n.name}, {QStringLiteral("source"), names::NameSourceText(n.source)}});
         if (source.isNull() && !shown.isEmpty() && n.name.compare(shown, Qt::CaseInsensitive) == 0)
-            source = NameSourceText(n.source);
+            source = names::NameSourceText(n.source);
     }
     host.insert(QStringLiteral("name_source"), source);
     host.insert(QStringLiteral("names"), all);
@@ -68,16 +71,16 @@ void InsertNames(QJsonObject &host, const QString &shown, const DeviceNames *fou
 
 } // namespace
 
-QByteArray HostListJson(const HostListModel &list, const ScanFacts &facts)
+QByteArray reports::HostListJson(const HostListModel &list, const ScanFacts &facts)
 {
-    const QString arpOnly = QString::fromLatin1(ArpOnlyMark);
+    const QString arpOnly = QString::fromLatin1(hostlist::ArpOnlyMark);
     QJsonArray hosts;
     for (int g = 0; g < list.groupCount(); ++g) {
-        for (const HostRow &row : list.group(g).rows) {
+        for (const hostlist::HostRow &row : list.group(g).rows) {
             const auto cell = [&](QLatin1String caption) { return CellOf(list, row, caption); };
             const QString time = cell(Column::Time);
             QString mac = cell(Column::Mac);
-            if (mac == QLatin1String(NoMacText))
+            if (mac == QLatin1String(net::NoMacText))
                 mac.clear();
             QString status = cell(Column::Status);
             if (status == arpOnly)
@@ -85,12 +88,12 @@ QByteArray HostListJson(const HostListModel &list, const ScanFacts &facts)
             QJsonObject host;
             host.insert(QStringLiteral("address"), cell(Column::DeviceIp));
             host.insert(QStringLiteral("name"), TextOrNull(cell(Column::Dns)));
-            const DeviceNames *found = list.deviceNames(cell(Column::DeviceIp));
+            const hostlist::DeviceNames *found = list.deviceNames(cell(Column::DeviceIp));
             InsertNames(host, cell(Column::Dns), found);
             // A suggestion stands only beside an empty type: a type set by hand or the MAC library wins.
-            const std::optional<TypeSuggestion> suggestion = found && cell(Column::DeviceType).isEmpty()
-                                                                 ? found->suggestion
-                                                                 : std::nullopt;
+            const std::optional<names::TypeSuggestion> suggestion = found && cell(Column::DeviceType).isEmpty()
+                                                                        ? found->suggestion
+                                                                        : std::nullopt;
             host.insert(QStringLiteral("suggested_type"), suggestion ? TextOrNull(suggestion->type) : QJsonValue());
             host.insert(QStringLiteral("suggested_subtype"),
                         suggestion ? TextOrNull(suggestion->subtype) : QJsonValue());
@@ -117,14 +120,14 @@ QByteArray HostListJson(const HostListModel &list, const ScanFacts &facts)
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 
-QByteArray HostListText(const HostListModel &list)
+QByteArray reports::HostListText(const HostListModel &list)
 {
     QList<int> columns;
     const int ipColumn = list.ColumnIndex(Column::DeviceIp);
     for (int c = 1; c < list.columnTotal(); ++c) {
         bool used = c == ipColumn;
         for (int g = 0; g < list.groupCount() && !used; ++g) {
-            for (const HostRow &row : list.group(g).rows) {
+            for (const hostlist::HostRow &row : list.group(g).rows) {
                 if (!row.value(c - 1).isEmpty()) {
                     used = true;
                     break;
@@ -141,7 +144,7 @@ QByteArray HostListText(const HostListModel &list)
         header.append(list.ColumnCaption(c));
     lines.append(header);
     for (int g = 0; g < list.groupCount(); ++g) {
-        for (const HostRow &row : list.group(g).rows) {
+        for (const hostlist::HostRow &row : list.group(g).rows) {
             QStringList fields;
             for (int c : columns) {
                 // A cell is one line of the table, whatever a name server put into it.

@@ -5,6 +5,8 @@
 
 class HostListModel;
 
+namespace reports {
+
 // What a JSON export says about the scan beside its hosts.
 struct ScanFacts
 {
@@ -33,3 +35,5 @@ QByteArray HostListJson(const HostListModel &list, const ScanFacts &facts);
 // host. Columns empty in every row are left out ("Device IP" always stays); columns are
 // separated by two spaces, lines end with LF and carry no trailing blanks.
 QByteArray HostListText(const HostListModel &list);
+
+} // namespace reports

@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 
-QStringList ListReportFiles(const QString &directory, const QString &mask)
+using namespace reports;
+
+QStringList reports::ListReportFiles(const QString &directory, const QString &mask)
 {
     // Case-sensitive: a file listed must open again under its menu name plus ".qrvn".
     // The directory's own order on Linux follows hashes, so the menu goes by name.
@@ -19,48 +21,48 @@ QStringList ListReportFiles(const QString &directory, const QString &mask)
     return dir.entryList();
 }
 
-QString ReportMenuName(const QString &fileName)
+QString reports::ReportMenuName(const QString &fileName)
 {
     return fileName.chopped(qMin<qsizetype>(5, fileName.size()));
 }
 
-bool HasReportExtension(const QString &path)
+bool reports::HasReportExtension(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot >= 0 && name.mid(dot) == QStringLiteral(".qrvn");
 }
 
-QString NetworkReportName(const QString &gatewayMac, const QString &networkText)
+QString reports::NetworkReportName(const QString &gatewayMac, const QString &networkText)
 {
     const QString network = ReportNameOfScanText(networkText);
     return network.isEmpty() ? QString() : gatewayMac + u'-' + network;
 }
 
-QString ReportNameOfScanText(const QString &text)
+QString reports::ReportNameOfScanText(const QString &text)
 {
-    const RangeCheck check = CheckScanText(text);
+    const scan::RangeCheck check = scan::CheckScanText(text);
     if (!check.ok)
         return QString();
     QString name = check.text;
     name.replace(u'/', u'_').replace(u',', u'+');
     if (name.size() > MaxNameNetworkLength) {
         const int kept = MaxNameNetworkLength - 17;
-        name = name.left(kept) + u'~' + HashString(check.text).left(16);
+        name = name.left(kept) + u'~' + common::HashString(check.text).left(16);
     }
     return name;
 }
 
-QString ScanTextOfReportName(const QString &namePart)
+QString reports::ScanTextOfReportName(const QString &namePart)
 {
     QString text = namePart;
     text.replace(u'_', u'/').replace(u'+', u',');
-    const RangeCheck check = CheckScanText(text);
+    const scan::RangeCheck check = scan::CheckScanText(text);
     // Only a name written the one way reads back: a cut name or one a person typed does not.
     return check.ok && ReportNameOfScanText(check.text) == namePart ? check.text : QString();
 }
 
-bool IsPlainFileName(const QString &name)
+bool reports::IsPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") && !name.contains(u'/') &&
            !name.contains(QChar(0));
@@ -81,7 +83,7 @@ bool SameFile(const QString &a, const QString &b)
 
 } // namespace
 
-CopyResult CopyFileTo(const QString &source, const QString &target)
+CopyResult reports::CopyFileTo(const QString &source, const QString &target)
 {
     CopyResult result;
     if (SameFile(source, target)) {
@@ -101,14 +103,14 @@ CopyResult CopyFileTo(const QString &source, const QString &target)
     return StoreCopy(source, bytes, target);
 }
 
-CopyResult StoreCopy(const QString &source, const QByteArray &bytes, const QString &target)
+CopyResult reports::StoreCopy(const QString &source, const QByteArray &bytes, const QString &target)
 {
     CopyResult result;
     if (SameFile(source, target)) {
         result.status = CopyResult::SameFile;
         return result;
     }
-    result.error = WriteFileAtomically(target, bytes);
+    result.error = common::WriteFileAtomically(target, bytes);
     if (result.error.isEmpty())
         result.status = CopyResult::Copied;
     return result;

@@ -7,6 +7,8 @@
 // directory): the listing behind the Reports menu, the names "Save" gives, the copy of a dropped
 // file.
 
+namespace reports {
+
 // Names (without directory) of the regular files of `directory` matching `mask` ("*.qrvn"),
 // letter case included, hidden files too, in name order. Directories are skipped. A missing or
 // unreadable directory lists nothing.
@@ -53,3 +55,5 @@ CopyResult CopyFileTo(const QString &source, const QString &target);
 // The same with the bytes already read from `source` (and checked): exactly these are stored,
 // whatever the source holds by now. The target is replaced as WriteFileAtomically does.
 CopyResult StoreCopy(const QString &source, const QByteArray &bytes, const QString &target);
+
+} // namespace reports

@@ -4,11 +4,13 @@
 
 #include <QRegularExpression>
 
-QString WorkgroupFromSmbConf(const QString &text)
+using namespace reports;
+
+QString reports::WorkgroupFromSmbConf(const QString &text)
 {
     QString workgroup;
     bool inGlobal = false;
-    const QStringList raw = SplitLines(text);
+    const QStringList raw = common::SplitLines(text);
     for (qsizetype i = 0; i < raw.size(); ++i) {
         QString line = raw.at(i).trimmed();
         while (line.endsWith(u'\\') && i + 1 < raw.size())
@@ -32,10 +34,10 @@ QString WorkgroupFromSmbConf(const QString &text)
     return workgroup;
 }
 
-QString DnsDomainFromResolvConf(const QString &text)
+QString reports::DnsDomainFromResolvConf(const QString &text)
 {
     QString domain;
-    for (const QString &line : SplitLines(text)) {
+    for (const QString &line : common::SplitLines(text)) {
         const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
         if (words.size() < 2)
             continue;
@@ -48,14 +50,14 @@ QString DnsDomainFromResolvConf(const QString &text)
     return domain;
 }
 
-QString GetWorkgroupName(const QString &smbConfPath, const QString &resolvConfPath)
+QString reports::GetWorkgroupName(const QString &smbConfPath, const QString &resolvConfPath)
 {
-    const LineFileResult smb = ReadLineFile(smbConfPath);
+    const common::LineFileResult smb = common::ReadLineFile(smbConfPath);
     if (smb.ok) {
         const QString workgroup = WorkgroupFromSmbConf(smb.lines.join(u'\n'));
         if (!workgroup.isEmpty())
             return workgroup;
     }
-    const LineFileResult resolv = ReadLineFile(resolvConfPath);
+    const common::LineFileResult resolv = common::ReadLineFile(resolvConfPath);
     return resolv.ok ? DnsDomainFromResolvConf(resolv.lines.join(u'\n')) : QString();
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace scan;
+
 namespace {
 
 // English for now, like the command line's texts: the window's translations of them come with
@@ -258,13 +260,13 @@ AddressRange::const_iterator &AddressRange::const_iterator::operator++()
     return *this;
 }
 
-QString ScanTextExamples()
+QString scan::ScanTextExamples()
 {
     return Message("Enter a network such as 192.168.1.0, a block such as 10.0.0.0/22, a range such as "
                    "10.0.0.1-10.0.0.50 or 10.0.0.1-50, or several of these separated by commas.");
 }
 
-RangeCheck CheckScanText(const QString &text)
+RangeCheck scan::CheckScanText(const QString &text)
 {
     const QString trimmed = text.trimmed();
     const bool plain = !trimmed.contains(u'/') && !trimmed.contains(u'-') && !trimmed.contains(u',');

@@ -25,6 +25,8 @@
 // than one scan takes), an empty element, and anything else malformed; every message quotes
 // what was typed and shows an accepted form.
 
+namespace scan {
+
 // One run of consecutive addresses, host byte order, both ends included.
 struct AddressInterval
 {
@@ -34,6 +36,8 @@ struct AddressInterval
     friend bool operator==(const AddressInterval &, const AddressInterval &) = default;
 };
 
+} // namespace scan
+
 class AddressRange
 {
 public:
@@ -41,9 +45,9 @@ public:
 
     AddressRange() = default;
     // Sorted and merged; empty intervals cannot be expressed.
-    explicit AddressRange(std::vector<AddressInterval> intervals);
+    explicit AddressRange(std::vector<scan::AddressInterval> intervals);
 
-    const std::vector<AddressInterval> &intervals() const { return m_intervals; }
+    const std::vector<scan::AddressInterval> &intervals() const { return m_intervals; }
     quint64 size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     bool contains(quint32 address) const { return indexOf(address) >= 0; }
@@ -77,8 +81,8 @@ public:
 
     private:
         friend class AddressRange;
-        const_iterator(const std::vector<AddressInterval> *intervals, size_t interval);
-        const std::vector<AddressInterval> *m_intervals = nullptr;
+        const_iterator(const std::vector<scan::AddressInterval> *intervals, size_t interval);
+        const std::vector<scan::AddressInterval> *m_intervals = nullptr;
         size_t m_interval = 0;
         quint32 m_address = 0;
     };
@@ -86,10 +90,12 @@ public:
     const_iterator end() const { return const_iterator(&m_intervals, m_intervals.size()); }
 
 private:
-    std::vector<AddressInterval> m_intervals;
+    std::vector<scan::AddressInterval> m_intervals;
     std::vector<quint64> m_before; // addresses in the intervals before each one
     quint64 m_size = 0;
 };
+
+namespace scan {
 
 // The text checked and parsed once.
 struct RangeCheck
@@ -114,3 +120,5 @@ RangeCheck CheckScanText(const QString &text);
 
 // The accepted forms as the messages show them.
 QString ScanTextExamples();
+
+} // namespace scan

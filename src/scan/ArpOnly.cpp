@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace scan;
+
 namespace {
 // NUD states (linux/neighbour.h) of an entry confirmed by the neighbour itself, or set by hand.
 constexpr quint16 NudReachable = 0x02;
@@ -44,8 +46,8 @@ const ArpOnlyHost *Find(const QList<ArpOnlyHost> &hosts, const QString &address)
 }
 } // namespace
 
-ArpOnlyCandidates ArpOnlyCandidatesOf(const SweepResult &result, const QList<NeighbourEntry> &neighbours,
-                                      const QString &localAddress, qint64 scanAgeMs)
+ArpOnlyCandidates scan::ArpOnlyCandidatesOf(const SweepResult &result, const QList<net::NeighbourEntry> &neighbours,
+                                            const QString &localAddress, qint64 scanAgeMs)
 {
     QSet<QString> answered;
     for (const SweepAnswer &a : result.answers)
@@ -54,7 +56,7 @@ ArpOnlyCandidates ArpOnlyCandidatesOf(const SweepResult &result, const QList<Nei
     const AddressRange range = result.range.isEmpty() ? CheckScanText(result.network).range : result.range;
     ArpOnlyCandidates out;
     QSet<QString> seen;
-    for (const NeighbourEntry &e : neighbours) {
+    for (const net::NeighbourEntry &e : neighbours) {
         // The dump's ages are in clock ticks: a confirmation in the tick the scan started counts.
         const bool fresh = e.confirmedAgeMs < 0 || e.confirmedAgeMs <= scanAgeMs + 10;
         const bool confirmed = (e.state & NudPermanent) || ((e.state & NudReachable) && fresh);
@@ -64,7 +66,7 @@ ArpOnlyCandidates ArpOnlyCandidatesOf(const SweepResult &result, const QList<Nei
         const std::optional<quint32> address = ParseDottedAddress(e.address);
         if (!address || !range.contains(*address) || answered.contains(e.address) || e.address == localAddress)
             continue;
-        if (e.mac.isEmpty() || e.mac == QLatin1String(NoMacText) || seen.contains(e.address))
+        if (e.mac.isEmpty() || e.mac == QLatin1String(net::NoMacText) || seen.contains(e.address))
             continue;
         seen.insert(e.address);
         (confirmed ? out.confirmed : out.pending).append({e.address, e.mac});
@@ -108,7 +110,7 @@ void ArpOnlyCheck::cancel()
 
 void ArpOnlyCheck::poll()
 {
-    const NeighbourDump table = m_neighbours();
+    const net::NeighbourDump table = m_neighbours();
     // A table that could not be read whole decides nothing: a missing entry must mean FAILED.
     if (table.error.isEmpty()) {
         const ArpOnlyCandidates now = ArpOnlyCandidatesOf(m_result, table.entries, m_localAddress,

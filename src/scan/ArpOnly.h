@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace scan {
+
 // A host of the scanned network that answered ARP but not the echo.
 struct ArpOnlyHost
 {
@@ -31,8 +33,10 @@ struct ArpOnlyCandidates
     // confirmation; the kernel's re-probe decides.
     QList<ArpOnlyHost> pending;
 };
-ArpOnlyCandidates ArpOnlyCandidatesOf(const SweepResult &result, const QList<NeighbourEntry> &neighbours,
+ArpOnlyCandidates ArpOnlyCandidatesOf(const SweepResult &result, const QList<net::NeighbourEntry> &neighbours,
                                       const QString &localAddress, qint64 scanAgeMs);
+
+} // namespace scan
 
 // The step after the sweep that decides the hosts that ignore ping. The sweep's echo made the
 // kernel ask ARP for every address it held no entry for, and turned every STALE entry into
@@ -47,7 +51,7 @@ class ArpOnlyCheck : public QObject
     Q_OBJECT
 
 public:
-    using Neighbours = std::function<NeighbourDump()>;
+    using Neighbours = std::function<net::NeighbourDump()>;
 
     // The kernel's defaults: 5 s of DELAY after the echo, then three unicast probes a second
     // apart; counted from the end of the sweep, which sent the echo, with a second to spare.
@@ -62,12 +66,12 @@ public:
     // Reads the table for the sweep's network; the scan started `scanAgeMs` ago. Returns false
     // when it decided every host at once (hosts() holds them); true when some wait for the
     // kernel: finished() follows.
-    bool start(const SweepResult &result, const QString &localAddress, qint64 scanAgeMs);
+    bool start(const scan::SweepResult &result, const QString &localAddress, qint64 scanAgeMs);
     bool isRunning() const { return m_timer.isActive(); }
     // Drops what is still pending; finished() does not follow.
     void cancel();
     // The hosts taken, in address order.
-    const QList<ArpOnlyHost> &hosts() const { return m_hosts; }
+    const QList<scan::ArpOnlyHost> &hosts() const { return m_hosts; }
     // How many hosts are waiting for the kernel.
     int pendingCount() const { return int(m_pending.size()); }
 
@@ -80,11 +84,11 @@ private:
 
     Neighbours m_neighbours;
     int m_limitMs = DefaultLimitMs;
-    SweepResult m_result;
+    scan::SweepResult m_result;
     QString m_localAddress;
     qint64 m_scanAgeMs = 0; // at start()
-    QList<ArpOnlyHost> m_hosts;
-    QList<ArpOnlyHost> m_pending;
+    QList<scan::ArpOnlyHost> m_hosts;
+    QList<scan::ArpOnlyHost> m_pending;
     QTimer m_timer;
     QElapsedTimer m_elapsed;
 };

@@ -10,6 +10,8 @@
 
 #include <mutex>
 
+using namespace scan;
+
 namespace {
 constexpr int GatewayEchoTtl = 1;
 constexpr int GatewayEchoDataSize = 56;
@@ -23,13 +25,14 @@ struct GatewayDiscovery::Shared
     GatewayDiscovery *owner = nullptr;
 };
 
-QString GatewayHintText(const QString &address, const QString &mac)
+QString scan::GatewayHintText(const QString &address, const QString &mac)
 {
     return QStringLiteral("Gateway IP : ") + address + QStringLiteral("\r\n") + QStringLiteral("Gateway MAC: ") + mac;
 }
 
-GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp, std::shared_ptr<const RoutingTable> routes,
-                                     std::function<QString(const QString &address)> resolveMac)
+GatewayDiscoveryOps scan::SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp,
+                                           std::shared_ptr<const RoutingTable> routes,
+                                           std::function<QString(const QString &address)> resolveMac)
 {
     GatewayDiscoveryOps ops;
     ops.lookupHost = [](const QString &host, QObject *context, std::function<void(const QString &)> done) {
@@ -56,7 +59,7 @@ GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp, std
     };
     ops.resolveMac = std::move(resolveMac);
     ops.defaultGateway = [routes = std::move(routes)] {
-        const std::optional<DefaultRoute> route = routes ? routes->defaultRoute() : std::nullopt;
+        const std::optional<net::DefaultRoute> route = routes ? routes->defaultRoute() : std::nullopt;
         return route ? route->gateway : QString();
     };
     return ops;
@@ -136,12 +139,12 @@ void GatewayDiscovery::lookupDone(quint64 generation, const QString &address)
             } catch (...) {
             }
             if (mac.isEmpty())
-                mac = QString::fromLatin1(NoMacText);
+                mac = QString::fromLatin1(net::NoMacText);
         }
         {
             const std::lock_guard lock(shared->mutex);
             if (GatewayDiscovery *owner = shared->owner)
-                ReportTo(owner, [owner, generation, gateway, mac, source] {
+                common::ReportTo(owner, [owner, generation, gateway, mac, source] {
                     owner->report(generation, gateway, mac, source);
                 });
         }
@@ -150,7 +153,7 @@ void GatewayDiscovery::lookupDone(quint64 generation, const QString &address)
     if (worker->post(std::move(work)))
         m_workers.push_back(std::move(worker));
     else
-        ReportTo(this, [this, generation] { report(generation, QString(), QString(), Source::RoutingTable); });
+        common::ReportTo(this, [this, generation] { report(generation, QString(), QString(), Source::RoutingTable); });
 }
 
 void GatewayDiscovery::report(quint64 generation, const QString &address, const QString &mac, Source source)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace scan {
+
 // The hint of the application button: "Gateway IP : <address>" CR LF "Gateway MAC: <mac>".
 QString GatewayHintText(const QString &address, const QString &mac);
 
@@ -26,14 +28,20 @@ struct GatewayDiscoveryOps
     std::function<QString()> defaultGateway; // the routing table's default gateway, empty when none
 };
 
+} // namespace scan
+
 class Interfaces;
 class RoutingTable;
 
 class SharedIcmpSocket;
 
+namespace scan {
+
 // QHostInfo, the program's shared ICMP socket and the routing table; the MAC lookup is handed in.
 GatewayDiscoveryOps SystemGatewayOps(std::shared_ptr<SharedIcmpSocket> icmp, std::shared_ptr<const RoutingTable> routes,
                                      std::function<QString(const QString &address)> resolveMac);
+
+} // namespace scan
 
 // Finds the default gateway: one echo with TTL 1 towards the probe host, whose answer's sender
 // (the first router's time-exceeded, or an on-link host's reply) is the gateway; the routing
@@ -51,7 +59,7 @@ public:
     };
     Q_ENUM(Source)
 
-    explicit GatewayDiscovery(GatewayDiscoveryOps ops, QObject *parent = nullptr);
+    explicit GatewayDiscovery(scan::GatewayDiscoveryOps ops, QObject *parent = nullptr);
     ~GatewayDiscovery() override; // waits for its workers (at most one echo and one MAC wait)
 
     // Returns at once. A new start supersedes a pending one: only the newest run reports.
@@ -70,7 +78,7 @@ private:
     void lookupDone(quint64 generation, const QString &address);
     void report(quint64 generation, const QString &address, const QString &mac, Source source);
 
-    GatewayDiscoveryOps m_ops;
+    scan::GatewayDiscoveryOps m_ops;
     std::shared_ptr<Shared> m_shared;
     quint64 m_generation = 0;
     int m_lookupId = -1;

@@ -9,17 +9,19 @@
 
 #include <cstring>
 
-quint32 NetworkToHostOrder(quint32 networkOrder)
+using namespace scan;
+
+quint32 scan::NetworkToHostOrder(quint32 networkOrder)
 {
     return qFromBigEndian(networkOrder);
 }
 
-quint32 HostToNetworkOrder(quint32 hostOrder)
+quint32 scan::HostToNetworkOrder(quint32 hostOrder)
 {
     return qToBigEndian(hostOrder);
 }
 
-QString AddressToText(quint32 networkOrder)
+QString scan::AddressToText(quint32 networkOrder)
 {
     unsigned char bytes[4];
     std::memcpy(bytes, &networkOrder, sizeof bytes);
@@ -27,7 +29,7 @@ QString AddressToText(quint32 networkOrder)
            QString::number(bytes[3]);
 }
 
-quint32 TextToAddress(const QString &text)
+quint32 scan::TextToAddress(const QString &text)
 {
     QString parts[4];
     int part = 0;
@@ -42,13 +44,13 @@ quint32 TextToAddress(const QString &text)
     }
     unsigned char bytes[4];
     for (int k = 0; k < 4; ++k)
-        bytes[k] = static_cast<unsigned char>(StrToInt(parts[k]) & 0xFF);
+        bytes[k] = static_cast<unsigned char>(common::StrToInt(parts[k]) & 0xFF);
     quint32 value;
     std::memcpy(&value, bytes, sizeof value);
     return value;
 }
 
-QString NetworkOf(const QString &text)
+QString scan::NetworkOf(const QString &text)
 {
     const qsizetype dot = text.lastIndexOf(u'.');
     if (dot < 0)
@@ -56,34 +58,34 @@ QString NetworkOf(const QString &text)
     return text.left(dot + 1) + u'0';
 }
 
-QString ChooseLocalAddress(const QList<InterfaceAddress> &addresses, const QString &defaultRouteInterface)
+QString scan::ChooseLocalAddress(const QList<net::InterfaceAddress> &addresses, const QString &defaultRouteInterface)
 {
     if (!defaultRouteInterface.isEmpty()) {
-        for (const InterfaceAddress &a : addresses) {
+        for (const net::InterfaceAddress &a : addresses) {
             if (a.interfaceName == defaultRouteInterface && !a.isLoopback)
                 return a.address;
         }
     }
     QString last;
-    for (const InterfaceAddress &a : addresses) {
+    for (const net::InterfaceAddress &a : addresses) {
         if (!a.isLoopback)
             last = a.address;
     }
     return last;
 }
 
-QString LocalAddress(const Interfaces &interfaces, const RoutingTable &routes)
+QString scan::LocalAddress(const Interfaces &interfaces, const RoutingTable &routes)
 {
-    const std::optional<DefaultRoute> route = routes.defaultRoute();
+    const std::optional<net::DefaultRoute> route = routes.defaultRoute();
     return ChooseLocalAddress(interfaces.list().addresses, route ? route->interfaceName : QString());
 }
 
-QString LocalAddress()
+QString scan::LocalAddress()
 {
-    return LocalAddress(*SystemInterfaces(), *SystemRoutingTable());
+    return LocalAddress(*net::SystemInterfaces(), *net::SystemRoutingTable());
 }
 
-QString LocalNetwork()
+QString scan::LocalNetwork()
 {
     return NetworkOf(LocalAddress());
 }

@@ -12,6 +12,8 @@ class RoutingTable;
 // address); a host-order value has the first octet as its most significant byte, so adding 1
 // steps to the next address.
 
+namespace scan {
+
 quint32 NetworkToHostOrder(quint32 networkOrder);
 quint32 HostToNetworkOrder(quint32 hostOrder);
 
@@ -31,7 +33,7 @@ QString NetworkOf(const QString &text);
 
 // This computer's address: the first address of the interface carrying the default route,
 // else the last non-loopback address in the list, else the empty text.
-QString ChooseLocalAddress(const QList<InterfaceAddress> &addresses, const QString &defaultRouteInterface);
+QString ChooseLocalAddress(const QList<net::InterfaceAddress> &addresses, const QString &defaultRouteInterface);
 
 // ChooseLocalAddress over the given interface list and routing table; never fails.
 QString LocalAddress(const Interfaces &interfaces, const RoutingTable &routes);
@@ -40,3 +42,5 @@ QString LocalAddress();
 
 // NetworkOf(LocalAddress()): empty when this computer has no address.
 QString LocalNetwork();
+
+} // namespace scan

@@ -26,6 +26,8 @@
 #include <optional>
 #include <system_error>
 
+using namespace scan;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -256,7 +258,7 @@ bool EchoJudge::take(const IcmpMatch &match, EchoResult &result)
     // for any address.
     if (match.sender != m_probe.destination && m_interfaces) {
         if (!m_own)
-            m_own = std::make_unique<InterfaceList>(m_interfaces->list());
+            m_own = std::make_unique<net::InterfaceList>(m_interfaces->list());
         if (IsOwnStackError(match, m_probe.destination, *m_own)) {
             result.replied = false;
             result.error = EchoError::LocalFailure;
@@ -273,12 +275,12 @@ bool EchoJudge::take(const IcmpMatch &match, EchoResult &result)
     return true;
 }
 
-OpenedIcmpSocket OpenIcmpSocket(IcmpSocketKind kind)
+OpenedIcmpSocket scan::OpenIcmpSocket(IcmpSocketKind kind)
 {
     return OpenIcmpSocketImpl(kind);
 }
 
-bool ReadErrorQueue(int fd, char *buffer, std::size_t size, ErrorQueueEntry &entry, ReceivedIcmp &received)
+bool scan::ReadErrorQueue(int fd, char *buffer, std::size_t size, ErrorQueueEntry &entry, ReceivedIcmp &received)
 {
     static_assert(alignof(ErrorQueueEntry) >= alignof(cmsghdr));
     iovec iov{buffer, size};
@@ -296,7 +298,7 @@ bool ReadErrorQueue(int fd, char *buffer, std::size_t size, ErrorQueueEntry &ent
     return true;
 }
 
-void PrepareIcmpSocket(int fd, IcmpSocketKind kind)
+void scan::PrepareIcmpSocket(int fd, IcmpSocketKind kind)
 {
     if (kind == IcmpSocketKind::Datagram) {
         // Unreachable and time-exceeded answers reach a ping socket only through its error queue.
@@ -309,7 +311,7 @@ void PrepareIcmpSocket(int fd, IcmpSocketKind kind)
     }
 }
 
-EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dataSize)
+EchoSignature scan::NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dataSize)
 {
     EchoSignature probe;
     probe.destination = destination;
@@ -323,7 +325,7 @@ EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dat
     return probe;
 }
 
-QByteArray EchoRequestBytes(const EchoSignature &probe, int dataSize)
+QByteArray scan::EchoRequestBytes(const EchoSignature &probe, int dataSize)
 {
     const size_t size = static_cast<size_t>(std::clamp(dataSize, 0, MaxDataSize));
     QByteArray packet(static_cast<qsizetype>(8 + size), '\0');
@@ -342,7 +344,7 @@ QByteArray EchoRequestBytes(const EchoSignature &probe, int dataSize)
     return packet;
 }
 
-QString IcmpNotPermittedMessage()
+QString scan::IcmpNotPermittedMessage()
 {
     return QCoreApplication::translate("IcmpEcho",
                                        "ICMP is not permitted for this user: neither a ping socket "
@@ -352,7 +354,7 @@ QString IcmpNotPermittedMessage()
         .arg(ProgramPath());
 }
 
-IcmpPermission CheckIcmpPermission(IcmpSocketKind kind)
+IcmpPermission scan::CheckIcmpPermission(IcmpSocketKind kind)
 {
     const OpenedIcmpSocket opened = OpenIcmpSocketImpl(kind);
     IcmpPermission p;
@@ -462,7 +464,7 @@ EchoResult IcmpEchoClient::ping(const QString &address) const
     }
 }
 
-QString ErrnoText(int err)
+QString scan::ErrnoText(int err)
 {
     // strerror() shares one buffer between threads; the category's text comes from strerror_r.
     return QString::fromLocal8Bit(std::generic_category().message(err).c_str());

@@ -13,6 +13,8 @@ class Interfaces;
 // ICMP echo (RFC 792) over an unprivileged ICMP datagram ("ping") socket, or over a raw socket
 // when the program holds CAP_NET_RAW. Synchronous and unaware of threads: one client per thread.
 
+namespace scan {
+
 enum class IcmpSocketKind {
     Auto,     // a ping socket when allowed, else a raw socket
     Datagram, // SOCK_DGRAM, IPPROTO_ICMP (net.ipv4.ping_group_range)
@@ -68,6 +70,8 @@ QString IcmpNotPermittedMessage();
 // The system's text for an errno value; safe to call from many probe threads at once.
 QString ErrnoText(int err);
 
+} // namespace scan
+
 class IcmpEchoClient
 {
 public:
@@ -86,26 +90,28 @@ public:
     int ttl() const { return m_ttl; }
     void setDataSize(int bytes) { m_dataSize = bytes; }
     int dataSize() const { return m_dataSize; }
-    void setSocketKind(IcmpSocketKind kind) { m_kind = kind; }
-    IcmpSocketKind socketKind() const { return m_kind; }
-    void setAnswers(EchoAnswers answers) { m_answers = answers; }
-    EchoAnswers answers() const { return m_answers; }
+    void setSocketKind(scan::IcmpSocketKind kind) { m_kind = kind; }
+    scan::IcmpSocketKind socketKind() const { return m_kind; }
+    void setAnswers(scan::EchoAnswers answers) { m_answers = answers; }
+    scan::EchoAnswers answers() const { return m_answers; }
 
     // Sends one echo request to the dotted address and waits at most the time-out for an
     // answer to it. Never throws; failures are values.
-    EchoResult ping(const QString &address) const;
+    scan::EchoResult ping(const QString &address) const;
 
 private:
     std::shared_ptr<const Interfaces> m_interfaces;
     int m_timeoutMs = DefaultTimeoutMs;
     int m_ttl = DefaultTtl;
     int m_dataSize = DefaultDataSize;
-    IcmpSocketKind m_kind = IcmpSocketKind::Auto;
-    EchoAnswers m_answers = EchoAnswers::ReplyOnly;
+    scan::IcmpSocketKind m_kind = scan::IcmpSocketKind::Auto;
+    scan::EchoAnswers m_answers = scan::EchoAnswers::ReplyOnly;
 };
 
 // The pieces an ICMP echo is made of, shared by the client above and the program's one socket
 // (scan/IcmpSocket.h).
+
+namespace scan {
 
 struct OpenedIcmpSocket
 {
@@ -136,21 +142,25 @@ EchoSignature NewEchoSignature(quint32 destination, IcmpSocketKind kind, int dat
 // The echo request (type 8) with the signature and `dataSize` data bytes, checksummed.
 QByteArray EchoRequestBytes(const EchoSignature &probe, int dataSize);
 
+} // namespace scan
+
+namespace net {
 struct InterfaceList;
+} // namespace net
 
 // What one matched answer means for a request, by EchoAnswers; an error about the request
 // from this computer's own stack never counts (see IcmpEchoClient).
 class EchoJudge
 {
 public:
-    EchoJudge(const EchoSignature &probe, EchoAnswers answers, const Interfaces *interfaces);
+    EchoJudge(const scan::EchoSignature &probe, scan::EchoAnswers answers, const Interfaces *interfaces);
     ~EchoJudge();
     // Returns whether the request is answered (or otherwise over); fills `result`.
-    bool take(const IcmpMatch &match, EchoResult &result);
+    bool take(const scan::IcmpMatch &match, scan::EchoResult &result);
 
 private:
-    EchoSignature m_probe;
-    EchoAnswers m_answers;
+    scan::EchoSignature m_probe;
+    scan::EchoAnswers m_answers;
     const Interfaces *m_interfaces;
-    std::unique_ptr<InterfaceList> m_own; // read once, when the first error from elsewhere arrives
+    std::unique_ptr<net::InterfaceList> m_own; // read once, when the first error from elsewhere arrives
 };

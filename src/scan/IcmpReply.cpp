@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace scan;
+
 namespace {
 
 constexpr int Ipv4Protocol = 4;
@@ -144,7 +146,7 @@ IcmpMatch FromErrorQueue(const ReceivedIcmp &received, const EchoSignature &prob
 
 } // namespace
 
-IcmpMatch MatchIcmpReply(const ReceivedIcmp &received, const EchoSignature &probe)
+IcmpMatch scan::MatchIcmpReply(const ReceivedIcmp &received, const EchoSignature &probe)
 {
     try {
         switch (received.input) {
@@ -161,13 +163,13 @@ IcmpMatch MatchIcmpReply(const ReceivedIcmp &received, const EchoSignature &prob
     return {};
 }
 
-bool IsOwnStackError(const IcmpMatch &match, quint32 destination, const InterfaceList &own)
+bool scan::IsOwnStackError(const IcmpMatch &match, quint32 destination, const net::InterfaceList &own)
 {
     return match.kind == IcmpMatch::Kind::Error && match.sender != destination &&
            own.ownsAddress(AddressToText(match.sender));
 }
 
-quint16 InternetChecksum(const unsigned char *data, size_t length)
+quint16 scan::InternetChecksum(const unsigned char *data, size_t length)
 {
     quint32 sum = 0;
     for (size_t i = 0; i + 1 < length; i += 2)

@@ -5,10 +5,14 @@
 
 #include <cstddef>
 
+namespace net {
 struct InterfaceList;
+} // namespace net
 
 // Recognising the answer to one echo request (RFC 792) among the bytes a socket delivers.
 // Plain functions over bytes: no socket, no clock, no threads.
+
+namespace scan {
 
 inline constexpr int EchoCookieSize = 8;
 
@@ -66,4 +70,6 @@ quint16 InternetChecksum(const unsigned char *data, size_t length);
 // An ICMP error that this computer's own stack made up about another address (the neighbour
 // did not answer ARP): its sender is one of this computer's own addresses, not the probed one.
 // Nothing on the network answered then.
-bool IsOwnStackError(const IcmpMatch &match, quint32 destination, const InterfaceList &own);
+bool IsOwnStackError(const IcmpMatch &match, quint32 destination, const net::InterfaceList &own);
+
+} // namespace scan

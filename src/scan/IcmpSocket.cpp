@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstring>
 
+using namespace scan;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -321,7 +323,7 @@ void SharedIcmpSocket::deliver(const ReceivedIcmp &received)
         l.second(received);
 }
 
-QString DropNetRaw()
+QString scan::DropNetRaw()
 {
     cap_t caps = cap_get_proc();
     if (!caps)

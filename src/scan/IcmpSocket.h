@@ -12,6 +12,8 @@
 
 class Interfaces;
 
+namespace scan {
+
 // One echo request sent through the shared socket.
 struct EchoRequest
 {
@@ -20,6 +22,8 @@ struct EchoRequest
     int dataSize = IcmpEchoClient::DefaultDataSize;
     EchoAnswers answers = EchoAnswers::ReplyOnly;
 };
+
+} // namespace scan
 
 // The program's one ICMP socket: opened in main() while the program may still hold
 // CAP_NET_RAW, then used by every echo of the run (the sweep's workers, gateway discovery) from
@@ -34,16 +38,16 @@ public:
     // raised for socket() only). A socket that could not be opened answers every request with
     // the reason; `interfaces` tells this computer's own addresses (see IcmpEchoClient).
     static std::shared_ptr<SharedIcmpSocket> open(std::shared_ptr<const Interfaces> interfaces,
-                                                  IcmpSocketKind kind = IcmpSocketKind::Auto);
+                                                  scan::IcmpSocketKind kind = scan::IcmpSocketKind::Auto);
     ~SharedIcmpSocket();
     SharedIcmpSocket(const SharedIcmpSocket &) = delete;
     SharedIcmpSocket &operator=(const SharedIcmpSocket &) = delete;
 
     // Allowed with the kind that opened, or the message that names the cause and both fixes.
-    IcmpPermission permission() const;
+    scan::IcmpPermission permission() const;
 
     // Sends one echo request and waits at most its time-out for the answer. Never throws.
-    EchoResult ping(const QString &address, const EchoRequest &request = {});
+    scan::EchoResult ping(const QString &address, const scan::EchoRequest &request = {});
 
     // For an engine that keeps many requests in flight without a thread each (SweepEngine):
     // sends one ready-made echo request now, with its own TTL, without waiting; 0 or the errno.
@@ -51,7 +55,7 @@ public:
     // Everything received that no ping() takes goes to each listener, on the receiver thread,
     // one at a time, while the socket's lock is held: a listener returns quickly and never calls
     // into the socket. Returns the listener's id, or 0 when the receiver could not start.
-    using Listener = std::function<void(const ReceivedIcmp &)>;
+    using Listener = std::function<void(const scan::ReceivedIcmp &)>;
     int addListener(Listener listener);
     // Once it returns, the listener is not running and is never called again.
     void removeListener(int id);
@@ -64,12 +68,12 @@ private:
     void receive();
     void readQueued();
     void readErrorQueue();
-    void deliver(const ReceivedIcmp &received);
+    void deliver(const scan::ReceivedIcmp &received);
 
     int m_fd = -1;
     int m_wake = -1; // eventfd that ends the receiver
-    IcmpSocketKind m_kind = IcmpSocketKind::Auto;
-    EchoError m_openError = EchoError::None;
+    scan::IcmpSocketKind m_kind = scan::IcmpSocketKind::Auto;
+    scan::EchoError m_openError = scan::EchoError::None;
     QString m_openErrorText;
     std::shared_ptr<const Interfaces> m_interfaces;
 
@@ -84,7 +88,11 @@ private:
     std::vector<char> m_buffer = std::vector<char>(4096);
 };
 
+namespace scan {
+
 // Gives up CAP_NET_RAW for the rest of the run: clears it from the permitted, effective and
 // inheritable sets of the calling thread, which must be the only one (threads created later
 // inherit the sets). Returns the empty text, or why it failed.
 QString DropNetRaw();
+
+} // namespace scan

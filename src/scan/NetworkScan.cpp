@@ -5,15 +5,17 @@
 
 #include <algorithm>
 
-ScanProbe IcmpScanProbe(const std::shared_ptr<SharedIcmpSocket> &socket)
+using namespace scan;
+
+ScanProbe scan::IcmpScanProbe(const std::shared_ptr<SharedIcmpSocket> &socket)
 {
     return ScanProbe{[socket] { return socket->permission(); },
                      [socket] { return std::make_unique<SweepEngine>(socket); }};
 }
 
-ScanProbe IcmpScanProbe()
+ScanProbe scan::IcmpScanProbe()
 {
-    return IcmpScanProbe(SharedIcmpSocket::open(SystemInterfaces()));
+    return IcmpScanProbe(SharedIcmpSocket::open(net::SystemInterfaces()));
 }
 
 QStringList SweepResult::addresses() const

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace scan {
+
 // What one sweep found, in address order.
 struct SweepResult
 {
@@ -41,6 +43,8 @@ ScanProbe IcmpScanProbe(const std::shared_ptr<SharedIcmpSocket> &socket);
 // The same through a socket of its own (tests and tools that run without main()).
 ScanProbe IcmpScanProbe();
 
+} // namespace scan
+
 // Sweeps a checked range, one or more sweeps back to back, each over the whole range. It holds
 // no host list: answers are passed on in batches as they come, and each sweep's result at its
 // end.
@@ -52,13 +56,13 @@ public:
     // The addresses of one /24 network, .1 to .254.
     static constexpr int HostCount = 254;
 
-    explicit NetworkScan(ScanProbe probe, QObject *parent = nullptr);
+    explicit NetworkScan(scan::ScanProbe probe, QObject *parent = nullptr);
     ~NetworkScan() override;
 
-    IcmpPermission checkPermission() const;
+    scan::IcmpPermission checkPermission() const;
     // Starts `sweeps` sweeps of a checked range; false (and nothing starts) while running or
     // when the text was not checked. Returns at once.
-    bool start(const RangeCheck &range, int sweeps = 1, const SweepOptions &options = {});
+    bool start(const scan::RangeCheck &range, int sweeps = 1, const scan::SweepOptions &options = {});
     bool isRunning() const { return m_running; }
     // Ends the scan at once: the running sweep's result, the hosts found so far, follows with
     // `stopped` set and as the last, then `finished`.
@@ -74,22 +78,22 @@ Q_SIGNALS:
     // Addresses done without a gap from the first, out of addressCount(); sent only when it moves.
     void progress(int position);
     // Addresses that answered the running sweep since the last batch, in address order.
-    void answersFound(const std::vector<SweepAnswer> &answers);
-    void sweepFinished(const SweepResult &result);
+    void answersFound(const std::vector<scan::SweepAnswer> &answers);
+    void sweepFinished(const scan::SweepResult &result);
     // After the last sweep's result.
     void finished();
 
 private:
     void startSweep();
-    void sweepEnded(const SweepSummary &summary);
+    void sweepEnded(const scan::SweepSummary &summary);
 
-    ScanProbe m_probe;
+    scan::ScanProbe m_probe;
     std::unique_ptr<AddressSweep> m_engine;
     bool m_running = false;
-    RangeCheck m_check;
-    SweepOptions m_options;
+    scan::RangeCheck m_check;
+    scan::SweepOptions m_options;
     int m_sweep = 0;
     int m_sweeps = 1;
     quint64 m_run = 0; // moves on with every start and abort
-    std::vector<SweepAnswer> m_answers;
+    std::vector<scan::SweepAnswer> m_answers;
 };

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+using namespace scan;
+
 namespace {
 
 // Looked up when shown: the windows show them in the chosen language.
@@ -22,7 +24,7 @@ QString NetworkExample()
 
 } // namespace
 
-NetworkCheck CheckNetworkText(const QString &text)
+NetworkCheck scan::CheckNetworkText(const QString &text)
 {
     NetworkCheck r;
     const QString trimmed = text.trimmed();
@@ -53,7 +55,7 @@ NetworkCheck CheckNetworkText(const QString &text)
     QString network;
     quint32 base = 0;
     for (qsizetype k = 0; k < 3; ++k) {
-        const int value = StrToInt(parts.value(k));
+        const int value = common::StrToInt(parts.value(k));
         if (value < 0 || value > 255) {
             r.refusal = ScanRefusal::InvalidInput;
             r.title = InvalidUserInput();

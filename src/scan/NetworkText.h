@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace scan {
+
 // Why a scan request was refused. Nothing has changed when it is: not the network box, not the
 // History menu, not the host list.
 enum class ScanRefusal {
@@ -30,3 +32,5 @@ struct NetworkCheck
 // address error quoting what was typed; a part outside 0..255 is invalid user input (it would
 // wrap to another network).
 NetworkCheck CheckNetworkText(const QString &text);
+
+} // namespace scan

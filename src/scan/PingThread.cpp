@@ -2,12 +2,14 @@
 
 #include "net/Interfaces.h"
 
+using namespace scan;
+
 namespace {
 // 254 workers run at once; each needs little stack, so keep their address space small.
 constexpr uint WorkerStackSize = 256 * 1024;
 } // namespace
 
-EchoProbe IcmpEchoProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs)
+EchoProbe scan::IcmpEchoProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs)
 {
     return [timeoutMs, socket = std::move(socket)](const QString &address) {
         EchoRequest request;
@@ -18,9 +20,9 @@ EchoProbe IcmpEchoProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs)
     };
 }
 
-EchoProbe IcmpEchoProbe(int timeoutMs)
+EchoProbe scan::IcmpEchoProbe(int timeoutMs)
 {
-    return IcmpEchoProbe(SharedIcmpSocket::open(SystemInterfaces()), timeoutMs);
+    return IcmpEchoProbe(SharedIcmpSocket::open(net::SystemInterfaces()), timeoutMs);
 }
 
 TPingThread::TPingThread(const TPingResult &pingResult, EchoProbe probe)

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace scan {
+
 // One echo probe of one address; runs on the worker's own thread.
 using EchoProbe = std::function<EchoResult(const QString &address)>;
 
@@ -19,6 +21,8 @@ using EchoProbe = std::function<EchoResult(const QString &address)>;
 EchoProbe IcmpEchoProbe(std::shared_ptr<SharedIcmpSocket> socket, int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
 // The same through a socket of its own (tests and tools that run without main()).
 EchoProbe IcmpEchoProbe(int timeoutMs = IcmpEchoClient::DefaultTimeoutMs);
+
+} // namespace scan
 
 // The record the sweep hands to each new worker; the worker copies only the address.
 struct TPingResult
@@ -36,7 +40,7 @@ class TPingThread final : public QThread
 {
 public:
     // Without a probe the worker sends nothing and counts as not answering.
-    TPingThread(const TPingResult &pingResult, EchoProbe probe);
+    TPingThread(const TPingResult &pingResult, scan::EchoProbe probe);
     ~TPingThread() override;
 
     bool isDone() const { return done.load(std::memory_order_acquire); }
@@ -51,5 +55,5 @@ protected:
     void run() override;
 
 private:
-    EchoProbe m_probe;
+    scan::EchoProbe m_probe;
 };

@@ -2,7 +2,7 @@
 
 #include <QHostInfo>
 
-ReverseLookup::Lookup SystemReverseLookup()
+ReverseLookup::Lookup scan::SystemReverseLookup()
 {
     return [](const QString &address, QObject *context, std::function<void(const QString &)> done) {
         return QHostInfo::lookupHost(address, context, [address, done = std::move(done)](const QHostInfo &info) {
@@ -13,7 +13,7 @@ ReverseLookup::Lookup SystemReverseLookup()
     };
 }
 
-ReverseLookup::Abort SystemReverseAbort()
+ReverseLookup::Abort scan::SystemReverseAbort()
 {
     return [](int id) { QHostInfo::abortHostLookup(id); };
 }

@@ -40,6 +40,10 @@ private:
     QHash<QString, int> m_pending; // address -> lookup id
 };
 
+namespace scan {
+
 // The resolver's reverse lookup (QHostInfo) and its abort.
 ReverseLookup::Lookup SystemReverseLookup();
 ReverseLookup::Abort SystemReverseAbort();
+
+} // namespace scan

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <string_view>
 
+using namespace scan;
+
 namespace {
 
 const QString ScanOperation = QString::fromLatin1(ScanController::OperationName);
@@ -23,15 +25,15 @@ static_assert(std::string_view(ScanController::OperationName) == QT_TRANSLATE_NO
 
 } // namespace
 
-bool ShouldRebuild(bool alwaysRefresh, bool reportLoaded, bool keepPrevious, const QString &startupNetwork,
-                   const QString &network)
+bool scan::ShouldRebuild(bool alwaysRefresh, bool reportLoaded, bool keepPrevious, const QString &startupNetwork,
+                         const QString &network)
 {
     return alwaysRefresh || !reportLoaded || (keepPrevious && startupNetwork != network);
 }
 
-QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int afterCount, const QString &afterIps)
+QString scan::ChangeIndicatorText(int beforeCount, const QString &beforeIps, int afterCount, const QString &afterIps)
 {
-    const bool changed = HashString(beforeIps) != HashString(afterIps);
+    const bool changed = common::HashString(beforeIps) != common::HashString(afterIps);
     if (afterCount == beforeCount && !changed)
         return QString();
     if (afterCount == beforeCount)
@@ -39,17 +41,17 @@ QString ChangeIndicatorText(int beforeCount, const QString &beforeIps, int after
     return QString::number(afterCount - beforeCount);
 }
 
-QString ScanFinishedText(int devicesFound)
+QString scan::ScanFinishedText(int devicesFound)
 {
     return QCoreApplication::translate("ScanController", "Scan Finished - %1 Devices Found").arg(devicesFound);
 }
 
-QString ScanStoppedText(int devicesFound)
+QString scan::ScanStoppedText(int devicesFound)
 {
     return QCoreApplication::translate("ScanController", "Scan Stopped - %1 Devices Found").arg(devicesFound);
 }
 
-SweepOptions SweepOptionsOf(const QrvnOptions &options)
+SweepOptions scan::SweepOptionsOf(const settings::QrvnOptions &options)
 {
     // A settings file edited by hand may hold anything: each value is kept to what the window allows.
     SweepOptions sweep;
@@ -60,27 +62,28 @@ SweepOptions SweepOptionsOf(const QrvnOptions &options)
     return sweep;
 }
 
-QString ScanFinishedText(int devicesFound, int foundByArpOnly)
+QString scan::ScanFinishedText(int devicesFound, int foundByArpOnly)
 {
     return ScanFinishedText(devicesFound) +
            QCoreApplication::translate("ScanController", ", %1 more by ARP only").arg(foundByArpOnly);
 }
 
-ScanController::ScanController(ScanEngines engines, ControllerContext context, ScanView &view, QObject *parent)
+ScanController::ScanController(ScanEngines engines, common::ControllerContext context, ScanView &view, QObject *parent)
     : QObject(parent), m_engines(std::move(engines)), m_ctx(std::move(context)), m_view(view)
 {
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(TimerIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &ScanController::timerTick);
-    auto applyTimer = [this](const QrvnOptions &o) {
+    auto applyTimer = [this](const settings::QrvnOptions &o) {
         if (o.scanEveryMinute && !m_timer->isActive())
             m_timer->start();
         else if (!o.scanEveryMinute)
             m_timer->stop();
     };
     applyTimer(m_ctx.options.options());
-    connect(&m_ctx.options, &OptionsStore::changed, this, [applyTimer](const QrvnOptions &now) { applyTimer(now); });
+    connect(&m_ctx.options, &OptionsStore::changed, this,
+            [applyTimer](const settings::QrvnOptions &now) { applyTimer(now); });
 
     if (m_engines.probe.makeSweep) {
         m_scan = new NetworkScan(m_engines.probe, this);
@@ -110,7 +113,7 @@ ScanController::ScanController(ScanEngines engines, ControllerContext context, S
         connect(m_reverse, &ReverseLookup::finished, this, &ScanController::namesFinished);
         connect(m_reverse, &ReverseLookup::resolved, this, [this](const QString &address, const QString &name) {
             try {
-                if (ApplyReverseName(m_ctx.list, address, name))
+                if (hostlist::ApplyReverseName(m_ctx.list, address, name))
                     Q_EMIT reverseNameApplied(address, name);
             } catch (const std::exception &e) {
                 m_view.showError(QString::fromUtf8(e.what()));
@@ -173,9 +176,9 @@ void ScanController::scanNetwork()
     if (m_reverse)
         m_reverse->cancel();
     m_network = network.text;
-    m_beforeCount = FirstGroupCount(m_ctx.list);
+    m_beforeCount = hostlist::FirstGroupCount(m_ctx.list);
     m_beforeIps = m_ctx.list.deviceIpSequence();
-    m_hostsBefore = SnapshotOf(m_ctx.list);
+    m_hostsBefore = hostlist::SnapshotOf(m_ctx.list);
     m_startedAt = QDateTime::currentDateTime();
     m_clock.start();
     const int sweeps = m_ctx.options.options().thorough ? 2 : 1;
@@ -218,7 +221,7 @@ void ScanController::sweepProgress(int position)
 
 bool ScanController::rebuilds(const QString &network) const
 {
-    const QrvnOptions &o = m_ctx.options.options();
+    const settings::QrvnOptions &o = m_ctx.options.options();
     return ShouldRebuild(o.alwaysRefresh, m_ctx.session.reportLoaded(), o.keepPrevious, m_ctx.session.startupNetwork(),
                          network);
 }
@@ -227,15 +230,15 @@ bool ScanController::rebuilds(const QString &network) const
 // list as it always has, with times and marks, so the rows end exactly as without them.
 void ScanController::answersFound(const std::vector<SweepAnswer> &answers)
 {
-    QList<FoundHost> hosts;
+    QList<hostlist::FoundHost> hosts;
     hosts.reserve(qsizetype(answers.size()));
     for (const SweepAnswer &a : answers)
         hosts.append({a.addressText(), QString::number(a.timeMs), QString::number(a.ttl)});
     try {
         if (rebuilds(m_network))
-            AppendFoundHosts(m_ctx.list, hosts);
+            hostlist::AppendFoundHosts(m_ctx.list, hosts);
         else
-            MergeFromSweep(m_ctx.list, hosts);
+            hostlist::MergeFromSweep(m_ctx.list, hosts);
     } catch (const std::exception &e) {
         m_scan->abort();
         fail(QString::fromUtf8(e.what()));
@@ -262,7 +265,7 @@ void ScanController::sweepFinished(const SweepResult &result)
 {
     m_ctx.status.setStatusText(result.stopped ? ScanStoppedText(int(result.answers.size()))
                                               : ScanFinishedText(int(result.answers.size())));
-    QList<FoundHost> hosts;
+    QList<hostlist::FoundHost> hosts;
     hosts.reserve(qsizetype(result.answers.size()));
     for (const SweepAnswer &a : result.answers)
         hosts.append({a.addressText(), QString::number(a.timeMs), QString::number(a.ttl)});
@@ -270,9 +273,9 @@ void ScanController::sweepFinished(const SweepResult &result)
         if (rebuilds(result.network)) {
             // The gateway is read now: discovery may have finished while the sweep ran.
             const QString local = m_engines.localAddress ? m_engines.localAddress() : QString();
-            RebuildFromSweep(m_ctx.list, hosts, HostMarks{local, m_ctx.session.gatewayAddress()});
+            hostlist::RebuildFromSweep(m_ctx.list, hosts, hostlist::HostMarks{local, m_ctx.session.gatewayAddress()});
         } else {
-            MergeFromSweep(m_ctx.list, hosts);
+            hostlist::MergeFromSweep(m_ctx.list, hosts);
         }
     } catch (const std::exception &e) {
         m_scan->abort();
@@ -309,7 +312,7 @@ void ScanController::finished()
 // The scan's changes are all in the list: the change indicator, and whoever follows.
 void ScanController::complete()
 {
-    const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, FirstGroupCount(m_ctx.list),
+    const QString indicator = ChangeIndicatorText(m_beforeCount, m_beforeIps, hostlist::FirstGroupCount(m_ctx.list),
                                                   m_ctx.list.deviceIpSequence());
     m_ctx.session.setLastScanTime(m_startedAt);
     m_turn.giveBack();
@@ -327,7 +330,7 @@ void ScanController::addArpOnlyHosts()
         QList<QPair<QString, QString>> rows;
         for (const ArpOnlyHost &h : hosts)
             rows.append({h.address, h.mac});
-        AddArpOnlyHosts(m_ctx.list, rows);
+        hostlist::AddArpOnlyHosts(m_ctx.list, rows);
         for (const ArpOnlyHost &h : hosts)
             m_last.arpOnly.append(h.address);
         m_ctx.status.setStatusText(ScanFinishedText(int(m_last.answers.size()), int(hosts.size())));
@@ -338,7 +341,7 @@ void ScanController::addArpOnlyHosts()
 
 void ScanController::fail(const QString &message)
 {
-    m_turn.giveBack(TurnOutcome::Failed);
+    m_turn.giveBack(common::TurnOutcome::Failed);
     Q_EMIT runningChanged(false);
     m_view.showError(message);
 }

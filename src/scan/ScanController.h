@@ -17,7 +17,9 @@
 
 #include <functional>
 
+namespace settings {
 struct QrvnOptions;
+} // namespace settings
 
 // What the scan needs of the window it runs in: the network box, the History menu, the change
 // indicator, the gateway hint and the two ways of telling the user.
@@ -37,6 +39,8 @@ public:
     virtual bool isWaitingForUser() const = 0;
 };
 
+namespace scan {
+
 // The network-facing services of the scan. The program hands in the real ones; tests hand in
 // local fakes. A controller given a service that is missing goes without that function (no
 // gateway discovery, no reverse names, scans refused); it never falls back to a real one.
@@ -48,7 +52,7 @@ struct ScanEngines
     ReverseLookup::Lookup reverseLookup;
     ReverseLookup::Abort reverseAbort;
     // The kernel's neighbour table, read after the sweep for hosts that ignore ping.
-    std::function<NeighbourDump()> neighbours;
+    std::function<net::NeighbourDump()> neighbours;
     // The longest wait after the sweep for the kernel to decide the neighbours it is checking.
     int neighbourCheckLimitMs = ArpOnlyCheck::DefaultLimitMs;
 };
@@ -68,9 +72,11 @@ QString ScanFinishedText(int devicesFound);
 // The status text of a scan the user stopped.
 QString ScanStoppedText(int devicesFound);
 // How a sweep probes, from the options.
-SweepOptions SweepOptionsOf(const QrvnOptions &options);
+SweepOptions SweepOptionsOf(const settings::QrvnOptions &options);
 // The status text when hosts that ignore ping are listed too.
 QString ScanFinishedText(int devicesFound, int foundByArpOnly);
+
+} // namespace scan
 
 // The scan command: "Scan Network", its menu action and each tick of the one-minute timer run
 // it. It takes the long-operation gate, sweeps, applies each sweep to the host list (rebuild or
@@ -87,7 +93,8 @@ public:
     // The long-operation gate's name for a scan.
     static constexpr char OperationName[] = "A scan";
 
-    ScanController(ScanEngines engines, ControllerContext context, ScanView &view, QObject *parent = nullptr);
+    ScanController(scan::ScanEngines engines, common::ControllerContext context, ScanView &view,
+                   QObject *parent = nullptr);
     ~ScanController() override;
 
     // Starts a scan of the network box's network and returns at once. A running long operation
@@ -104,7 +111,7 @@ public:
     // Looks up the names of the hosts that answered `last` and writes each into the list as it
     // comes in; the scan does not wait for them, nor do they take the gate. The next scan
     // cancels what is still outstanding. Without a reverse lookup engine nothing happens.
-    void startReverseNames(const SweepResult &last);
+    void startReverseNames(const scan::SweepResult &last);
     // Reverse names asked for after the last scan are still coming in.
     bool isResolvingNames() const;
     // Timer1 ("Scan Every 1 Minute" runs it).
@@ -117,13 +124,13 @@ public:
 
     // The hosts the list held when the last scan started, for "What changed" (empty before any);
     // the scan's own changes are all in the list once isRunning() is false.
-    const QList<HostSnapshot> &hostsBeforeLastScan() const { return m_hostsBefore; }
+    const QList<hostlist::HostSnapshot> &hostsBeforeLastScan() const { return m_hostsBefore; }
 
 Q_SIGNALS:
     // A scan started (true), or ended, finished, stopped or failed (false).
     void runningChanged(bool running);
     // The list holds the last sweep's result; follow-up work starts from here.
-    void scanFinished(const SweepResult &last);
+    void scanFinished(const scan::SweepResult &last);
     // A reverse name was written into the list.
     void reverseNameApplied(const QString &address, const QString &name);
     // The names asked for after a scan are all in (or were not found).
@@ -132,16 +139,16 @@ Q_SIGNALS:
 private:
     void sweepStarted(int sweep);
     void sweepProgress(int position);
-    void answersFound(const std::vector<SweepAnswer> &answers);
-    void sweepFinished(const SweepResult &result);
+    void answersFound(const std::vector<scan::SweepAnswer> &answers);
+    void sweepFinished(const scan::SweepResult &result);
     void finished();
     bool rebuilds(const QString &network) const;
     void addArpOnlyHosts();
     void complete();
     void fail(const QString &message);
 
-    ScanEngines m_engines;
-    ControllerContext m_ctx;
+    scan::ScanEngines m_engines;
+    common::ControllerContext m_ctx;
     ScanView &m_view;
     GateTurn m_turn; // from the start of a scan until its changes are all in the list
     NetworkScan *m_scan = nullptr;
@@ -152,8 +159,8 @@ private:
     QString m_network;
     int m_beforeCount = 0;
     QString m_beforeIps;
-    SweepResult m_last;
-    QList<HostSnapshot> m_hostsBefore;
+    scan::SweepResult m_last;
+    QList<hostlist::HostSnapshot> m_hostsBefore;
     QDateTime m_startedAt;
     QElapsedTimer m_clock; // since the scan started
 };

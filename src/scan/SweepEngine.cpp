@@ -15,6 +15,8 @@
 #include <limits>
 #include <thread>
 
+using namespace scan;
+
 namespace {
 
 // A send fails once for each ICMP error pending on the socket (see SharedIcmpSocket::ping). On
@@ -258,7 +260,7 @@ void SweepEngine::run()
     }
     lock.unlock();
     // Let the object's thread take the end at once rather than at its next tick.
-    ReportTo(this, [this] { poll(); });
+    common::ReportTo(this, [this] { poll(); });
 }
 
 // On the socket's receiver thread: an echo reply carrying this run's cookie names its address's

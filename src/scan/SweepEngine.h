@@ -14,7 +14,13 @@
 #include <vector>
 
 class SharedIcmpSocket;
+namespace scan {
+
 struct ReceivedIcmp;
+
+} // namespace scan
+
+namespace scan {
 
 // One answering host of a sweep.
 struct SweepAnswer
@@ -67,6 +73,8 @@ struct SweepSummary
     qint64 elapsedMs = 0;
 };
 
+} // namespace scan
+
 // One sweep over a range, as the network scan drives it: the engine below, or a fake in tests.
 class AddressSweep : public QObject
 {
@@ -76,7 +84,7 @@ public:
     using QObject::QObject;
 
     // Starts one sweep and returns at once; false when nothing starts.
-    virtual bool start(const AddressRange &range, const SweepOptions &options) = 0;
+    virtual bool start(const AddressRange &range, const scan::SweepOptions &options) = 0;
     virtual bool isRunning() const = 0;
     // Ends a running sweep at once: what was found so far is sent as the last `found`, then
     // `finished` with `stopped` set. Nothing is sent afterwards.
@@ -84,11 +92,11 @@ public:
 
 Q_SIGNALS:
     // Addresses that answered since the last batch, in address order.
-    void found(const std::vector<SweepAnswer> &answers);
+    void found(const std::vector<scan::SweepAnswer> &answers);
     // Addresses done (answered, timed out or failed to send), counted from the first in address
     // order without a gap; sent only when it moves.
     void progress(quint64 position);
-    void finished(const SweepSummary &summary);
+    void finished(const scan::SweepSummary &summary);
 };
 
 // Sweeps any range of up to AddressRange::MaxAddresses addresses through the program's one
@@ -108,7 +116,7 @@ public:
 
     // Starts one sweep and returns at once; false (nothing starts) while one runs, for an empty
     // range, or when the socket did not open (permission() says why).
-    bool start(const AddressRange &range, const SweepOptions &options = {}) override;
+    bool start(const AddressRange &range, const scan::SweepOptions &options = {}) override;
     bool isRunning() const override { return m_running; }
     // Ends a running sweep at once (within a few milliseconds).
     void stop() override;
@@ -118,7 +126,7 @@ private:
     enum class Slot : quint8 { Unsent, Pending, Answered, Expired, Failed };
 
     void run();
-    void take(const ReceivedIcmp &received);
+    void take(const scan::ReceivedIcmp &received);
     void poll();
     void end(bool stopped);
     void haltSender();
@@ -126,7 +134,7 @@ private:
     // Sends the request to slot `index`, trying at most `attempts` times (a full buffer is
     // waited for); 0 or the errno of the last attempt.
     int sendOne(quint64 index, int attempts);
-    EchoSignature signature(quint64 index) const;
+    scan::EchoSignature signature(quint64 index) const;
 
     std::shared_ptr<SharedIcmpSocket> m_socket;
     QTimer m_timer;
@@ -134,8 +142,8 @@ private:
 
     // Fixed for one run.
     AddressRange m_range;
-    SweepOptions m_options;
-    IcmpSocketKind m_kind = IcmpSocketKind::Auto;
+    scan::SweepOptions m_options;
+    scan::IcmpSocketKind m_kind = scan::IcmpSocketKind::Auto;
     quint16 m_id = 0;
     quint16 m_sequenceBase = 0;
     quint32 m_token = 0; // the first half of every cookie of this run; the address's index is the rest
@@ -151,8 +159,8 @@ private:
     quint64 m_doneFront = 0;       // every slot before it is done
     int m_slowestMs = -1;          // slowest round trip seen; -1 before the first
     bool m_over = false;
-    SweepSummary m_summary;
-    std::vector<SweepAnswer> m_pending;
+    scan::SweepSummary m_summary;
+    std::vector<scan::SweepAnswer> m_pending;
 
     quint64 m_reportedPosition = 0;
 

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
-QString LanguageNameOf(const QString &baseName)
+using namespace settings;
+
+QString settings::LanguageNameOf(const QString &baseName)
 {
     const QLocale locale(baseName);
     if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
@@ -26,7 +28,7 @@ QString LanguageNameOf(const QString &baseName)
     return name;
 }
 
-QList<LanguageEntry> FindLanguages(const QString &directory)
+QList<LanguageEntry> settings::FindLanguages(const QString &directory)
 {
     QList<LanguageEntry> entries = {{QString::fromLatin1(DesignLanguageName), QString()}};
     if (directory.isEmpty())
@@ -39,7 +41,7 @@ QList<LanguageEntry> FindLanguages(const QString &directory)
     return entries;
 }
 
-QString TranslationDirectory(const QString &executableDir)
+QString settings::TranslationDirectory(const QString &executableDir)
 {
     const QDir dir(executableDir);
     if (!dir.entryList({QStringLiteral("*") + QLatin1String(TranslationSuffix)}, QDir::Files).isEmpty())

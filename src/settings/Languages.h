@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+namespace settings {
+
 // The language list: entry 0 is the language the windows are designed in; then one entry per
 // translation file "<language>.lng" (a compiled Qt translation) directly in the program's
 // directory, by file name. Each entry shows its language's own name.
@@ -30,3 +32,5 @@ QString TranslationDirectory(const QString &executableDir);
 // The language a file's base name identifies, by its own name: "de" gives "Deutsch", "pt_BR"
 // "Português (Brasil)"; a name that identifies no language is shown as it stands.
 QString LanguageNameOf(const QString &baseName);
+
+} // namespace settings

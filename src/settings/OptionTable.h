@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+namespace settings {
+
 // One row per field of QrvnOptions: its caption, its default, where it is kept and the control
 // that shows it (a text option's default is the empty text). The settings file, the options window, the ribbon switches and the command
 // line's switches go through this table (a `--scan` reads the settings file), so a new option
@@ -21,7 +23,7 @@ struct OptionRow
     // Exactly one of the three fields is set.
     bool QrvnOptions::*flag = nullptr;
     int QrvnOptions::*number = nullptr;
-    QList<PortEntry> QrvnOptions::*ports = nullptr;
+    QList<ports::PortEntry> QrvnOptions::*ports = nullptr;
     int defaultValue = 0; // flags: 0 or 1; the port list's default is DefaultManagementPorts()
     OptionKept kept = OptionKept::RunTimeOnly;
     int line = -1;          // FileLine: the line number
@@ -115,6 +117,8 @@ inline constexpr OptionRow OptionTable[] = {
      "ReverseLookupSlider", "--dns", "look up the host names"},
 };
 
+} // namespace settings
+
 namespace OptionTableDetail {
 
 // Converts to any member type, so that `T{Any{}, ...}` compiles exactly up to T's field count.
@@ -137,6 +141,10 @@ constexpr std::size_t FieldCount()
 
 } // namespace OptionTableDetail
 
+namespace settings {
+
 static_assert(OptionTableDetail::FieldCount<QrvnOptions>() == std::size(OptionTable),
               "QrvnOptions has a field without a row in OptionTable (or a row too many): give every new "
               "option a row saying where it is kept - a settings file line, the extra line, or run-time only");
+
+} // namespace settings

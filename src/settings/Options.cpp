@@ -1,5 +1,7 @@
 #include "settings/Options.h"
 
+using namespace settings;
+
 OptionsStore::OptionsStore(QObject *parent) : QObject(parent)
 {
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace settings {
+
 // Every user option of the program as one value. The options window edits it, the settings file
 // reads and writes it, and everyone else reads it when they need it (and may listen for changes).
 // A new field needs a row in OptionTable (settings/OptionTable.h), which says where it is kept.
@@ -44,7 +46,7 @@ struct QrvnOptions
     int adaptiveWaitFloorMs = 500;
     int adaptiveWaitFactor = 4;
     // "Port Scanner" page: the management ports, top to bottom.
-    QList<PortEntry> managementPorts = DefaultManagementPorts();
+    QList<ports::PortEntry> managementPorts = ports::DefaultManagementPorts();
 
     // The main window's switches, read at the end of a scan.
     bool resolveMacAddresses = true; // "Resolve MAC Addresses"
@@ -54,6 +56,8 @@ struct QrvnOptions
     bool operator==(const QrvnOptions &) const = default;
 };
 
+} // namespace settings
+
 // Holds the options of this run. Setting a different value emits `changed` once with the new and
 // the old value; setting an equal value emits nothing.
 class OptionsStore : public QObject
@@ -62,16 +66,16 @@ class OptionsStore : public QObject
 
 public:
     explicit OptionsStore(QObject *parent = nullptr);
-    explicit OptionsStore(const QrvnOptions &initial, QObject *parent = nullptr);
+    explicit OptionsStore(const settings::QrvnOptions &initial, QObject *parent = nullptr);
 
-    const QrvnOptions &options() const { return m_options; }
-    void set(const QrvnOptions &options);
+    const settings::QrvnOptions &options() const { return m_options; }
+    void set(const settings::QrvnOptions &options);
     // Changes some fields: store.update([](QrvnOptions &o) { o.thorough = true; });
-    void update(const std::function<void(QrvnOptions &)> &change);
+    void update(const std::function<void(settings::QrvnOptions &)> &change);
 
 Q_SIGNALS:
-    void changed(const QrvnOptions &now, const QrvnOptions &before);
+    void changed(const settings::QrvnOptions &now, const settings::QrvnOptions &before);
 
 private:
-    QrvnOptions m_options;
+    settings::QrvnOptions m_options;
 };

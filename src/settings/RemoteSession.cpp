@@ -7,6 +7,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
+using namespace settings;
+
 
 namespace {
 
@@ -49,7 +51,7 @@ void AskRemoteProperty(const QDBusConnection &bus, const QString &path, int time
 
 } // namespace
 
-void AskIsRemoteSession(const QDBusConnection &bus, uint pid, QObject *context, Answer answer, int timeoutMs)
+void settings::AskIsRemoteSession(const QDBusConnection &bus, uint pid, QObject *context, Answer answer, int timeoutMs)
 {
     if (!context || !answer)
         return;
@@ -84,7 +86,7 @@ void AskIsRemoteSession(const QDBusConnection &bus, uint pid, QObject *context, 
          });
 }
 
-void AskIsRemoteSession(QObject *context, Answer answer)
+void settings::AskIsRemoteSession(QObject *context, Answer answer)
 {
     AskIsRemoteSession(QDBusConnection::systemBus(), uint(QCoreApplication::applicationPid()), context,
                        std::move(answer));

@@ -5,6 +5,8 @@
 
 class QObject;
 
+namespace settings {
+
 // Whether the desktop session this program runs in is a remote one, as logind tells it: the
 // session of process `pid` (else logind's "auto" session) and its property "Remote". The calls
 // are asynchronous, so that a slow bus never holds the caller's thread: `answer` runs later on
@@ -15,3 +17,5 @@ void AskIsRemoteSession(const QDBusConnection &bus, uint pid, QObject *context, 
 
 // The same for this process on the system bus.
 void AskIsRemoteSession(QObject *context, std::function<void(bool remote)> answer);
+
+} // namespace settings

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace settings;
+
 namespace {
 
 // The largest width or height a window or column can take (Qt's QWIDGETSIZE_MAX).
@@ -61,7 +63,7 @@ QString flagText(bool on)
 std::optional<int> readInt(const QString &text)
 {
     try {
-        return StrToInt(text);
+        return common::StrToInt(text);
     } catch (const QrvnError &) {
         return std::nullopt;
     }
@@ -78,14 +80,14 @@ QString notANumber(const QString &text)
 }
 
 // A field the comma text would leave bare but that holds ";" goes between double quotes.
-QString portEntryText(const PortEntry &entry)
+QString portEntryText(const ports::PortEntry &entry)
 {
-    QString text = ToCommaText(entry);
+    QString text = common::ToCommaText(entry);
     if (!text.contains(QLatin1Char(';')))
         return text;
     QStringList fields;
     for (const QString &field : entry) {
-        QString one = ToCommaText({field});
+        QString one = common::ToCommaText({field});
         if (one.contains(QLatin1Char(';')) && !one.startsWith(QLatin1Char('"'))) {
             QString quoted = field;
             one = QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -105,7 +107,7 @@ bool isPortNumber(const QString &text)
 // (written by a later one) is skipped; a value that does not read keeps that option's default.
 void readExtraLine(const QString &line, StoredSettings &s)
 {
-    for (const QString &pair : FromCommaText(line)) {
+    for (const QString &pair : common::FromCommaText(line)) {
         const qsizetype equals = pair.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
@@ -133,7 +135,7 @@ void readExtraLine(const QString &line, StoredSettings &s)
 
 } // namespace
 
-std::optional<bool> ReadFlag(const QString &text)
+std::optional<bool> settings::ReadFlag(const QString &text)
 {
     if (const std::optional<int> number = readInt(text))
         return *number != 0;
@@ -144,7 +146,7 @@ std::optional<bool> ReadFlag(const QString &text)
     return std::nullopt;
 }
 
-std::optional<QList<PortEntry>> ReadPortsLine(const QString &line)
+std::optional<QList<ports::PortEntry>> settings::ReadPortsLine(const QString &line)
 {
     // Every entry ends at a ";" that no double quote encloses.
     QStringList entries;
@@ -162,15 +164,15 @@ std::optional<QList<PortEntry>> ReadPortsLine(const QString &line)
     }
     if (entries.isEmpty())
         return std::nullopt;
-    QList<PortEntry> ports;
+    QList<ports::PortEntry> ports;
     for (const QString &entry : std::as_const(entries)) {
-        PortEntry fields = FromCommaText(entry);
+        ports::PortEntry fields = common::FromCommaText(entry);
         if (fields.isEmpty() || !isPortNumber(fields.first()))
             continue; // a bad entry is dropped; the others stay
         // Earlier versions wrote a description's words as fields of their own (8080,HTTP,alternate):
         // they read back as the one description they were typed as.
         if (fields.size() > 2)
-            fields = PortEntry{fields.first(), fields.mid(1).join(QLatin1Char(' ')).trimmed()};
+            fields = ports::PortEntry{fields.first(), fields.mid(1).join(QLatin1Char(' ')).trimmed()};
         ports.prepend(fields);
     }
     if (ports.isEmpty())
@@ -178,15 +180,15 @@ std::optional<QList<PortEntry>> ReadPortsLine(const QString &line)
     return ports;
 }
 
-QString WritePortsLine(const QList<PortEntry> &ports)
+QString settings::WritePortsLine(const QList<ports::PortEntry> &ports)
 {
     QString line;
-    for (const PortEntry &entry : ports)
+    for (const ports::PortEntry &entry : ports)
         line += portEntryText(entry) + QLatin1Char(';');
     return line;
 }
 
-StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &defaults)
+StoredSettings settings::ReadSettings(const QStringList &lines, const QrvnOptions &defaults)
 {
     StoredSettings s;
     s.options = defaults;
@@ -194,7 +196,8 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
 
     if (count > HistoryLine && !lines.at(HistoryLine).isEmpty()) {
         const QString &line = lines.at(HistoryLine);
-        s.history = line.contains(QLatin1Char(',')) ? SplitAtSeparator(line, QStringLiteral(",")) : QStringList{line};
+        s.history = line.contains(QLatin1Char(',')) ? common::SplitAtSeparator(line, QStringLiteral(","))
+                                                    : QStringList{line};
         for (QString &entry : s.history)
             entry.replace(QLatin1Char(';'), QLatin1Char(','));
     }
@@ -213,7 +216,7 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
         if (const auto ports = ReadPortsLine(lines.at(PortsLine))) {
             // A hand-edited line may name a port twice: the entry shown higher stays, as a bad
             // entry is dropped, and the next close writes each port once.
-            s.options.managementPorts = WithoutDuplicatePorts(*ports);
+            s.options.managementPorts = ports::WithoutDuplicatePorts(*ports);
         } else
             s.problems.append(problem(PortsLine, QStringLiteral("no port entry ending in ';'")));
     }
@@ -255,8 +258,8 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
     }
 
     if (count > WidthsLine && lines.at(CaptionsLine).contains(QLatin1Char(','))) {
-        const QStringList captions = SplitAtSeparator(lines.at(CaptionsLine), QStringLiteral(","));
-        const QStringList widths = SplitAtSeparator(lines.at(WidthsLine), QStringLiteral(","));
+        const QStringList captions = common::SplitAtSeparator(lines.at(CaptionsLine), QStringLiteral(","));
+        const QStringList widths = common::SplitAtSeparator(lines.at(WidthsLine), QStringLiteral(","));
         QList<ColumnSetting> columns;
         for (int j = 0; j < captions.size(); ++j) {
             ColumnSetting column{captions.at(j), std::nullopt};
@@ -278,7 +281,7 @@ StoredSettings ReadSettings(const QStringList &lines, const QrvnOptions &default
     return s;
 }
 
-QStringList WriteSettings(const StoredSettings &s)
+QStringList settings::WriteSettings(const StoredSettings &s)
 {
     QStringList lines;
     lines.reserve(SettingsLineCount);
@@ -311,14 +314,14 @@ QStringList WriteSettings(const StoredSettings &s)
                                    : QString::number(s.options.*row.number);
         // The database's password lives in the password file (StoreDatabasePassword), never here.
         if (row.text == &QrvnOptions::historyDatabase)
-            value = DatabaseTextWithoutPassword(value);
+            value = history::DatabaseTextWithoutPassword(value);
         pairs.append(QLatin1String(row.key) + QLatin1Char('=') + value);
     }
-    lines.append(ToCommaText(pairs));
+    lines.append(common::ToCommaText(pairs));
     return lines;
 }
 
-SettingsFileRead ReadSettingsFile(const QString &directory)
+SettingsFileRead settings::ReadSettingsFile(const QString &directory)
 {
     SettingsFileRead read;
     if (directory.isEmpty())
@@ -327,7 +330,7 @@ SettingsFileRead ReadSettingsFile(const QString &directory)
     if (!QFileInfo::exists(path))
         return read;
     read.exists = true;
-    const LineFileResult file = ReadLineFile(path);
+    const common::LineFileResult file = common::ReadLineFile(path);
     if (file.ok)
         read.lines = file.lines;
     else
@@ -335,12 +338,12 @@ SettingsFileRead ReadSettingsFile(const QString &directory)
     return read;
 }
 
-QString WriteSettingsFile(const QString &directory, const QStringList &lines)
+QString settings::WriteSettingsFile(const QString &directory, const QStringList &lines)
 {
-    return WriteLineFile(QDir(directory).filePath(QLatin1String(SettingsFileName)), lines);
+    return common::WriteLineFile(QDir(directory).filePath(QLatin1String(SettingsFileName)), lines);
 }
 
-QrvnOptions OptionsBeforeTheFile(QrvnOptions options, const SettingsEngines &engines)
+QrvnOptions settings::OptionsBeforeTheFile(QrvnOptions options, const SettingsEngines &engines)
 {
     options.vendorListPresent = engines.vendorListPresent && engines.vendorListPresent();
     options.resolveManufacturers = options.vendorListPresent;

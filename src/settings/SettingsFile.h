@@ -10,6 +10,8 @@
 
 class QObject;
 
+namespace settings {
+
 // QRVNSettings.txt: sixteen lines, each holding one setting at a fixed line number, and a 17th.
 //
 //   0  History captions joined with ","          8  "Thorough Scan" (flag)
@@ -73,8 +75,8 @@ std::optional<bool> ReadFlag(const QString &text);
 // holding ";" or a space is written between double quotes so that it reads back whole; an entry
 // of more than two fields (a description an earlier version wrote word by word) reads as its
 // port and the other fields joined by spaces. ReadSettings keeps each port once.
-std::optional<QList<PortEntry>> ReadPortsLine(const QString &line);
-QString WritePortsLine(const QList<PortEntry> &ports);
+std::optional<QList<ports::PortEntry>> ReadPortsLine(const QString &line);
+QString WritePortsLine(const QList<ports::PortEntry> &ports);
 
 // The file in a directory. Reading: the file's lines, none when it is missing; a file that
 // exists but cannot be read is an error ("Cannot read ..."). Writing replaces it atomically and
@@ -103,3 +105,5 @@ struct SettingsEngines
 // The options as they stand before the settings file is read over them: "Resolve Manufacturer's"
 // follows whether the vendor list is present.
 QrvnOptions OptionsBeforeTheFile(QrvnOptions options, const SettingsEngines &engines);
+
+} // namespace settings

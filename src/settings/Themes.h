@@ -2,6 +2,8 @@
 #include <QLatin1String>
 #include <array>
 
+namespace settings {
+
 // The entries of the theme list, in list order, with the style each selects. The windows are
 // designed in "Windows 7", which is in force until a theme is applied. Entries are only ever
 // appended: a stored index keeps naming the same look.
@@ -29,3 +31,5 @@ inline constexpr std::array<ThemeEntry, 12> Themes = {{
 inline constexpr int TerminalTheme = 7;
 inline constexpr int DesignTheme = 10;
 inline constexpr int SystemTheme = 11;
+
+} // namespace settings

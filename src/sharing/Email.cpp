@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+using namespace sharing;
+
 namespace {
 
 enum class State { Begin, Atom, QuotedText, QuotedChar, QuoteEnd, LocalDot, DomainStart, Subdomain, Hyphen };
@@ -55,7 +57,7 @@ QString oneLine(const QString &text)
 
 } // namespace
 
-EmailAddressCheck CheckEmailAddress(const QString &address)
+EmailAddressCheck sharing::CheckEmailAddress(const QString &address)
 {
     const QByteArray bytes = address.toUtf8();
     if (bytes.isEmpty())
@@ -144,34 +146,35 @@ EmailAddressCheck CheckEmailAddress(const QString &address)
     }
 }
 
-bool ValidateEmailAddress(const QString &address)
+bool sharing::ValidateEmailAddress(const QString &address)
 {
     return CheckEmailAddress(address).problem == EmailAddressProblem::None;
 }
 
-QString EmailDomain(const QString &address)
+QString sharing::EmailDomain(const QString &address)
 {
     const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
     return at < 0 ? QString() : address.mid(at + 1);
 }
 
-QString EmailSubject(const QString &programVersion)
+QString sharing::EmailSubject(const QString &programVersion)
 {
     return QStringLiteral("qRVN v") + programVersion + QStringLiteral(" Report");
 }
 
-QStringList EmailBodyLines(const HostListModel &list, const QString &reportTitle, const QString &programVersion)
+QStringList sharing::EmailBodyLines(const HostListModel &list, const QString &reportTitle,
+                                    const QString &programVersion)
 {
     QStringList lines;
     if (list.groupCount() == 0)
         return lines;
     lines << QStringLiteral("qRVN,") + programVersion << reportTitle;
-    for (const HostRow &row : list.group(0).rows)
-        lines << ToCommaText(row);
+    for (const hostlist::HostRow &row : list.group(0).rows)
+        lines << common::ToCommaText(row);
     return lines;
 }
 
-QString ReportSenderAddress(const QString &hostName)
+QString sharing::ReportSenderAddress(const QString &hostName)
 {
     const QString local = QStringLiteral("qrvn-report@");
     const QString candidate = local + hostName;
@@ -180,7 +183,7 @@ QString ReportSenderAddress(const QString &hostName)
     return local + QStringLiteral("localhost.localdomain");
 }
 
-QByteArray ComposeMessage(const MailMessage &m)
+QByteArray sharing::ComposeMessage(const MailMessage &m)
 {
     const QByteArray crlf("\r\n");
     QByteArray out;

@@ -9,6 +9,8 @@ class HostListModel;
 // The e-mail of the host list: the address check, the report's subject and body lines, and
 // the message text handed to the SMTP client.
 
+namespace sharing {
+
 // The display name of the report's From header.
 inline constexpr char ReportSenderName[] = "QRVN Report";
 
@@ -65,3 +67,5 @@ struct MailMessage
 // line, and the body lines in UTF-8. Every line ends in CR LF (RFC 5322 section 2.3); a CR or
 // LF inside a body line breaks it there, and inside a header field becomes a space.
 QByteArray ComposeMessage(const MailMessage &message);
+
+} // namespace sharing

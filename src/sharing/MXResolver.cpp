@@ -14,6 +14,8 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+using namespace sharing;
+
 namespace {
 
 constexpr quint16 DnsPort = 53;
@@ -29,7 +31,7 @@ bool parseIpv4(const QString &text, in_addr *out)
 
 } // namespace
 
-QString FirstNameServer(const QByteArray &resolvConf)
+QString sharing::FirstNameServer(const QByteArray &resolvConf)
 {
     for (const QByteArray &rawLine : resolvConf.split('\n')) {
         const QList<QByteArray> words = rawLine.simplified().split(' ');
@@ -43,7 +45,7 @@ QString FirstNameServer(const QByteArray &resolvConf)
     return {};
 }
 
-QString ChooseDnsServer(const QString &systemServer, int randomIndex)
+QString sharing::ChooseDnsServer(const QString &systemServer, int randomIndex)
 {
     if (!systemServer.isEmpty())
         return systemServer;
@@ -51,7 +53,7 @@ QString ChooseDnsServer(const QString &systemServer, int randomIndex)
     return QString::fromLatin1(FallbackDnsServers.at(i));
 }
 
-QByteArray UdpDnsExchange(const QString &server, quint16 port, const QByteArray &query, int waitMs)
+QByteArray sharing::UdpDnsExchange(const QString &server, quint16 port, const QByteArray &query, int waitMs)
 {
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -87,7 +89,7 @@ QByteArray UdpDnsExchange(const QString &server, quint16 port, const QByteArray 
     return answer;
 }
 
-MxResolverConfig SystemMxResolverConfig()
+MxResolverConfig sharing::SystemMxResolverConfig()
 {
     MxResolverConfig config;
     config.systemServer = [] {
@@ -134,9 +136,9 @@ void MxLookup::start(const MxRequest &request)
         const TMXResolver resolver(request.domain, config);
         const MxResult result{request.domain, resolver.server(), resolver.Hosts().toStringList()};
         // Dropped if this object is gone by then (its destructor stops the worker first).
-        ReportTo(this, [this, result] { Q_EMIT finished(result); });
+        common::ReportTo(this, [this, result] { Q_EMIT finished(result); });
     });
     // Without a thread nobody is asked: no hosts, as for any failed resolution.
     if (!started)
-        ReportTo(this, [this, result = MxResult{request.domain, QString(), {}}] { Q_EMIT finished(result); });
+        common::ReportTo(this, [this, result = MxResult{request.domain, QString(), {}}] { Q_EMIT finished(result); });
 }

@@ -12,6 +12,8 @@
 
 class NamedWorker;
 
+namespace sharing {
+
 // DNS servers on the internet, asked when the system names none.
 inline constexpr std::array<const char *, 4> FallbackDnsServers = {"8.8.8.8", "1.1.1.1", "9.9.9.9", "208.67.222.222"};
 
@@ -42,6 +44,8 @@ struct MxResolverConfig
 // /etc/resolv.conf, and UDP port 53 with 3000 ms waits.
 MxResolverConfig SystemMxResolverConfig();
 
+} // namespace sharing
+
 // Finds the mail exchanger hosts of a domain with one MX query (RFC 1035). The constructor does
 // the whole resolution and blocks the calling thread: the time the answer takes plus one
 // further wait (3000 ms with the system's configuration). It never throws: any failure leaves
@@ -49,7 +53,7 @@ MxResolverConfig SystemMxResolverConfig();
 class TMXResolver
 {
 public:
-    TMXResolver(const QString &domain, const MxResolverConfig &config);
+    TMXResolver(const QString &domain, const sharing::MxResolverConfig &config);
 
     // The hosts in the order of the answer's records.
     int Count() const { return m_hosts.Count(); }
@@ -66,6 +70,8 @@ private:
     TStrList m_hosts;
 };
 
+namespace sharing {
+
 struct MxRequest
 {
     QString domain;
@@ -78,6 +84,8 @@ struct MxResult
     QStringList hosts; // in answer order; empty when none was found
 };
 
+} // namespace sharing
+
 // Runs TMXResolver on its own worker thread ("qrvn-mx") and reports on the owner's thread. Requests run
 // one after another, each answered by one `finished`. The destructor waits for a running
 // resolution (at most one wait longer than the answer takes).
@@ -86,15 +94,15 @@ class MxLookup : public QObject
     Q_OBJECT
 
 public:
-    explicit MxLookup(MxResolverConfig config, QObject *parent = nullptr);
+    explicit MxLookup(sharing::MxResolverConfig config, QObject *parent = nullptr);
     ~MxLookup() override;
 
-    void start(const MxRequest &request);
+    void start(const sharing::MxRequest &request);
 
 Q_SIGNALS:
-    void finished(const MxResult &result);
+    void finished(const sharing::MxResult &result);
 
 private:
-    MxResolverConfig m_config;
+    sharing::MxResolverConfig m_config;
     std::unique_ptr<NamedWorker> m_worker;
 };

@@ -7,7 +7,9 @@
 #include <QSysInfo>
 #include <QUuid>
 
-MailDeliveryConfig SystemMailDeliveryConfig()
+using namespace sharing;
+
+MailDeliveryConfig sharing::SystemMailDeliveryConfig()
 {
     MailDeliveryConfig config;
     config.mx = SystemMxResolverConfig();

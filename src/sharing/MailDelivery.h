@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace sharing {
+
 // One report to deliver: the subject and body lines are sent as they are.
 struct MailRequest
 {
@@ -23,6 +25,8 @@ struct MailResult
     bool encrypted = false; // the message went over TLS
 };
 
+} // namespace sharing
+
 // Delivers a report to the recipient's mail server. Windows hold this interface; tests hand in
 // a fake.
 class MailDeliveryEngine : public QObject
@@ -33,12 +37,14 @@ public:
     using QObject::QObject;
 
     // Returns at once; `finished` follows once per request.
-    virtual void start(const MailRequest &request) = 0;
+    virtual void start(const sharing::MailRequest &request) = 0;
     virtual bool isBusy() const = 0;
 
 Q_SIGNALS:
-    void finished(const MailResult &result);
+    void finished(const sharing::MailResult &result);
 };
+
+namespace sharing {
 
 struct MailDeliveryConfig
 {
@@ -52,6 +58,8 @@ struct MailDeliveryConfig
 // (see ReportSenderAddress).
 MailDeliveryConfig SystemMailDeliveryConfig();
 
+} // namespace sharing
+
 // Finds the recipient domain's mail hosts with one MX query and sends the message to the first
 // one (in answer order) over SMTP: no other host is tried. Both steps run on worker threads.
 class MailDelivery : public MailDeliveryEngine
@@ -59,20 +67,20 @@ class MailDelivery : public MailDeliveryEngine
     Q_OBJECT
 
 public:
-    explicit MailDelivery(MailDeliveryConfig config, QObject *parent = nullptr);
+    explicit MailDelivery(sharing::MailDeliveryConfig config, QObject *parent = nullptr);
 
-    void start(const MailRequest &request) override;
+    void start(const sharing::MailRequest &request) override;
     bool isBusy() const override { return m_busy; }
 
 private:
-    void mailHostsFound(const MxResult &result);
-    void sent(const SmtpResult &result);
-    void finish(const MailResult &result);
+    void mailHostsFound(const sharing::MxResult &result);
+    void sent(const sharing::SmtpResult &result);
+    void finish(const sharing::MailResult &result);
 
-    MailDeliveryConfig m_config;
+    sharing::MailDeliveryConfig m_config;
     MxLookup m_mx;
     SmtpSender m_smtp;
-    MailRequest m_request;
+    sharing::MailRequest m_request;
     QString m_mailHost;
     bool m_busy = false;
 };

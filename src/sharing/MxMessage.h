@@ -6,6 +6,8 @@
 // The DNS messages of the MX resolver (RFC 1035 section 4): plain functions over bytes, with no
 // socket and no thread, so that tests and the fuzzer reach them directly.
 
+namespace sharing {
+
 // A fresh identifier for one query, from the system's random source. The answer must carry it
 // back; a forger who does not see the query has to guess it (RFC 5452 section 4.3).
 quint16 NewMxQueryId();
@@ -30,3 +32,5 @@ QByteArray EncodeMxQuery(const QString &domain, quint16 id);
 // (first byte 0x40 to 0xBF) or a name over 255 bytes ends the decoding, and the hosts decoded
 // before stay. Names are read by DecodeDnsName (names/DnsMessage.h).
 QStringList DecodeMxAnswer(QByteArrayView answer, quint16 id, const QString &domain);
+
+} // namespace sharing

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace sharing {
+
 // The network-facing services of sharing. The program hands in the real ones; tests hand in
 // local fakes. A missing service leaves its command unavailable; nothing falls back to a real one.
 struct SharingEngines
@@ -14,7 +16,9 @@ struct SharingEngines
     // Makes the engine that delivers an e-mailed report (MX lookup, then SMTP).
     std::function<std::unique_ptr<MailDeliveryEngine>()> mailDelivery;
     // Performs the version list's GET.
-    HttpTransport http;
+    common::HttpTransport http;
     // Where the version list is fetched from.
     QString versionListUrl;
 };
+
+} // namespace sharing

@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+using namespace sharing;
+
 namespace {
 
 constexpr long ConnectTimeoutS = 30;
@@ -111,7 +113,7 @@ SmtpResult failure(const QString &text)
 
 } // namespace
 
-SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *cancel)
+SmtpResult sharing::SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *cancel)
 {
     if (!isHostName(request.mailHost))
         return failure(
@@ -218,12 +220,12 @@ void SmtpSender::send(const SmtpRequest &request)
 {
     const bool started = m_worker->post([this, cancel = m_cancel, request] {
         const SmtpResult result = SendSmtpMessage(request, cancel.get());
-        ReportTo(this, [this, result] { Q_EMIT finished(result); });
+        common::ReportTo(this, [this, result] { Q_EMIT finished(result); });
     });
     if (!started) {
         SmtpResult result;
         result.error = QStringLiteral(
             "The message could not be sent: the system refused a new thread. Try again later.");
-        ReportTo(this, [this, result] { Q_EMIT finished(result); });
+        common::ReportTo(this, [this, result] { Q_EMIT finished(result); });
     }
 }

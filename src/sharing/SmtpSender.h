@@ -8,6 +8,8 @@
 
 class NamedWorker;
 
+namespace sharing {
+
 struct SmtpRequest
 {
     QString mailHost; // host name or IPv4 address of the receiving server
@@ -41,6 +43,8 @@ struct SmtpResult
 // plain text, since whoever breaks the handshake could otherwise read it.
 SmtpResult SendSmtpMessage(const SmtpRequest &request, const std::atomic_bool *cancel = nullptr);
 
+} // namespace sharing
+
 // Runs SendSmtpMessage on its own worker thread ("qrvn-smtp") and reports on the owner's thread: one
 // `finished` per request, in order. The destructor aborts a running transfer and joins.
 class SmtpSender : public QObject
@@ -51,10 +55,10 @@ public:
     explicit SmtpSender(QObject *parent = nullptr);
     ~SmtpSender() override;
 
-    void send(const SmtpRequest &request);
+    void send(const sharing::SmtpRequest &request);
 
 Q_SIGNALS:
-    void finished(const SmtpResult &result);
+    void finished(const sharing::SmtpResult &result);
 
 private:
     std::shared_ptr<std::atomic_bool> m_cancel;

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
-VersionAnswer VersionAnswerOf(const HttpResult &result)
+using namespace sharing;
+
+VersionAnswer sharing::VersionAnswerOf(const common::HttpResult &result)
 {
     VersionAnswer answer;
     answer.status = result.status;
@@ -15,10 +17,10 @@ VersionAnswer VersionAnswerOf(const HttpResult &result)
     return answer;
 }
 
-VersionCheck::VersionCheck(HttpTransport transport, QString url, QString ownVersion, QObject *parent)
+VersionCheck::VersionCheck(common::HttpTransport transport, QString url, QString ownVersion, QObject *parent)
     : QObject(parent), m_http(std::move(transport)), m_url(std::move(url)), m_ownVersion(std::move(ownVersion))
 {
-    connect(&m_http, &HttpClient::finished, this, [this](const HttpResult &result) {
+    connect(&m_http, &HttpClient::finished, this, [this](const common::HttpResult &result) {
         Q_EMIT finished(EvaluateVersionAnswer(VersionAnswerOf(result), m_ownVersion));
     });
 }
@@ -27,7 +29,7 @@ bool VersionCheck::start()
 {
     if (m_http.isBusy())
         return false;
-    HttpRequest request;
+    common::HttpRequest request;
     request.url = m_url;
     request.timeLimitMs = VersionListTimeLimitMs;
     m_http.get(request);

@@ -5,13 +5,17 @@
 #include <QObject>
 #include <QString>
 
+namespace sharing {
+
 // The longest the version list's transfer may take: two short lines.
 inline constexpr int VersionListTimeLimitMs = 30 * 1000;
 
 // What the HTTP client's result means for the check: a failure below HTTP (no name, no
 // connection, a broken or oversized answer, too many redirections) carries the client's
 // description and no status to trust.
-VersionAnswer VersionAnswerOf(const HttpResult &result);
+VersionAnswer VersionAnswerOf(const common::HttpResult &result);
+
+} // namespace sharing
 
 // The version check's transfer: one GET of the version list through its own HTTP client, on the
 // client's worker thread, judged by EvaluateVersionAnswer against the program's own version.
@@ -21,7 +25,7 @@ class VersionCheck : public QObject
     Q_OBJECT
 
 public:
-    VersionCheck(HttpTransport transport, QString url, QString ownVersion, QObject *parent = nullptr);
+    VersionCheck(common::HttpTransport transport, QString url, QString ownVersion, QObject *parent = nullptr);
 
     // Starts the check and returns at once. False, and nothing starts, while a check runs.
     // Throws QrvnError when there is no transport.
@@ -30,7 +34,7 @@ public:
     QString url() const { return m_url; }
 
 Q_SIGNALS:
-    void finished(const VersionCheckOutcome &outcome);
+    void finished(const sharing::VersionCheckOutcome &outcome);
 
 private:
     HttpClient m_http;

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+using namespace sharing;
+
 namespace {
 
 constexpr int MaxDots = 5;
@@ -44,14 +46,14 @@ std::optional<qint64> joinedNumber(const QString &version)
 
 } // namespace
 
-QStringList SplitVersion(const QString &text)
+QStringList sharing::SplitVersion(const QString &text)
 {
     if (text.isEmpty() || text.count(QLatin1Char('.')) > MaxDots)
         return {};
     return text.split(QLatin1Char('.'));
 }
 
-QString VersionPart(const QString &text, const QString &name)
+QString sharing::VersionPart(const QString &text, const QString &name)
 {
     const int i = partIndex(name);
     const QStringList parts = SplitVersion(text);
@@ -60,7 +62,7 @@ QString VersionPart(const QString &text, const QString &name)
     return parts.at(i);
 }
 
-int CompareVersions(const QString &ownVersion, const QString &otherVersion)
+int sharing::CompareVersions(const QString &ownVersion, const QString &otherVersion)
 {
     if (ownVersion == otherVersion)
         return 0;
@@ -71,7 +73,7 @@ int CompareVersions(const QString &ownVersion, const QString &otherVersion)
     return *other > *own ? 1 : -1;
 }
 
-QString VersionVerdictText(int comparison)
+QString sharing::VersionVerdictText(int comparison)
 {
     if (comparison > 0)
         return QCoreApplication::translate("VersionHelper", "There is a newer version available.");
@@ -80,7 +82,7 @@ QString VersionVerdictText(int comparison)
     return QCoreApplication::translate("VersionHelper", "You are probably running an Alpha/BETA version.");
 }
 
-VersionCheckOutcome EvaluateVersionAnswer(const VersionAnswer &answer, const QString &ownVersion)
+VersionCheckOutcome sharing::EvaluateVersionAnswer(const VersionAnswer &answer, const QString &ownVersion)
 {
     VersionCheckOutcome out;
     int status = answer.status;
@@ -97,7 +99,7 @@ VersionCheckOutcome EvaluateVersionAnswer(const VersionAnswer &answer, const QSt
         out.text = QStringLiteral("Error:") + QString::number(status) + QLatin1Char('=') + reason;
         return out;
     }
-    const QStringList lines = LinesFromBytes(answer.body);
+    const QStringList lines = common::LinesFromBytes(answer.body);
     if (lines.size() < 2 || lines.at(0) != QLatin1String(VersionListProduct))
         return out;
     out.kind = VersionCheckOutcome::ShowVerdict;
@@ -107,7 +109,7 @@ VersionCheckOutcome EvaluateVersionAnswer(const VersionAnswer &answer, const QSt
     return out;
 }
 
-QString SelfSignatureText(const QString &executablePath)
+QString sharing::SelfSignatureText(const QString &executablePath)
 {
-    return QStringLiteral("SHA1 Signature\r\n") + HashFile(executablePath);
+    return QStringLiteral("SHA1 Signature\r\n") + common::HashFile(executablePath);
 }

@@ -5,6 +5,8 @@
 
 // Version texts: up to six parts separated by ".", in use major.minor.revision.build.
 
+namespace sharing {
+
 // The parts of a version text: the whole text when it has no "."; with one to five "." the
 // texts before, between and after them; none for the empty text or six or more ".".
 QStringList SplitVersion(const QString &text);
@@ -61,3 +63,5 @@ VersionCheckOutcome EvaluateVersionAnswer(const VersionAnswer &answer, const QSt
 
 // "SHA1 Signature" CR LF and the SHA-1 of the file. Throws QrvnError when it cannot be read.
 QString SelfSignatureText(const QString &executablePath);
+
+} // namespace sharing

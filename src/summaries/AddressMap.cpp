@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QMap>
 
+using namespace summaries;
+
 namespace {
 
 // The first row of each listed number, by number.
@@ -17,7 +19,7 @@ QHash<int, int> ListedHosts(const HostListModel &hosts)
     if (hosts.groupCount() == 0)
         return listed;
     for (int i = 0; i < hosts.groupRowCount(0); ++i) {
-        const int host = StrToInt(LastOctet(hosts.cell(0, i, Column::DeviceIp)));
+        const int host = common::StrToInt(LastOctet(hosts.cell(0, i, Column::DeviceIp)));
         if (!listed.contains(host))
             listed.insert(host, i);
     }
@@ -28,7 +30,7 @@ QHash<int, int> ListedHosts(const HostListModel &hosts)
 void FillFromRow(AddressCell &cell, const HostListModel &hosts, int row)
 {
     // A row read from a report may lack a column: what it lacks stays empty.
-    const HostRow &cells = hosts.row(0, row);
+    const hostlist::HostRow &cells = hosts.row(0, row);
     const auto cellOf = [&](QLatin1String caption) {
         const int position = hosts.ColumnIndex(caption) - 1;
         return position >= 0 && position < cells.size() ? cells.at(position) : QString();
@@ -60,7 +62,7 @@ QString MapNetwork::text() const
     return QStringLiteral("%1.%2.%3.0").arg(base >> 24).arg((base >> 16) & 0xFF).arg((base >> 8) & 0xFF);
 }
 
-std::optional<quint32> DottedAddress(const QString &text)
+std::optional<quint32> summaries::DottedAddress(const QString &text)
 {
     quint32 address = 0;
     int octets = 0;
@@ -84,7 +86,7 @@ std::optional<quint32> DottedAddress(const QString &text)
     return (address << 8) | quint32(value);
 }
 
-QList<MapNetwork> AddressMapNetworks(const HostListModel &hosts)
+QList<MapNetwork> summaries::AddressMapNetworks(const HostListModel &hosts)
 {
     QMap<quint32, int> counts;
     if (hosts.groupCount() > 0) {
@@ -101,7 +103,7 @@ QList<MapNetwork> AddressMapNetworks(const HostListModel &hosts)
     return networks;
 }
 
-QList<AddressCell> AddressMapCells(const HostListModel &hosts, quint32 base)
+QList<AddressCell> summaries::AddressMapCells(const HostListModel &hosts, quint32 base)
 {
     // The first row of each listed number of this network.
     QHash<int, int> listed;
@@ -133,7 +135,7 @@ QList<AddressCell> AddressMapCells(const HostListModel &hosts, quint32 base)
     return cells;
 }
 
-QString AddressCellHint(const AddressCell &cell)
+QString summaries::AddressCellHint(const AddressCell &cell)
 {
     if (!cell.listed)
         return QCoreApplication::translate("AddressMap", "not in the host list");
@@ -155,17 +157,17 @@ QString AddressCellHint(const AddressCell &cell)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString LastOctet(const QString &address)
+QString summaries::LastOctet(const QString &address)
 {
     return address.mid(address.lastIndexOf(QLatin1Char('.')) + 1, 3);
 }
 
-bool AddressInList(const HostListModel &hosts, int host)
+bool summaries::AddressInList(const HostListModel &hosts, int host)
 {
     return ListedHosts(hosts).contains(host);
 }
 
-QList<AddressCell> AddressMapCells(const HostListModel &hosts)
+QList<AddressCell> summaries::AddressMapCells(const HostListModel &hosts)
 {
     // One walk of the list instead of one per number: the same answers, read once.
     const QHash<int, int> listed = ListedHosts(hosts);

@@ -7,6 +7,8 @@
 
 class HostListModel;
 
+namespace summaries {
+
 // The address map: the host numbers 1..254 of a /24 network in a grid of 12 columns by 22 rows,
 // filled column by column (column 0 holds 1..22, column 11 holds 243..254 in its first 12 rows).
 inline constexpr int AddressMapColumns = 12;
@@ -66,3 +68,5 @@ QList<AddressCell> AddressMapCells(const HostListModel &hosts, quint32 base);
 
 // The dotted IPv4 address of exactly four decimal octets, host byte order; nothing otherwise.
 std::optional<quint32> DottedAddress(const QString &text);
+
+} // namespace summaries

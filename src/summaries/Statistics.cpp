@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace summaries;
+
 namespace {
 
 int ByteDistance(const QByteArray &a, const QByteArray &b)
@@ -89,12 +91,12 @@ QList<StatisticsRow> ValueRows(const QList<ItemCount> &counts, int hostCount)
 
 } // namespace
 
-int EditDistance(const QString &a, const QString &b)
+int summaries::EditDistance(const QString &a, const QString &b)
 {
     return ByteDistance(a.toUtf8(), b.toUtf8());
 }
 
-QList<ItemCount> CountValues(const QStringList &values, bool merging, int level)
+QList<ItemCount> summaries::CountValues(const QStringList &values, bool merging, int level)
 {
     if (values.isEmpty())
         return {};
@@ -135,7 +137,7 @@ QList<ItemCount> CountValues(const QStringList &values, bool merging, int level)
     return counts;
 }
 
-QList<ItemCount> LargestCounts(const QList<ItemCount> &counts, int limit)
+QList<ItemCount> summaries::LargestCounts(const QList<ItemCount> &counts, int limit)
 {
     QList<ItemCount> largest = counts;
     std::stable_sort(largest.begin(), largest.end(),
@@ -145,7 +147,7 @@ QList<ItemCount> LargestCounts(const QList<ItemCount> &counts, int limit)
     return largest;
 }
 
-std::optional<HostStatistics> ComputeStatistics(const HostListModel &hosts, bool vendorGrouping, int level)
+std::optional<HostStatistics> summaries::ComputeStatistics(const HostListModel &hosts, bool vendorGrouping, int level)
 {
     if (hosts.groupCount() == 0 || hosts.groupRowCount(0) == 0)
         return std::nullopt;
@@ -157,7 +159,7 @@ std::optional<HostStatistics> ComputeStatistics(const HostListModel &hosts, bool
     return statistics;
 }
 
-QList<StatisticsGroup> StatisticsGroups(const HostStatistics &statistics)
+QList<StatisticsGroup> summaries::StatisticsGroups(const HostStatistics &statistics)
 {
     return {
         {QStringLiteral("IP"),
@@ -169,7 +171,7 @@ QList<StatisticsGroup> StatisticsGroups(const HostStatistics &statistics)
     };
 }
 
-QString EmptyStatisticsCaption()
+QString summaries::EmptyStatisticsCaption()
 {
     return QCoreApplication::translate("Statistics", "Statistics");
 }

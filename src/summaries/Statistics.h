@@ -7,6 +7,8 @@
 
 class HostListModel;
 
+namespace summaries {
+
 // Levenshtein distance: the least number of single-character insertions, deletions and
 // substitutions that turn one text into the other. Characters are the texts' UTF-8 bytes,
 // compared case-sensitively; with one text empty the result is the other's byte length.
@@ -71,3 +73,5 @@ QList<StatisticsGroup> StatisticsGroups(const HostStatistics &statistics);
 
 // Caption of the list's only group before any computation.
 QString EmptyStatisticsCaption();
+
+} // namespace summaries

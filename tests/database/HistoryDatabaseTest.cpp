@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace history;
+
 using namespace historytest;
 
 namespace {

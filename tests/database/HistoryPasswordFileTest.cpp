@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+using namespace history;
+
 using namespace historytest;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <thread>
 
+using namespace history;
+
 using namespace historytest;
 
 namespace {

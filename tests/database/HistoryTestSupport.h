@@ -85,7 +85,7 @@ public:
     {
         EnsureQtApp();
         if (backend == Backend::Sqlite) {
-            m_location.kind = DatabaseLocation::Sqlite;
+            m_location.kind = history::DatabaseLocation::Sqlite;
             m_location.path = m_dir.filePath(QStringLiteral("history.sqlite"));
             return;
         }
@@ -97,7 +97,7 @@ public:
         }
         m_name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128);
         admin([this](QSqlQuery &q) { return q.exec(QStringLiteral("CREATE DATABASE ") + m_name); });
-        m_location.kind = DatabaseLocation::Postgres;
+        m_location.kind = history::DatabaseLocation::Postgres;
         m_location.host = m_socketDir;
         m_location.user = QStringLiteral("quorvane");
         m_location.database = m_name;
@@ -112,7 +112,7 @@ public:
 
     // Why the test cannot run here (no PostgreSQL server), or empty.
     QString unavailable() const { return m_unavailable; }
-    const DatabaseLocation &location() const { return m_location; }
+    const history::DatabaseLocation &location() const { return m_location; }
     QString path() const { return m_location.path; }
     Backend backend() const { return m_backend; }
 
@@ -142,17 +142,17 @@ private:
 
     Backend m_backend;
     QTemporaryDir m_dir;
-    DatabaseLocation m_location;
+    history::DatabaseLocation m_location;
     QString m_socketDir;
     QString m_name;
     QString m_unavailable;
 };
 
 // A host for a scan: "192.0.2.10" with MAC text (may be empty) and optional name and vendor.
-inline HostObservation Host(const QString &address, const QString &mac = {}, const QString &name = {},
-                            const QString &vendor = {})
+inline history::HostObservation Host(const QString &address, const QString &mac = {}, const QString &name = {},
+                                     const QString &vendor = {})
 {
-    HostObservation host;
+    history::HostObservation host;
     host.address = address;
     host.mac = mac;
     host.name = name;
@@ -162,10 +162,10 @@ inline HostObservation Host(const QString &address, const QString &mac = {}, con
     return host;
 }
 
-inline ScanRecord Scan(const QDateTime &time, QVector<HostObservation> hosts,
-                       const QString &network = QStringLiteral("192.0.2.0"), const QString &site = {})
+inline history::ScanRecord Scan(const QDateTime &time, QVector<history::HostObservation> hosts,
+                                const QString &network = QStringLiteral("192.0.2.0"), const QString &site = {})
 {
-    ScanRecord scan;
+    history::ScanRecord scan;
     scan.site = site;
     scan.network = network;
     scan.time = time;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace common;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QString text(qsizetype(size / 2), Qt::Uninitialized);

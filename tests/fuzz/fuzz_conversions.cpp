@@ -9,6 +9,9 @@
 #include <limits>
 #include <optional>
 
+using namespace common;
+using namespace scan;
+
 namespace {
 
 // The rule, written out independently: leading spaces, an optional sign, one or more ASCII

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace names;
+
 namespace {
 
 bool shownTextIsClean(const QString &text)

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 
+using namespace net;
+using namespace scan;
+
 namespace {
 
 quint32 Ip(const char *text)

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace sharing;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The seeds answer a query for this name; the identifier is taken from the input, so that

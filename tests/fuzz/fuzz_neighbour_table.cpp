@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+using namespace net;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The seeds' dumps carry this sequence number; the fuzzer finds it by comparison too.

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace names;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const quint16 id = size >= 2 ? quint16(data[0] << 8 | data[1]) : 0;

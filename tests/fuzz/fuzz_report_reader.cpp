@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace common;
+using namespace reports;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

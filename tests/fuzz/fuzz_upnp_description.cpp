@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace names;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::optional<UpnpDevice> d = ParseUpnpDescription(QByteArrayView(data, qsizetype(size)));

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace hostlist;
+
 namespace {
 
 void addHosts(HostListModel &model, std::initializer_list<const char *> addresses)

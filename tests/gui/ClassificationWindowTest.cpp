@@ -44,6 +44,11 @@
 #include <memory>
 #include <mutex>
 
+using namespace app;
+using namespace common;
+using namespace devices;
+using namespace hostlist;
+
 namespace {
 
 // The MAC the fake LAN gives a host: its last octet in hexadecimal.

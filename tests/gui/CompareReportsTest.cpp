@@ -31,6 +31,10 @@
 
 #include <memory>
 
+using namespace app;
+using namespace common;
+using namespace reports;
+
 namespace {
 
 const QString RouterMac = s("C8-0E-14-4C-A1-01");

@@ -24,6 +24,11 @@
 
 #include <memory>
 
+using namespace common;
+using namespace devices;
+using namespace hostlist;
+using namespace names;
+
 namespace {
 
 const QString MacOne = QStringLiteral("00-1A-2B-3C-4D-01");

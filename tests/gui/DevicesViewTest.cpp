@@ -42,6 +42,12 @@
 #include <functional>
 #include <memory>
 
+using namespace app;
+using namespace common;
+using namespace history;
+using namespace hostlist;
+using namespace settings;
+
 namespace {
 
 const QString Network = s("192.0.2.0");

@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+using namespace common;
+
 namespace {
 
 } // namespace

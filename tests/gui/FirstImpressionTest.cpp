@@ -46,6 +46,10 @@
 
 #include <memory>
 
+using namespace app;
+using namespace hostlist;
+using namespace settings;
+
 namespace {
 
 const QStringList AllTen = lines(
@@ -108,7 +112,7 @@ QStringList settingsLines(const QString &dir)
 }
 
 // Runs a scan of 192.0.2.0 from the network box and waits for its end.
-bool scan(TNetworkScannerForm &w)
+bool scanNetwork(TNetworkScannerForm &w)
 {
     QSignalSpy finished(&w.scanController(), &ScanController::scanFinished);
     Ctl<QLineEdit>(w, "IPEdit")->setText(s("192.0.2.0"));
@@ -286,7 +290,7 @@ TEST(ColumnWidths, FirstScanFitsColumnsNobodySized)
     const int dragged = view->columnWidth(time);
     ASSERT_TRUE(w.presentation().isColumnSized(time)) << dragged;
 
-    ASSERT_TRUE(scan(w));
+    ASSERT_TRUE(scanNetwork(w));
     writeMacs(w);
     settle();
     for (int column : {ip, mac, vendor}) {
@@ -337,7 +341,7 @@ TEST(ColumnWidths, ClosedBeforeAnyScanStoresDesignWidths)
     TNetworkScannerForm w(engines(alive, dir.path()));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_TRUE(scan(w));
+    ASSERT_TRUE(scanNetwork(w));
     writeMacs(w);
     settle();
     auto *view = Ctl<HostListView>(w, "IPList");

@@ -17,6 +17,8 @@
 
 #include "TestText.h"
 
+using namespace hostlist;
+
 namespace {
 
 // Records every text a widget draws, with its font weight and pen colour.

@@ -25,6 +25,9 @@
 
 #include <memory>
 
+using namespace app;
+using namespace hostlist;
+
 namespace {
 
 struct Host

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace devices;
+
 namespace {
 
 QStringList shownRow(const QTreeWidgetItem *item)

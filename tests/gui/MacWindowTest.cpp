@@ -35,6 +35,12 @@
 #include <atomic>
 #include <memory>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace net;
+using namespace scan;
+
 namespace {
 
 // Neighbours known to the fake resolver; a held resolver waits until released (bounded).

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace common;
+
 namespace {
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)

@@ -38,6 +38,12 @@
 #include <set>
 #include <thread>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace ports;
+using namespace settings;
+
 namespace {
 
 // The LAN: which hosts answer echo and which ports they accept. Port answers may be held.

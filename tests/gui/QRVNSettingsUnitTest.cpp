@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace settings;
+
 namespace {
 
 Engines fakeEngines()

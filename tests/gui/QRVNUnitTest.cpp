@@ -38,6 +38,10 @@
 
 #include <memory>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+
 namespace {
 
 Engines fakeEngines(const QString &localAddress)

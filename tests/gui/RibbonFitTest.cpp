@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace app;
+
 // The ribbon in the window's design size, at the common desktop font sizes. The ctest entries
 // gui_ribbon_scale_* run these tests again at 1.25, 1.5 and 2 times the screen scale.
 namespace {

@@ -40,6 +40,13 @@
 #include <mutex>
 #include <thread>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace net;
+using namespace scan;
+using namespace settings;
+
 namespace {
 
 const QString Local = Ip(100);

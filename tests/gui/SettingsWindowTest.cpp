@@ -41,6 +41,11 @@
 
 #include <memory>
 
+using namespace app;
+using namespace common;
+using namespace ports;
+using namespace settings;
+
 namespace {
 
 // The session check answers `remote` after `answerMs`, through the event loop, as logind does.

@@ -30,6 +30,10 @@
 #include <memory>
 #include <mutex>
 
+using namespace app;
+using namespace common;
+using namespace sharing;
+
 namespace {
 
 class FakeMailEngine : public MailDeliveryEngine

@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace hostlist;
+using namespace settings;
+using namespace summaries;
+
 namespace {
 
 struct Host

@@ -32,6 +32,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace settings;
+
 namespace {
 
 struct RestoreDesignTheme

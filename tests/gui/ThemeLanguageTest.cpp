@@ -40,6 +40,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace settings;
+
 namespace {
 
 Engines fakeEngines()

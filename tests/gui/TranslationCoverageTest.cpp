@@ -48,6 +48,16 @@
 
 #include <functional>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace net;
+using namespace ports;
+using namespace reports;
+using namespace scan;
+using namespace settings;
+using namespace sharing;
+
 namespace {
 
 // Texts that read the same in German.

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace sharing;
+
 namespace {
 
 VersionCheckOutcome verdict(const char *found, int comparison)

@@ -12,6 +12,8 @@
 
 #include "QtPrinters.h"
 
+using namespace hostlist;
+
 namespace {
 
 HostSnapshot H(const char *ip, const char *mac)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+
 namespace {
 
 // Presses the left button on the title, drags the mouse by `by` on the screen and lets go.

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace sharing;
+
 namespace {
 
 class FakeMailEngine : public MailDeliveryEngine

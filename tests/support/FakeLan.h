@@ -11,33 +11,33 @@
 #include <mutex>
 
 // A host's answer to one echo: at once with round trip `timeMs`, or a timeout.
-inline EchoResult FakeEchoAnswer(bool replied, int timeMs = 1)
+inline scan::EchoResult FakeEchoAnswer(bool replied, int timeMs = 1)
 {
-    EchoResult r;
+    scan::EchoResult r;
     r.replied = replied;
     r.timeMs = replied ? timeMs : -1;
-    r.error = replied ? EchoError::None : EchoError::Timeout;
+    r.error = replied ? scan::EchoError::None : scan::EchoError::Timeout;
     return r;
 }
 
 // Echo allowed through the unprivileged datagram socket.
-inline IcmpPermission FakeEchoPermission()
+inline scan::IcmpPermission FakeEchoPermission()
 {
-    IcmpPermission p;
+    scan::IcmpPermission p;
     p.allowed = true;
-    p.kind = IcmpSocketKind::Datagram;
+    p.kind = scan::IcmpSocketKind::Datagram;
     return p;
 }
 
 // The hosts in `alive` answer echo, nobody else does. The list is read when a sweep starts:
 // tests change it only between scans.
-inline ScanProbe FakeEchoProbe(const std::shared_ptr<QStringList> &alive)
+inline scan::ScanProbe FakeEchoProbe(const std::shared_ptr<QStringList> &alive)
 {
-    ScanProbe probe;
+    scan::ScanProbe probe;
     probe.checkPermission = [] { return FakeEchoPermission(); };
     probe.makeSweep = SweepOf([alive] {
         const QStringList now = *alive;
-        return EchoProbe([now](const QString &address) { return FakeEchoAnswer(now.contains(address)); });
+        return scan::EchoProbe([now](const QString &address) { return FakeEchoAnswer(now.contains(address)); });
     });
     return probe;
 }
@@ -54,18 +54,18 @@ struct FakeLan
         alive = QSet<QString>(addresses.begin(), addresses.end());
     }
 
-    EchoResult probe(const QString &address)
+    scan::EchoResult probe(const QString &address)
     {
         const std::lock_guard lock(mutex);
         return FakeEchoAnswer(alive.contains(address));
     }
 
     // The sweep's probe, answering from this LAN (which it keeps alive).
-    static ScanProbe probeOf(const std::shared_ptr<FakeLan> &lan)
+    static scan::ScanProbe probeOf(const std::shared_ptr<FakeLan> &lan)
     {
-        ScanProbe probe;
+        scan::ScanProbe probe;
         probe.checkPermission = [] { return FakeEchoPermission(); };
-        probe.makeSweep = SweepOf([lan] { return EchoProbe([lan](const QString &a) { return lan->probe(a); }); });
+        probe.makeSweep = SweepOf([lan] { return scan::EchoProbe([lan](const QString &a) { return lan->probe(a); }); });
         return probe;
     }
 };

@@ -32,12 +32,12 @@ struct FakePorts
             open.insert({address, p});
     }
 
-    ConnectRunner runner()
+    ports::ConnectRunner runner()
     {
-        return [this](ConnectSchedule &schedule, const ConnectLimits &, const std::atomic<bool> &stop) {
+        return [this](ConnectSchedule &schedule, const ports::ConnectLimits &, const std::atomic<bool> &stop) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!stop && std::chrono::steady_clock::now() < deadline && !schedule.exhausted()) {
-                std::vector<ConnectAttempt> batch;
+                std::vector<ports::ConnectAttempt> batch;
                 while (auto a = schedule.next())
                     batch.push_back(*a);
                 schedule.idle();
@@ -47,7 +47,7 @@ struct FakePorts
                     return; // a stopped scan's attempts end unreported
                 if (reverseOrder)
                     std::reverse(batch.begin(), batch.end());
-                for (const ConnectAttempt &a : batch) {
+                for (const ports::ConnectAttempt &a : batch) {
                     ++connects;
                     in_addr in{htonl(a.address)};
                     char text[INET_ADDRSTRLEN] = {};

@@ -21,7 +21,7 @@ public:
     static constexpr int Threads = 16;
 
     // `makeProbe` is called at the start of each sweep (so a fake LAN's state is read then).
-    explicit ProbeSweep(std::function<EchoProbe()> makeProbe) : m_makeProbe(std::move(makeProbe))
+    explicit ProbeSweep(std::function<scan::EchoProbe()> makeProbe) : m_makeProbe(std::move(makeProbe))
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
@@ -32,7 +32,7 @@ public:
         join();
     }
 
-    bool start(const AddressRange &range, const SweepOptions &) override
+    bool start(const AddressRange &range, const scan::SweepOptions &) override
     {
         if (m_running || range.isEmpty())
             return false;
@@ -42,7 +42,7 @@ public:
         m_state->done.assign(size_t(range.size()), 0);
         m_state->stop = false;
         m_position = 0;
-        const EchoProbe probe = m_makeProbe();
+        const scan::EchoProbe probe = m_makeProbe();
         for (int t = 0; t < Threads; ++t) {
             m_threads.emplace_back([state = m_state, probe] {
                 for (;;) {
@@ -50,12 +50,12 @@ public:
                     if (k >= state->range.size() || state->stop)
                         return;
                     const quint32 address = state->range.at(k);
-                    const EchoResult r = probe(AddressToText(HostToNetworkOrder(address)));
+                    const scan::EchoResult r = probe(scan::AddressToText(scan::HostToNetworkOrder(address)));
                     const std::lock_guard lock(state->mutex);
                     if (state->stop)
                         return;
                     if (r.replied)
-                        state->pending.push_back(SweepAnswer{address, r.timeMs, r.ttl});
+                        state->pending.push_back(scan::SweepAnswer{address, r.timeMs, r.ttl});
                     state->done[size_t(k)] = 1;
                 }
             });
@@ -79,18 +79,18 @@ private:
         std::atomic<bool> stop{false};
         std::mutex mutex;
         std::vector<char> done;
-        std::vector<SweepAnswer> pending;
+        std::vector<scan::SweepAnswer> pending;
     };
 
     // Takes the batch and the position; true when every address is done.
-    bool take(std::vector<SweepAnswer> &batch)
+    bool take(std::vector<scan::SweepAnswer> &batch)
     {
         const std::lock_guard lock(m_state->mutex);
         batch.swap(m_state->pending);
         while (m_position < m_state->done.size() && m_state->done[size_t(m_position)])
             ++m_position;
         std::sort(batch.begin(), batch.end(),
-                  [](const SweepAnswer &a, const SweepAnswer &b) { return a.address < b.address; });
+                  [](const scan::SweepAnswer &a, const scan::SweepAnswer &b) { return a.address < b.address; });
         return m_position == m_state->done.size();
     }
 
@@ -98,7 +98,7 @@ private:
     {
         if (!m_running)
             return;
-        std::vector<SweepAnswer> batch;
+        std::vector<scan::SweepAnswer> batch;
         const quint64 before = m_position;
         const bool over = take(batch);
         if (!batch.empty())
@@ -115,7 +115,7 @@ private:
     {
         m_running = false;
         m_timer.stop();
-        std::vector<SweepAnswer> batch;
+        std::vector<scan::SweepAnswer> batch;
         const quint64 before = m_position;
         {
             const std::lock_guard lock(m_state->mutex);
@@ -126,7 +126,7 @@ private:
             Q_EMIT found(batch);
         if (m_position != before)
             Q_EMIT progress(m_position);
-        SweepSummary summary;
+        scan::SweepSummary summary;
         summary.addresses = m_state->range.size();
         summary.stopped = stopped;
         Q_EMIT finished(summary);
@@ -142,7 +142,7 @@ private:
         m_threads.clear();
     }
 
-    std::function<EchoProbe()> m_makeProbe;
+    std::function<scan::EchoProbe()> m_makeProbe;
     std::shared_ptr<State> m_state;
     std::vector<std::thread> m_threads;
     QTimer m_timer;
@@ -151,7 +151,7 @@ private:
 };
 
 // A scan's sweep made of a probe function (see ProbeSweep).
-inline std::function<std::unique_ptr<AddressSweep>()> SweepOf(std::function<EchoProbe()> makeProbe)
+inline std::function<std::unique_ptr<AddressSweep>()> SweepOf(std::function<scan::EchoProbe()> makeProbe)
 {
     return [makeProbe = std::move(makeProbe)] { return std::make_unique<ProbeSweep>(makeProbe); };
 }

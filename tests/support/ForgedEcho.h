@@ -23,7 +23,7 @@ inline bool SendForgedEchoReply(const std::vector<unsigned char> &request, const
     if (tamper)
         tamper(icmp);
     icmp[2] = icmp[3] = 0;
-    const quint16 sum = InternetChecksum(icmp.data(), icmp.size());
+    const quint16 sum = scan::InternetChecksum(icmp.data(), icmp.size());
     icmp[2] = quint8(sum >> 8);
     icmp[3] = quint8(sum & 0xFF);
     std::vector<unsigned char> packet(20, 0);

@@ -11,6 +11,9 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace hostlist;
+using namespace summaries;
+
 namespace {
 
 void addGroup(HostListModel &model, const char *caption, std::initializer_list<const char *> addresses)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace scan;
+
 namespace {
 
 QString s(const char *text)

@@ -7,6 +7,10 @@
 
 #include "QtPrinters.h"
 
+using namespace hostlist;
+using namespace net;
+using namespace scan;
+
 namespace {
 
 constexpr quint16 Reachable = 0x02, Stale = 0x04, Delay = 0x08, Probe = 0x10, Failed = 0x20, Permanent = 0x80;

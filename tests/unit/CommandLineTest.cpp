@@ -40,6 +40,16 @@
 #include <chrono>
 #include <thread>
 
+using namespace app;
+using namespace common;
+using namespace history;
+using namespace hostlist;
+using namespace net;
+using namespace ports;
+using namespace reports;
+using namespace scan;
+using namespace settings;
+
 namespace {
 
 QStringList Args(const char *line)

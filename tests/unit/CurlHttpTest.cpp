@@ -10,6 +10,8 @@
 
 #include <thread>
 
+using namespace common;
+
 namespace {
 
 // As main() does in the program: libcurl's global state before any thread exists.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace history;
+
 namespace {
 
 // What a notification server sees of a Notify call.

@@ -5,6 +5,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+using namespace sharing;
+
 TEST(Email, AddressValidator)
 {
     struct Case

@@ -16,6 +16,9 @@
 #include <stdexcept>
 #include <thread>
 
+using namespace net;
+using namespace scan;
+
 namespace {
 
 // Lookups wait in a list until the test answers them; echo, MAC and route answer at once.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 // RFC 3174 section 7.3 test vectors, and the digest of zero bytes.

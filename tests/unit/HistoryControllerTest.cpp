@@ -23,6 +23,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace history;
+using namespace hostlist;
+using namespace scan;
+using namespace settings;
+
 namespace {
 
 struct Row

@@ -6,6 +6,8 @@
 
 #include "QtPrinters.h"
 
+using namespace hostlist;
+
 namespace {
 
 HostSnapshot H(const char *ip, const char *mac = "", const char *vendor = "", const char *type = "",

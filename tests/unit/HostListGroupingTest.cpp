@@ -8,6 +8,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace hostlist;
+
 namespace {
 
 // The model tester reports what it finds as warnings: a test fails on any.

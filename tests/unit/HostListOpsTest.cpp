@@ -10,6 +10,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace hostlist;
+
 namespace {
 
 // A scanned row: 13 cells with the address, DNS name and MAC set.

@@ -11,6 +11,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace hostlist;
+
 // Readable failure output for texts and lists of texts.
 namespace {
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace common;
+
 namespace {
 
 const bool CurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

@@ -8,6 +8,9 @@
 
 #include <cstring>
 
+using namespace net;
+using namespace scan;
+
 namespace {
 
 // The four bytes of a network-order value in memory order.

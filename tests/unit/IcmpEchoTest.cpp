@@ -30,6 +30,9 @@
 #include <thread>
 #include <vector>
 
+using namespace net;
+using namespace scan;
+
 namespace {
 
 const char *KindName(IcmpSocketKind kind)

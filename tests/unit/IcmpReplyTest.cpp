@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using namespace net;
+using namespace scan;
+
 namespace {
 
 using Kind = IcmpMatch::Kind;

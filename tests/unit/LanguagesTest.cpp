@@ -8,6 +8,8 @@
 
 #include "TestText.h"
 
+using namespace settings;
+
 namespace {
 
 void touch(const QString &path)

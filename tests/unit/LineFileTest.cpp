@@ -14,6 +14,8 @@
 
 #include "TestFiles.h"
 
+using namespace common;
+
 namespace {
 
 // Each test gets a scratch directory of its own.

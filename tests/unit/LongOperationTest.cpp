@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace common;
+
 static void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+using namespace sharing;
+
 using namespace dnstest;
 
 namespace {

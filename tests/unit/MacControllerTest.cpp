@@ -28,6 +28,13 @@
 #include <atomic>
 #include <mutex>
 
+using namespace common;
+using namespace hostlist;
+using namespace mac;
+using namespace net;
+using namespace scan;
+using namespace settings;
+
 namespace {
 
 const QString Zero = QString::fromLatin1(NoMacText);

@@ -13,6 +13,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace devices;
+
 namespace {
 
 const QString MacA = QStringLiteral("00-1A-2B-3C-4D-5E");

@@ -13,6 +13,9 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+using namespace mac;
+using namespace net;
+
 namespace {
 
 const QString OwnMac = QStringLiteral("90-61-AE-00-01-00");

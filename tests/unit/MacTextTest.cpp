@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace net;
+
 TEST(MacTextTest, SixBytesAsUpperCasePairsJoinedByDash)
 {
     const struct

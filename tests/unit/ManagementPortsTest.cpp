@@ -7,6 +7,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace ports;
+
 namespace {
 
 QStringList fields(std::initializer_list<const char *> list)

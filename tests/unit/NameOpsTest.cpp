@@ -22,6 +22,11 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace hostlist;
+using namespace names;
+using namespace reports;
+using namespace summaries;
+
 namespace {
 
 constexpr int Host = 5;

@@ -3,8 +3,12 @@
 
 #include <ostream>
 
-// Readable failure messages for the name tests.
+namespace names {
+
+// Readable failure messages for the name tests (beside the type, where the test framework looks).
 inline void PrintTo(const FoundName &n, std::ostream *os)
 {
     *os << NameSourceText(n.source).toStdString() << " \"" << n.name.toStdString() << '"';
 }
+
+} // namespace names

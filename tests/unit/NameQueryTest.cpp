@@ -14,6 +14,9 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace names;
+
 using namespace dnstest;
 
 namespace {

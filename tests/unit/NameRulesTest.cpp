@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+using namespace names;
+
 namespace {
 
 FoundName dns(const char *n)

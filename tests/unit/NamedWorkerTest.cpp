@@ -34,6 +34,14 @@
 #include <mutex>
 #include <thread>
 
+using namespace common;
+using namespace history;
+using namespace names;
+using namespace net;
+using namespace ports;
+using namespace scan;
+using namespace sharing;
+
 static void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';

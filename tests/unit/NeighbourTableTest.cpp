@@ -15,6 +15,8 @@
 
 #include "QtPrinters.h"
 
+using namespace net;
+
 namespace {
 
 constexpr quint32 Seq = 4242;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace names;
+
 using dnstest::u16;
 using dnstest::u32;
 

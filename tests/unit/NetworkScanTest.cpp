@@ -32,6 +32,14 @@
 #include <optional>
 #include <thread>
 
+using namespace common;
+using namespace hostlist;
+using namespace mac;
+using namespace net;
+using namespace ports;
+using namespace scan;
+using namespace settings;
+
 namespace {
 
 // A network without packets: which addresses answer, per sweep, and a record of every probe.

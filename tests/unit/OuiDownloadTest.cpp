@@ -24,6 +24,9 @@
 
 #include <atomic>
 
+using namespace common;
+using namespace settings;
+
 namespace {
 
 struct FakeWindow : StatusSink, MacView

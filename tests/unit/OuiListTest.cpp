@@ -8,6 +8,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace mac;
+
 namespace {
 
 const QString HostMac = QStringLiteral("00-1A-2B-3C-4D-5E");

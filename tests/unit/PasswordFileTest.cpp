@@ -13,6 +13,8 @@
 #include "TestFiles.h"
 #include "TestText.h"
 
+using namespace history;
+
 namespace {
 
 // The password file in the scratch directory (never the real ~/.pgpass), and libpq's defaults
@@ -129,8 +131,9 @@ TEST_F(PasswordFile, PasswordPutBackIntoTheText)
         SCOPED_TRACE(text);
         const QString result = DatabaseTextWithPassword(s(text), s(password));
         EXPECT_EQ(result, s(expected));
-        if (result.startsWith(s("postgresql://")))
+        if (result.startsWith(s("postgresql://"))) {
             EXPECT_EQ(ParseDatabaseLocation(result).location.password, s(password));
+        }
     }
 }
 
@@ -219,8 +222,9 @@ TEST_F(PasswordFile, UnsafeOrUnusableFileIsLeftAlone)
         EXPECT_TRUE(error.contains(file())) << error.toStdString();
         EXPECT_FALSE(error.contains(s("T0pSecret")));
         EXPECT_EQ(modeOf(file()), mode);
-        if (before.isFile())
+        if (before.isFile()) {
             EXPECT_EQ(ReadBytes(file()), content);
+        }
         EXPECT_EQ(QFileInfo(file()).isSymLink(), before.isSymLink());
     }
 

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+using namespace scan;
+
 namespace {
 
 bool WaitDone(const TPingThread &worker, int ms = 5000)

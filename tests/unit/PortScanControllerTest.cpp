@@ -24,6 +24,11 @@
 #include <set>
 #include <thread>
 
+using namespace common;
+using namespace hostlist;
+using namespace ports;
+using namespace settings;
+
 namespace {
 
 void FillList(HostListModel &list, const QStringList &addresses)

@@ -22,6 +22,8 @@
 #include <set>
 #include <thread>
 
+using namespace ports;
+
 namespace {
 
 quint32 Addr(const char *dotted)

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+using namespace common;
+
 namespace {
 
 TEST(ProgramDirectoryTest, WritableExecutableDirectoryIsUsed)

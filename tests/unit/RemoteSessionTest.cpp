@@ -19,6 +19,8 @@
 
 #include <optional>
 
+using namespace settings;
+
 namespace {
 
 class FakeSession : public QObject

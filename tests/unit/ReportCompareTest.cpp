@@ -11,6 +11,9 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace hostlist;
+using namespace reports;
+
 namespace {
 
 const char *StandardCaptions = "Default;Status;Device IP;DNS;Time;TTL;Device Type;Sub Type;Ports;MAC;MAC OUI;";

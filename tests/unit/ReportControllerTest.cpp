@@ -28,6 +28,10 @@
 #include <memory>
 #include <sys/stat.h>
 
+using namespace common;
+using namespace hostlist;
+using namespace reports;
+
 namespace {
 
 struct FakeStatus : StatusSink

@@ -10,6 +10,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace reports;
+
 namespace {
 
 // An RFC 4180 reader, written apart from the writer: records end at CR LF outside quotes,

@@ -7,6 +7,9 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace common;
+using namespace reports;
+
 namespace {
 
 const QStringList StandardCaptions = {s("Default"),     s("Status"),   s("Device IP"), s("DNS"), s("Time"),   s("TTL"),

@@ -14,6 +14,9 @@
 #include "TestFiles.h"
 #include "TestText.h"
 
+using namespace common;
+using namespace reports;
+
 namespace {
 
 TEST(ReportStorageTest, ListsReportFilesByExactExtension)

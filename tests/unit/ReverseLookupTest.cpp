@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace hostlist;
+using namespace scan;
+
 namespace {
 
 class ReverseLookupTest : public ::testing::Test

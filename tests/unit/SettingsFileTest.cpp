@@ -17,6 +17,9 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace ports;
+using namespace settings;
+
 namespace {
 
 // A complete file as the writer makes it, with the given lines replaced.
@@ -29,7 +32,7 @@ QStringList fullFile(const QList<QPair<int, const char *>> &replaced = {})
     return file;
 }
 
-QList<PortEntry> ports(std::initializer_list<std::pair<const char *, const char *>> entries)
+QList<PortEntry> portList(std::initializer_list<std::pair<const char *, const char *>> entries)
 {
     QList<PortEntry> result;
     for (const auto &[port, description] : entries)
@@ -91,11 +94,11 @@ TEST(SettingsFile, HistoryLine)
 TEST(SettingsFile, PortsComeBackReversedAndGoOutAsShown)
 {
     // Saved with 21 first and 22 second ...
-    const QString saved = WritePortsLine(ports({{"21", "FTP"}, {"22", "SSH"}}));
+    const QString saved = WritePortsLine(portList({{"21", "FTP"}, {"22", "SSH"}}));
     EXPECT_EQ(saved, s("21,FTP;22,SSH;"));
     // ... shown with 22 above 21 at the next start ...
     const StoredSettings read = ReadSettings({QString(), s("0"), saved}, defaults());
-    EXPECT_EQ(read.options.managementPorts, ports({{"22", "SSH"}, {"21", "FTP"}}));
+    EXPECT_EQ(read.options.managementPorts, portList({{"22", "SSH"}, {"21", "FTP"}}));
     // ... and saved 22 first at the following close.
     EXPECT_EQ(WriteSettings(read).at(2), s("22,SSH;21,FTP;"));
 }
@@ -108,12 +111,12 @@ TEST(SettingsFile, PortEntriesThatNeedQuotes)
         const char *line;
     };
     const QList<Case> cases = {
-        {ports({{"3389", "Remote Desktop"}}), "3389,\"Remote Desktop\";"},
-        {ports({{"8080", "say \"hi\""}}), "8080,\"say \"\"hi\"\"\";"},
-        {ports({{"8443", "a,b"}}), "8443,\"a,b\";"},
+        {portList({{"3389", "Remote Desktop"}}), "3389,\"Remote Desktop\";"},
+        {portList({{"8080", "say \"hi\""}}), "8080,\"say \"\"hi\"\"\";"},
+        {portList({{"8443", "a,b"}}), "8443,\"a,b\";"},
         // A ";" inside a description would end the entry: it goes between double quotes.
-        {ports({{"9000", "x;y"}}), "9000,\"x;y\";"},
-        {ports({{"23", ""}}), "23,;"},
+        {portList({{"9000", "x;y"}}), "9000,\"x;y\";"},
+        {portList({{"23", ""}}), "23,;"},
     };
     for (const Case &c : cases) {
         const QString line = WritePortsLine(c.entries);
@@ -123,7 +126,7 @@ TEST(SettingsFile, PortEntriesThatNeedQuotes)
         EXPECT_EQ(*back, c.entries) << c.line;
     }
     // Text after the last ";" is ignored; the default group is no entry.
-    EXPECT_EQ(ReadPortsLine(s("21,FTP;22,SSH")), std::optional(ports({{"21", "FTP"}})));
+    EXPECT_EQ(ReadPortsLine(s("21,FTP;22,SSH")), std::optional(portList({{"21", "FTP"}})));
 }
 
 // A description of several words was written as fields of their own by earlier versions
@@ -134,11 +137,11 @@ TEST(SettingsFile, PortDescriptionsWithSpacesComeBackWhole)
     const StoredSettings older = ReadSettings(
         {QString(), s("0"), s("8080,HTTP,alternate;22,SSH;3389,Remote,,Desktop;")}, defaults());
     EXPECT_EQ(older.options.managementPorts,
-              ports({{"3389", "Remote  Desktop"}, {"22", "SSH"}, {"8080", "HTTP alternate"}}));
+              portList({{"3389", "Remote  Desktop"}, {"22", "SSH"}, {"8080", "HTTP alternate"}}));
     const QString written = WriteSettings(older).at(2);
     EXPECT_EQ(written, s("3389,\"Remote  Desktop\";22,SSH;8080,\"HTTP alternate\";"));
     EXPECT_EQ(ReadSettings({QString(), s("0"), written}, defaults()).options.managementPorts,
-              ports({{"8080", "HTTP alternate"}, {"22", "SSH"}, {"3389", "Remote  Desktop"}}));
+              portList({{"8080", "HTTP alternate"}, {"22", "SSH"}, {"3389", "Remote  Desktop"}}));
 
     // The round trip from the options window's "Add Port" to the next start.
     const AddPortOutcome added = AddPort(DefaultManagementPorts(), s("8080"), s("HTTP alternate"));
@@ -156,7 +159,7 @@ TEST(SettingsFile, APortListedTwiceIsKeptOnce)
 {
     const StoredSettings read = ReadSettings(
         {QString(), s("0"), s("22,SSH;23,Telnet;22,Secure Shell;080,Web;80,HTTP;")}, defaults());
-    EXPECT_EQ(read.options.managementPorts, ports({{"80", "HTTP"}, {"22", "Secure Shell"}, {"23", "Telnet"}}));
+    EXPECT_EQ(read.options.managementPorts, portList({{"80", "HTTP"}, {"22", "Secure Shell"}, {"23", "Telnet"}}));
     EXPECT_TRUE(read.problems.isEmpty());
     EXPECT_EQ(WriteSettings(read).at(2), s("80,HTTP;22,\"Secure Shell\";23,Telnet;"));
 }
@@ -321,7 +324,7 @@ TEST(SettingsFile, HandEditedBadValuesKeepOnlyThatSettingsDefault)
             EXPECT_EQ(read.options.theme, 3) << c.line;
         }
         if (c.line != 2) {
-            EXPECT_EQ(read.options.managementPorts, ports({{"21", "FTP"}, {"22", "SSH"}})) << c.line;
+            EXPECT_EQ(read.options.managementPorts, portList({{"21", "FTP"}, {"22", "SSH"}})) << c.line;
         }
         if (c.line != 3) {
             EXPECT_TRUE(read.options.fullShadow) << c.line;
@@ -344,7 +347,7 @@ TEST(SettingsFile, HandEditedBadValuesKeepOnlyThatSettingsDefault)
               std::optional(QPoint(-16777215, 16777215)));
     // A bad port entry among good ones is dropped; the good ones stay.
     const StoredSettings mixed = ReadSettings(fullFile({{2, "21,FTP;abc,X;22,SSH;"}}), defaults());
-    EXPECT_EQ(mixed.options.managementPorts, ports({{"22", "SSH"}, {"21", "FTP"}}));
+    EXPECT_EQ(mixed.options.managementPorts, portList({{"22", "SSH"}, {"21", "FTP"}}));
 }
 
 TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
@@ -352,7 +355,7 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
     StoredSettings state;
     state.history = lines({"192.0.2.0", "198.51.100.0"});
     state.options.theme = 7;
-    state.options.managementPorts = ports({{"22", "SSH"}, {"21", "FTP"}});
+    state.options.managementPorts = portList({{"22", "SSH"}, {"21", "FTP"}});
     state.options.fullShadow = true;
     state.options.showPorts = true;
     state.position = QPoint(-20, 15);
@@ -370,7 +373,7 @@ TEST(SettingsFile, WriterMakesSixteenLinesAndTheExtraOne)
     const StoredSettings back = ReadSettings(WriteSettings(state), defaults());
     EXPECT_EQ(back.history, state.history);
     EXPECT_EQ(back.options.theme, 7);
-    EXPECT_EQ(back.options.managementPorts, ports({{"21", "FTP"}, {"22", "SSH"}})); // shown bottom-up
+    EXPECT_EQ(back.options.managementPorts, portList({{"21", "FTP"}, {"22", "SSH"}})); // shown bottom-up
     EXPECT_EQ(back.position, state.position);
     EXPECT_EQ(back.clientSize, state.clientSize);
     EXPECT_EQ(back.columns, state.columns);
@@ -467,7 +470,7 @@ TEST(OptionTable, EveryKeptOptionSurvivesTheFile)
             // What comma text and the key=value split must keep: commas, quotes, "=" and spaces.
             changed.*row.text = s("postgresql://u:p%40ss@db.example:5432/h?a=b, \"site\" one");
         else
-            changed.*row.ports = ports({{"8080", "Web admin"}, {"22", "SSH"}});
+            changed.*row.ports = portList({{"8080", "Web admin"}, {"22", "SSH"}});
         StoredSettings out;
         out.options = changed;
         const QStringList written = WriteSettings(out);

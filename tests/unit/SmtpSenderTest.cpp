@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace sharing;
+
 namespace {
 
 SmtpRequest requestTo(quint16 port, const QByteArray &message)

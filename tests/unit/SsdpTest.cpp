@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace names;
+
 namespace {
 
 const QByteArray Answer = "HTTP/1.1 200 OK\r\n"

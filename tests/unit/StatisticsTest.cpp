@@ -11,12 +11,18 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace hostlist;
+using namespace summaries;
+
+namespace summaries {
+// Beside the type, where the test framework looks for it.
 void PrintTo(const ItemCount &entry, std::ostream *os)
 {
     *os << '{';
-    PrintTo(entry.item, os);
+    ::PrintTo(entry.item, os);
     *os << ", " << entry.count << '}';
 }
+} // namespace summaries
 
 namespace {
 

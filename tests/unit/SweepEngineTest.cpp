@@ -34,6 +34,9 @@
 #include <thread>
 #include <vector>
 
+using namespace net;
+using namespace scan;
+
 namespace {
 
 using namespace std::chrono_literals;

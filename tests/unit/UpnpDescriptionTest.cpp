@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace names;
+
 namespace {
 
 QByteArray document(const QByteArray &deviceFields, const QByteArray &prolog = "<?xml version=\"1.0\"?>\n")

@@ -14,6 +14,9 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace common;
+using namespace sharing;
+
 namespace {
 
 const QString Own = s("1.4.3.208");

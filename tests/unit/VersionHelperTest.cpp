@@ -8,6 +8,8 @@
 
 #include "TestText.h"
 
+using namespace sharing;
+
 namespace {
 
 } // namespace

@@ -28,6 +28,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace history;
+using namespace hostlist;
+using namespace names;
+using namespace scan;
+using namespace settings;
+
 static void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';

@@ -8,6 +8,8 @@
 #include "QtPrinters.h"
 #include "TestText.h"
 
+using namespace reports;
+
 namespace {
 
 TEST(WorkgroupTest, SambaWorkgroupOfTheGlobalSection)

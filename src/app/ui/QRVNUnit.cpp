@@ -61,6 +61,8 @@
 #include <QUrl>
 #include <QWindow>
 
+using namespace app;
+
 namespace {
 
 // A push button only as large as its text: it shares a narrow ribbon row with a small button.
@@ -166,15 +168,15 @@ TNetworkScannerForm::TNetworkScannerForm(Engines engines, QWidget *parent)
 {
     // The workbench comes first and whole: everything the window's pieces reach exists before
     // any of them is built, so they may be built in any order.
-    m_bench = new Workbench(std::move(engines), ProgramDirectory(), this);
-    InitQuorvaneResources();
+    m_bench = new Workbench(std::move(engines), common::ProgramDirectory(), this);
+    common::InitQuorvaneResources();
     // Hint timing lives in the application style; it goes in before any control is built, since a
     // style change re-polishes every widget.
-    ApplyHintDelays();
+    common::ApplyHintDelays();
     setObjectName(QStringLiteral("NetworkScannerForm"));
     setWindowTitle(QStringLiteral("Quorvane"));
     setWindowIcon(resourceIcon("app"));
-    SetThemedStyleSheet(this, QStringLiteral("TNetworkScannerForm { background: @frame; }"));
+    common::SetThemedStyleSheet(this, QStringLiteral("TNetworkScannerForm { background: @frame; }"));
     m_resizer = new FramelessResizer(this, [this] { return FormCanResize(); });
     m_taskbar = new TaskbarProgress(this);
     loadSmallIcons();
@@ -298,7 +300,7 @@ void TNetworkScannerForm::buildApplicationMenu()
 
     AdvPreviewMenu1 = new QMenu(this);
     AdvPreviewMenu1->setObjectName(QStringLiteral("AdvPreviewMenu1"));
-    SetMenuHints(AdvPreviewMenu1);
+    common::SetMenuHints(AdvPreviewMenu1);
     AdvPreviewMenu1->setSeparatorsCollapsible(false);
     AdvPreviewMenu1->addSection(tr("File"));
     AdvPreviewMenu1->addActions({Menu_Open, Menu_Save, Menu_SaveAs});
@@ -343,7 +345,7 @@ void TNetworkScannerForm::buildRibbon()
     MainMenuButton->setFocusPolicy(Qt::StrongFocus);
     MainMenuButton->setMenu(AdvPreviewMenu1);
     MainMenuButton->setPopupMode(QToolButton::InstantPopup);
-    SetTitleNotesHint(MainMenuButton, QStringLiteral("Quorvane"), QString());
+    common::SetTitleNotesHint(MainMenuButton, QStringLiteral("Quorvane"), QString());
     ToolBarPager->titleBar()->leftArea()->addWidget(MainMenuButton);
     ToolBarPager->titleBar()->leftArea()->addSpacing(6);
 
@@ -357,7 +359,7 @@ void TNetworkScannerForm::buildRibbon()
         b->setText(title);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setFocusPolicy(Qt::StrongFocus);
-        SetTitleNotesHint(b, title, notes);
+        common::SetTitleNotesHint(b, title, notes);
         ToolBarPager->titleBar()->leftArea()->addWidget(b);
         return b;
     };
@@ -418,8 +420,9 @@ void TNetworkScannerForm::buildMainPage()
     StopButton = new CompactButton(QStringLiteral("Stop"), network);
     StopButton->setObjectName(QStringLiteral("StopButton"));
     StopButton->setAccessibleName(QStringLiteral("Stop"));
-    SetTitleNotesHint(StopButton, QStringLiteral("Stop"),
-                      QStringLiteral("Stop the running scan and keep the hosts found"), QKeySequence(Qt::Key_Escape));
+    common::SetTitleNotesHint(StopButton, QStringLiteral("Stop"),
+                              QStringLiteral("Stop the running scan and keep the hosts found"),
+                              QKeySequence(Qt::Key_Escape));
     StopButton->setEnabled(false);
     auto *historyRow = new QWidget(network);
     auto *historyLayout = new QHBoxLayout(historyRow);
@@ -434,8 +437,8 @@ void TNetworkScannerForm::buildMainPage()
     RibbonGroup *actions = ToolBarPager->addGroup(MainPage, QStringLiteral("Actions"));
     NetworkScannerButton = new RibbonButton(QStringLiteral("NetworkScannerButton"), QStringLiteral("Scan Network"),
                                             resourceIcon("scan"), RibbonButton::Large, actions);
-    SetTitleNotesHint(NetworkScannerButton, QStringLiteral("Scan Network"), QStringLiteral("Start the network scan"),
-                      QKeySequence(Qt::Key_F5));
+    common::SetTitleNotesHint(NetworkScannerButton, QStringLiteral("Scan Network"),
+                              QStringLiteral("Start the network scan"), QKeySequence(Qt::Key_F5));
     actions->addWidget(NetworkScannerButton);
 
     DiscoverPopupMenu = new QMenu(this);
@@ -451,7 +454,8 @@ void TNetworkScannerForm::buildMainPage()
     AdvGlowMenuButton2 = new RibbonButton(QStringLiteral("AdvGlowMenuButton2"), QStringLiteral("Discover"),
                                           resourceIcon("discover"), RibbonButton::Large, actions);
     AdvGlowMenuButton2->setDropDownMenu(DiscoverPopupMenu);
-    SetTitleNotesHint(AdvGlowMenuButton2, QStringLiteral("Discover"), QStringLiteral("Discover Network Information"));
+    common::SetTitleNotesHint(AdvGlowMenuButton2, QStringLiteral("Discover"),
+                              QStringLiteral("Discover Network Information"));
     actions->addWidget(AdvGlowMenuButton2);
 
     MACSlider = new RibbonSwitch(QStringLiteral("MACSlider"), QStringLiteral("Resolve MAC Addresses"), true, actions);
@@ -460,7 +464,7 @@ void TNetworkScannerForm::buildMainPage()
                                            false, actions);
     QList<QWidget *> switchRows;
     for (auto *s : {MACSlider, PortSlider, ReverseLookupSlider})
-        switchRows.append(row(actions, {s, switchLabel(HintTitle(s), s, actions)}));
+        switchRows.append(row(actions, {s, switchLabel(common::HintTitle(s), s, actions)}));
     actions->addColumn(switchRows);
 
     // Report Management
@@ -481,8 +485,8 @@ void TNetworkScannerForm::buildMainPage()
                                             smallIcon(SmallIcon::ReportTitle), RibbonButton::Small, reports);
     DevicesButton = new RibbonButton(QStringLiteral("DevicesButton"), tr("Devices"), resourceIcon("devices"),
                                      RibbonButton::Small, reports);
-    SetTitleNotesHint(DevicesButton, tr("Devices"), tr("Every device seen on this network, and since when"),
-                      QKeySequence(Qt::CTRL | Qt::Key_D));
+    common::SetTitleNotesHint(DevicesButton, tr("Devices"), tr("Every device seen on this network, and since when"),
+                              QKeySequence(Qt::CTRL | Qt::Key_D));
     reports->addColumn({ReportDetailsButton, SetReportTitleButton, DevicesButton});
     for (auto *pending : {StatisticsButton, AdvGlowButton1})
         pending->setEnabled(false);
@@ -535,7 +539,7 @@ void TNetworkScannerForm::buildHostList()
     IPList->setAccessibleName(tr("Host list"));
     IPList->setFrameShape(QFrame::NoFrame);
     IPList->setHostModel(&m_bench->hostList());
-    SetViewHints(IPList);
+    common::SetViewHints(IPList);
     setCentralWidget(IPList);
 }
 
@@ -546,7 +550,7 @@ void TNetworkScannerForm::buildStatusBar()
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setFixedHeight(StatusBarHeight);
     StatusBar->setContentsMargins(0, 0, 0, 0);
-    SetThemedStyleSheet(
+    common::SetThemedStyleSheet(
         StatusBar,
         QStringLiteral(
             "QStatusBar { background: @statusBar; } QStatusBar::item { border: none; }"
@@ -681,10 +685,10 @@ void TNetworkScannerForm::showReportTitle(const QString &title)
 }
 
 // The ribbon's switches of the option table.
-QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> TNetworkScannerForm::optionSwitches() const
+QList<QPair<RibbonSwitch *, bool settings::QrvnOptions::*>> TNetworkScannerForm::optionSwitches() const
 {
-    QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> switches;
-    for (const OptionRow &row : OptionTable) {
+    QList<QPair<RibbonSwitch *, bool settings::QrvnOptions::*>> switches;
+    for (const settings::OptionRow &row : settings::OptionTable) {
         if (!row.flag)
             continue;
         if (auto *sw = findChild<RibbonSwitch *>(QLatin1String(row.objectName)))
@@ -698,8 +702,9 @@ void TNetworkScannerForm::connectOptions()
 {
     for (const auto &[sw, field] : optionSwitches()) {
         sw->setChecked(m_bench->options().options().*field);
-        connect(sw, &QAbstractButton::toggled, this,
-                [this, field = field](bool on) { m_bench->options().update([&](QrvnOptions &o) { o.*field = on; }); });
+        connect(sw, &QAbstractButton::toggled, this, [this, field = field](bool on) {
+            m_bench->options().update([&](settings::QrvnOptions &o) { o.*field = on; });
+        });
     }
     connect(&m_bench->options(), &OptionsStore::changed, this, &TNetworkScannerForm::optionsChanged);
 }
@@ -732,18 +737,18 @@ void TNetworkScannerForm::connectHistoryViews()
 QString TNetworkScannerForm::historyNetwork() const
 {
     // Written the one way a scan records it, a range too.
-    const RangeCheck check = CheckScanText(networkText().trimmed());
+    const scan::RangeCheck check = scan::CheckScanText(networkText().trimmed());
     return check.ok ? check.text : networkText().trimmed();
 }
 
-DatabaseLocation TNetworkScannerForm::historyLocation() const
+history::DatabaseLocation TNetworkScannerForm::historyLocation() const
 {
     // A text the options cannot read leaves the default file: the options window said why.
-    const LocationResult where = m_bench->history().location();
+    const history::LocationResult where = m_bench->history().location();
     if (where.ok)
         return where.location;
-    DatabaseLocation fallback;
-    fallback.path = DefaultHistoryPath(programDirectory());
+    history::DatabaseLocation fallback;
+    fallback.path = history::DefaultHistoryPath(programDirectory());
     return fallback;
 }
 
@@ -760,7 +765,7 @@ DeviceHistoryDialog *TNetworkScannerForm::deviceHistoryDialog() const
 void TNetworkScannerForm::DevicesExecute()
 {
     // Where the history option points now: it may have changed since the window was made.
-    const DatabaseLocation location = historyLocation();
+    const history::DatabaseLocation location = historyLocation();
     if (!m_devicesWindow)
         m_devicesWindow = new DevicesWindow(location, this);
     m_devicesWindow->setLocation(location);
@@ -771,19 +776,19 @@ void TNetworkScannerForm::DevicesExecute()
 
 void TNetworkScannerForm::DeviceHistoryExecute()
 {
-    const SelectedHostRow at = m_hostMenu->selectedRow();
-    HostOfNetwork host;
+    const hostlist::SelectedHostRow at = m_hostMenu->selectedRow();
+    history::HostOfNetwork host;
     host.network = historyNetwork();
     host.address = m_bench->hostList().cell(at.group, at.row, Column::DeviceIp);
     host.mac = m_bench->hostList().cell(at.group, at.row, Column::Mac);
-    const DatabaseLocation location = historyLocation();
+    const history::DatabaseLocation location = historyLocation();
     if (!m_deviceHistory)
         m_deviceHistory = new DeviceHistoryDialog(location, this);
     m_deviceHistory->setLocation(location);
     m_deviceHistory->showHost(host);
 }
 
-void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptions &before)
+void TNetworkScannerForm::optionsChanged(const settings::QrvnOptions &now, const settings::QrvnOptions &before)
 {
     for (const auto &[sw, field] : optionSwitches()) {
         const QSignalBlocker block(sw);
@@ -797,7 +802,7 @@ void TNetworkScannerForm::optionsChanged(const QrvnOptions &now, const QrvnOptio
     if (now.showSubtypes != before.showSubtypes)
         m_presentation->setColumnWanted(m_bench->hostList().ColumnIndex(Column::SubType), now.showSubtypes);
     if (now.theme != before.theme)
-        ApplyTheme(now.theme);
+        settings::ApplyTheme(now.theme);
 }
 
 // "eMail" and "Check Version": the sharing controller owns both commands and their dialogs. Each
@@ -868,7 +873,7 @@ void TNetworkScannerForm::setTabOrderOfControls()
 
 void TNetworkScannerForm::runCommand(const std::function<void()> &fn)
 {
-    RunCommand(this, fn);
+    common::RunCommand(this, fn);
 }
 
 // --- Start-up, activation, resize, close ----------------------------------------------------
@@ -876,13 +881,13 @@ void TNetworkScannerForm::runCommand(const std::function<void()> &fn)
 void TNetworkScannerForm::FormCreate()
 {
     // The settings list comes first; it is applied once the columns it names exist.
-    const SettingsFileRead settingsFile = ReadSettingsFile(m_bench->engines().settings.directory);
-    m_programVersion = GetProgramVersion();
+    const settings::SettingsFileRead settingsFile = settings::ReadSettingsFile(m_bench->engines().settings.directory);
+    m_programVersion = common::GetProgramVersion();
     ToolBarPager->pager()->setCurrentIndex(0);
     m_firstActivation = true;
 
     // Host list columns, and one visible-columns entry per column except the grouping column.
-    m_bench->hostList().setColumns(StandardColumns());
+    m_bench->hostList().setColumns(hostlist::StandardColumns());
     while (VisibleColumnsCheckGroup->count() > 0)
         VisibleColumnsCheckGroup->removeItem(0);
     for (int i = 0; i < m_bench->hostList().columnTotal(); ++i)
@@ -896,7 +901,7 @@ void TNetworkScannerForm::FormCreate()
     IPList->setHeaderIcons(m_smallIcons);
 
     IPEdit->setText(
-        NetworkOf(m_bench->engines().scan.localAddress ? m_bench->engines().scan.localAddress() : QString()));
+        scan::NetworkOf(m_bench->engines().scan.localAddress ? m_bench->engines().scan.localAddress() : QString()));
     m_bench->session().setStartupNetwork(IPEdit->text());
     m_bench->session().setReportLoaded(false);
     // Start-up does not wait for the gateway: it arrives through the event loop.
@@ -976,7 +981,7 @@ void TNetworkScannerForm::SaveMacLibrary()
 {
     const QString error = m_bench->macLibrary().save(MacLibrary::filePath(m_bench->programDirectory()));
     if (!error.isEmpty())
-        ShowErrorBox(this, error);
+        common::ShowErrorBox(this, error);
 }
 
 void TNetworkScannerForm::toggleMaximized()
@@ -1058,7 +1063,7 @@ void TNetworkScannerForm::selectHost(const QString &address)
         return;
     for (int g = 0; g < m_bench->hostList().groupCount(); ++g) {
         for (int i = 0; i < m_bench->hostList().groupRowCount(g); ++i) {
-            const HostRow &cells = m_bench->hostList().row(g, i);
+            const hostlist::HostRow &cells = m_bench->hostList().row(g, i);
             if (cells.value(column - 1) != address)
                 continue;
             const QModelIndex shown = IPList->fromHostIndex(
@@ -1100,17 +1105,17 @@ void TNetworkScannerForm::setChangeIndicator(const QString &text)
 
 void TNetworkScannerForm::setGatewayHint(const QString &address, const QString &mac)
 {
-    SetTitleNotesHint(MainMenuButton, HintTitle(MainMenuButton), GatewayHintText(address, mac));
+    common::SetTitleNotesHint(MainMenuButton, common::HintTitle(MainMenuButton), scan::GatewayHintText(address, mac));
 }
 
 void TNetworkScannerForm::notify(const QString &title, const QString &text)
 {
-    Notify(title, text);
+    common::Notify(title, text);
 }
 
 void TNetworkScannerForm::showError(const QString &message)
 {
-    ShowErrorBox(this, message);
+    common::ShowErrorBox(this, message);
 }
 
 bool TNetworkScannerForm::isWaitingForUser() const
@@ -1127,10 +1132,11 @@ void TNetworkScannerForm::WhatChangedExecute()
         return;
     }
     showWhatChanged(tr("Since the last scan started"),
-                    CompareHosts(m_bench->scan().hostsBeforeLastScan(), SnapshotOf(m_bench->hostList())));
+                    hostlist::CompareHosts(m_bench->scan().hostsBeforeLastScan(),
+                                           hostlist::SnapshotOf(m_bench->hostList())));
 }
 
-void TNetworkScannerForm::showWhatChanged(const QString &heading, const QList<HostChange> &changes)
+void TNetworkScannerForm::showWhatChanged(const QString &heading, const QList<hostlist::HostChange> &changes)
 {
     if (!WhatChanged)
         WhatChanged = new WhatChangedDialog(this);
@@ -1159,7 +1165,7 @@ void TNetworkScannerForm::connectCompareReports()
 void TNetworkScannerForm::CompareReportsExecute()
 {
     auto comparer = std::make_unique<ReportComparer>(m_bench->reports().storageDirectory(), [this] {
-        return ListOnShowForComparison(m_bench->hostList(), IPEdit->text());
+        return reports::ListOnShowForComparison(m_bench->hostList(), IPEdit->text());
     });
     auto *dialog = new CompareReportsDialog(std::move(comparer), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -1167,7 +1173,7 @@ void TNetworkScannerForm::CompareReportsExecute()
     // the list and the files as they were.
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         runCommand([this, dialog] {
-            const ReportComparison result = dialog->comparison();
+            const reports::ReportComparison result = dialog->comparison();
             if (!result.error.isEmpty())
                 throw QrvnError(result.error);
             showWhatChanged(result.heading, result.changes);
@@ -1226,7 +1232,7 @@ void TNetworkScannerForm::OpenWebPage(const char *url)
 
 void TNetworkScannerForm::Help_AboutExecute()
 {
-    AboutDialog->setFooter(tr("Version: ") + GetProgramVersion());
+    AboutDialog->setFooter(tr("Version: ") + common::GetProgramVersion());
     AboutDialog->execute();
 }
 

@@ -15,7 +15,9 @@
 
 class CheckGroup;
 class ChangeIndicator;
+namespace history {
 struct DatabaseLocation;
+} // namespace history
 class DeviceHistoryDialog;
 class DevicesWindow;
 class FileDropTarget;
@@ -50,9 +52,13 @@ class SharingController;
 class StatusLabel;
 class TaskDialog;
 class WhatChangedDialog;
+namespace hostlist {
 struct HostChange;
+} // namespace hostlist
 class TaskbarProgress;
+namespace settings {
 struct QrvnOptions;
+} // namespace settings
 
 // The main window: the ribbon, the host list and the status bar. It is a front end of a workbench
 // of its own (the host list, the options, the state of the run and the controllers), built
@@ -78,7 +84,7 @@ public:
     static constexpr int ShadedHeight = 165;
     static constexpr int FullShadedHeight = 56;
 
-    explicit TNetworkScannerForm(Engines engines, QWidget *parent = nullptr);
+    explicit TNetworkScannerForm(app::Engines engines, QWidget *parent = nullptr);
     ~TNetworkScannerForm() override;
 
     // The options window, shown by "Options"; created right after this one.
@@ -125,7 +131,7 @@ public:
     void SetReportTitle();
 
     // Where the history option points (the default file when its text cannot be read).
-    DatabaseLocation historyLocation() const;
+    history::DatabaseLocation historyLocation() const;
     // The Devices view and the host menu's device history, once opened (null before).
     DevicesWindow *devicesWindow() const;
     DeviceHistoryDialog *deviceHistoryDialog() const;
@@ -168,7 +174,7 @@ private:
     void loadSmallIcons();
     void connectCommands();
     void connectOptions();
-    QList<QPair<RibbonSwitch *, bool QrvnOptions::*>> optionSwitches() const;
+    QList<QPair<RibbonSwitch *, bool settings::QrvnOptions::*>> optionSwitches() const;
     void connectDeviceClassification();
     void connectSharing();
     void connectPortScan();
@@ -192,7 +198,7 @@ private:
     void FormClose();
     void SaveMacLibrary();
     // Settings file: read first at start-up, applied after the columns exist, written at close.
-    void applySettings(const SettingsFileRead &file);
+    void applySettings(const settings::SettingsFileRead &file);
     void saveSettingsFile();
     void VisibleColumnsCheckGroupClick();
     void showVisibleColumns();
@@ -219,8 +225,8 @@ private:
     // "Compare with…" in the Reports menu: two reports of one network in the "What changed" view.
     void connectCompareReports();
     void CompareReportsExecute();
-    void showWhatChanged(const QString &heading, const QList<HostChange> &changes);
-    void optionsChanged(const QrvnOptions &now, const QrvnOptions &before);
+    void showWhatChanged(const QString &heading, const QList<hostlist::HostChange> &changes);
+    void optionsChanged(const settings::QrvnOptions &now, const settings::QrvnOptions &before);
     void toggleMaximized();
 
     // --- Controls (objectName = member name) -----------------------------------------------

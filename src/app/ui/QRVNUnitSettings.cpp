@@ -154,13 +154,13 @@ void TNetworkScannerForm::placeForFirstStart(bool keepPosition)
     move(frame.topLeft());
 }
 
-void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
+void TNetworkScannerForm::applySettings(const settings::SettingsFileRead &file)
 {
     if (!file.error.isEmpty())
         setStatusText(file.error);
 
-    StoredSettings stored = ReadSettings(file.lines, OptionsBeforeTheFile(m_bench->options().options(),
-                                                                          m_bench->engines().settings));
+    settings::StoredSettings stored = settings::ReadSettings(
+        file.lines, settings::OptionsBeforeTheFile(m_bench->options().options(), m_bench->engines().settings));
 
     for (const QString &caption : std::as_const(stored.history))
         addHistoryEntry(caption);
@@ -189,15 +189,15 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
         return false;
     };
     if (stored.columns && std::any_of(stored.columns->cbegin(), stored.columns->cend(),
-                                      [&](const ColumnSetting &column) { return isEntry(column.caption); })) {
+                                      [&](const settings::ColumnSetting &column) { return isEntry(column.caption); })) {
         for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
             const QString caption = VisibleColumnsCheckGroup->itemText(i);
             VisibleColumnsCheckGroup->setChecked(
                 i, std::any_of(stored.columns->cbegin(), stored.columns->cend(),
-                               [&](const ColumnSetting &column) { return column.caption == caption; }));
+                               [&](const settings::ColumnSetting &column) { return column.caption == caption; }));
         }
         VisibleColumnsCheckGroupClick();
-        for (const ColumnSetting &column : std::as_const(*stored.columns)) {
+        for (const settings::ColumnSetting &column : std::as_const(*stored.columns)) {
             if (isEntry(column.caption) && column.width)
                 m_presentation->setColumnWidth(m_bench->hostList().ColumnIndex(column.caption), *column.width);
         }
@@ -209,7 +209,7 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
     // entry was applied by the store's change just now). A window given no settings directory
     // keeps the look it was designed in.
     if (!m_bench->engines().settings.directory.isEmpty() && stored.options.theme == themeBefore)
-        ApplyTheme(stored.options.theme);
+        settings::ApplyTheme(stored.options.theme);
 
     // A remote desktop session gets the plain high-contrast theme, whatever the file says. The
     // system bus may be slow to tell: start-up goes on, and the look changes when it answers,
@@ -219,17 +219,17 @@ void TNetworkScannerForm::applySettings(const SettingsFileRead &file)
         m_bench->engines().settings.remoteSession(this, [this, themeOfTheFile](bool remote) {
             if (!remote || m_bench->options().options().theme != themeOfTheFile)
                 return;
-            if (themeOfTheFile == TerminalTheme)
-                ApplyTheme(TerminalTheme);
+            if (themeOfTheFile == settings::TerminalTheme)
+                settings::ApplyTheme(settings::TerminalTheme);
             else
-                m_bench->options().update([](QrvnOptions &o) { o.theme = TerminalTheme; });
+                m_bench->options().update([](settings::QrvnOptions &o) { o.theme = settings::TerminalTheme; });
         });
     }
 
     if (!stored.problems.isEmpty()) {
-        Notify(QCoreApplication::translate("TNetworkScannerForm", "Invalid User Input"),
-               QCoreApplication::translate("TNetworkScannerForm", "%1 kept the defaults of %2")
-                   .arg(QLatin1String(SettingsFileName), stored.problems.join(QStringLiteral("; "))));
+        common::Notify(QCoreApplication::translate("TNetworkScannerForm", "Invalid User Input"),
+                       QCoreApplication::translate("TNetworkScannerForm", "%1 kept the defaults of %2")
+                           .arg(QLatin1String(settings::SettingsFileName), stored.problems.join(QStringLiteral("; "))));
     }
 }
 
@@ -237,7 +237,7 @@ void TNetworkScannerForm::saveSettingsFile()
 {
     if (m_bench->engines().settings.directory.isEmpty())
         return;
-    StoredSettings stored;
+    settings::StoredSettings stored;
     stored.history = historyEntries();
     stored.options = m_bench->options().options();
     // A maximised window keeps its normal place; a shaded one the height it unshades to.
@@ -247,7 +247,7 @@ void TNetworkScannerForm::saveSettingsFile()
     if (m_bench->session().isShaded())
         client.setHeight(m_rememberedHeight - (frameGeometry().height() - height()));
     stored.clientSize = client;
-    QList<ColumnSetting> columns;
+    QList<settings::ColumnSetting> columns;
     for (int i = 0; i < VisibleColumnsCheckGroup->count(); ++i) {
         if (!VisibleColumnsCheckGroup->isChecked(i))
             continue;
@@ -257,8 +257,9 @@ void TNetworkScannerForm::saveSettingsFile()
     stored.columns = columns;
     // The settings file keeps the database without its password whether or not the password
     // file takes it: a refusal is shown after the settings are written.
-    const QString passwordError = StoreDatabasePassword(stored.options.historyDatabase);
-    const QString error = WriteSettingsFile(m_bench->engines().settings.directory, WriteSettings(stored));
+    const QString passwordError = history::StoreDatabasePassword(stored.options.historyDatabase);
+    const QString error = settings::WriteSettingsFile(m_bench->engines().settings.directory,
+                                                      settings::WriteSettings(stored));
     if (!error.isEmpty())
         throw QrvnError(passwordError.isEmpty() ? error : error + QLatin1Char(' ') + passwordError);
     if (!passwordError.isEmpty())

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+using namespace common;
+
 namespace {
 
 ErrorBoxPresenter &presenterSlot()
@@ -15,7 +17,7 @@ ErrorBoxPresenter &presenterSlot()
 
 } // namespace
 
-void ShowErrorBox(QWidget *parent, const QString &message)
+void common::ShowErrorBox(QWidget *parent, const QString &message)
 {
     if (const auto &presenter = presenterSlot()) {
         presenter(parent, message);
@@ -27,12 +29,12 @@ void ShowErrorBox(QWidget *parent, const QString &message)
     box.exec();
 }
 
-void SetErrorBoxPresenter(ErrorBoxPresenter presenter)
+void common::SetErrorBoxPresenter(ErrorBoxPresenter presenter)
 {
     presenterSlot() = std::move(presenter);
 }
 
-void RunCommand(QWidget *parent, const std::function<void()> &fn)
+void common::RunCommand(QWidget *parent, const std::function<void()> &fn)
 {
     // The message is taken out of the handler before the box opens, so the box's own event
     // loop never runs with a half-unwound exception.

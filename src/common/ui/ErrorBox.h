@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace common {
+
 // Runs one command handler. An error it raises (QrvnError or any std::exception) is shown in
 // the top-level error box with the error's message; the program goes on with whatever the
 // handler had done before the error. No exception leaves this function.
@@ -15,3 +17,5 @@ void ShowErrorBox(QWidget *parent, const QString &message);
 // Window tests replace the modal box with their own presenter (nullptr restores the box).
 using ErrorBoxPresenter = std::function<void(QWidget *parent, const QString &message)>;
 void SetErrorBoxPresenter(ErrorBoxPresenter presenter);
+
+} // namespace common

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace common;
+
 namespace {
 
 constexpr int ShadowWidth = 3; // the edge shadow below and right of the card
@@ -60,7 +62,7 @@ QAccessibleInterface *toastAccessibleFactory(const QString &className, QObject *
 
 } // namespace
 
-void Notify(const QString &title, const QString &text)
+void common::Notify(const QString &title, const QString &text)
 {
     auto *toast = new NotifyToast(title, text);
     Q_UNUSED(toast); // owns itself: deleted when it closes

@@ -7,9 +7,13 @@
 class QLabel;
 class QPropertyAnimation;
 
+namespace common {
+
 // Shows one self-closing notification: the title, a rule and the text, centred on the screen
 // and stacked below the ones still on show. Returns at once.
 void Notify(const QString &title, const QString &text);
+
+} // namespace common
 
 // One notification box. It closes itself after its display time and is then discarded.
 class NotifyToast : public QFrame

@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+using namespace common;
+
 namespace {
 
 const char HintTitleProperty[] = "hintTitle";
@@ -75,7 +77,7 @@ static void initIconResources()
     Q_INIT_RESOURCE(icons);
 }
 
-void InitQuorvaneResources()
+void common::InitQuorvaneResources()
 {
     static const bool loaded = [] {
         initIconResources();
@@ -92,13 +94,13 @@ int RibbonStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWi
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-void ApplyHintDelays()
+void common::ApplyHintDelays()
 {
     if (!qobject_cast<RibbonStyle *>(QApplication::style()))
         QApplication::setStyle(new RibbonStyle(QStringLiteral("Fusion")));
 }
 
-void SetPlainHint(QWidget *widget, const QString &hint)
+void common::SetPlainHint(QWidget *widget, const QString &hint)
 {
     widget->setProperty(HintTitleProperty, hint);
     widget->setProperty(HintNotesProperty, QString());
@@ -108,7 +110,8 @@ void SetPlainHint(QWidget *widget, const QString &hint)
         widget->setAccessibleName(hint);
 }
 
-void SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes, const QKeySequence &shortcut)
+void common::SetTitleNotesHint(QWidget *widget, const QString &title, const QString &notes,
+                               const QKeySequence &shortcut)
 {
     widget->setProperty(HintTitleProperty, title);
     widget->setProperty(HintNotesProperty, notes);
@@ -190,25 +193,25 @@ bool hasFilter(const QObject *owner)
 
 } // namespace
 
-void SetViewHints(QAbstractItemView *view)
+void common::SetViewHints(QAbstractItemView *view)
 {
     if (!hasFilter<ViewHintFilter>(view))
         view->viewport()->installEventFilter(new ViewHintFilter(view));
 }
 
-void SetMenuHints(QMenu *menu)
+void common::SetMenuHints(QMenu *menu)
 {
     menu->setToolTipsVisible(true);
     if (!hasFilter<MenuHintFilter>(menu))
         menu->installEventFilter(new MenuHintFilter(menu));
 }
 
-QString HintTitle(const QWidget *widget)
+QString common::HintTitle(const QWidget *widget)
 {
     return widget->property(HintTitleProperty).toString();
 }
 
-QString HintNotes(const QWidget *widget)
+QString common::HintNotes(const QWidget *widget)
 {
     return widget->property(HintNotesProperty).toString();
 }

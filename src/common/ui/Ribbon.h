@@ -15,8 +15,12 @@ class QHBoxLayout;
 class QMenu;
 class QTabWidget;
 
+namespace common {
+
 // Loads the program's icons and pictures (call once before the first window is built).
 void InitQuorvaneResources();
+
+} // namespace common
 
 // The application style: hints appear HintShowDelay ms after the pointer rests on a control.
 class RibbonStyle : public QProxyStyle
@@ -29,6 +33,8 @@ public:
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
 };
+namespace common {
+
 // Puts RibbonStyle over the application's style once.
 void ApplyHintDelays();
 
@@ -45,6 +51,8 @@ QString HintNotes(const QWidget *widget); // the notes of a title-and-notes hint
 void SetMenuHints(QMenu *menu);
 // Shows the hints of a list's or table's cells (their tool-tip data) for HintHideTime ms too.
 void SetViewHints(QAbstractItemView *view);
+
+} // namespace common
 
 // A ribbon command button: a large icon above its caption, or a small one beside it. A drop-down
 // button opens its menu on a click anywhere on it.

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace common;
+
 namespace {
 
 TaskDialog::Responder &responderSlot()
@@ -220,8 +222,8 @@ void TaskDialog::updateToggle()
     // A box lives longer than a language: captions given in the design language are shown in
     // the language in force at each toggle, as the rest of the box is at each showing.
     const QByteArray caption = (m_expanded ? m_collapseCaption : m_expandCaption).toUtf8();
-    m_toggle->setText(caption.isEmpty() ? QString()
-                                        : QCoreApplication::translate(TranslationContext, caption.constData()));
+    m_toggle->setText(
+        caption.isEmpty() ? QString() : QCoreApplication::translate(settings::TranslationContext, caption.constData()));
     m_toggle->setArrowType(m_expanded ? Qt::UpArrow : Qt::DownArrow);
 }
 

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace common;
+
 namespace {
 
 const char TemplateProperty[] = "qrvnStyleTemplate";
@@ -30,7 +32,7 @@ QString hex(const QColor &colour)
 
 } // namespace
 
-double ContrastRatio(const QColor &a, const QColor &b)
+double common::ContrastRatio(const QColor &a, const QColor &b)
 {
     const auto luminance = [](const QColor &c) {
         const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -41,7 +43,7 @@ double ContrastRatio(const QColor &a, const QColor &b)
     return la > lb ? la / lb : lb / la;
 }
 
-QColor ReadableOn(const QColor &background, const QColor &preferred, const QColor &fallback)
+QColor common::ReadableOn(const QColor &background, const QColor &preferred, const QColor &fallback)
 {
     if (ContrastRatio(preferred, background) >= 4.5)
         return preferred;
@@ -54,7 +56,7 @@ QColor ReadableOn(const QColor &background, const QColor &preferred, const QColo
     return best;
 }
 
-ThemeColours DesignColours()
+ThemeColours common::DesignColours()
 {
     ThemeColours t;
     t.frame = c(Palette::Frame);
@@ -89,12 +91,12 @@ ThemeColours DesignColours()
     return t;
 }
 
-const ThemeColours &CurrentColours()
+const ThemeColours &common::CurrentColours()
 {
     return current();
 }
 
-QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours &colours)
+QString common::ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours &colours)
 {
     static const QHash<QString, QColor ThemeColours::*> tokens = {
         {QStringLiteral("frame"), &ThemeColours::frame},
@@ -150,13 +152,13 @@ QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours 
     return out;
 }
 
-void SetThemedStyleSheet(QWidget *widget, const QString &styleSheetTemplate)
+void common::SetThemedStyleSheet(QWidget *widget, const QString &styleSheetTemplate)
 {
     widget->setProperty(TemplateProperty, styleSheetTemplate);
     widget->setStyleSheet(ExpandThemeTokens(styleSheetTemplate, current()));
 }
 
-void SetCurrentColours(const ThemeColours &colours)
+void common::SetCurrentColours(const ThemeColours &colours)
 {
     current() = colours;
     const QWidgetList widgets = QApplication::allWidgets();

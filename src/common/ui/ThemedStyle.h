@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace common {
+
 // The colours every window's style sheet is drawn from. A theme replaces them together; the
 // design set is the one in Palette.h.
 struct ThemeColours
@@ -60,3 +62,5 @@ QString ExpandThemeTokens(const QString &styleSheetTemplate, const ThemeColours 
 
 // Gives a widget a style sheet drawn from the colours in force, redrawn whenever they change.
 void SetThemedStyleSheet(QWidget *widget, const QString &styleSheetTemplate);
+
+} // namespace common

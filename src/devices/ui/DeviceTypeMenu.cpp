@@ -7,6 +7,8 @@
 
 #include <QCursor>
 
+using namespace devices;
+
 DeviceTypeMenu::DeviceTypeMenu(HostListModel &model, const SmallIconProvider &icons, QWidget *parent)
     : StickyMenu(parent), m_model(model), m_cursor([] { return QCursor::pos(); })
 {
@@ -80,17 +82,17 @@ void DeviceTypeMenu::closeAll()
 
 void DeviceTypeMenu::DeviceTypeMenuItemClick(int position)
 {
-    RunCommand(parentWidget(), [this, position] {
+    common::RunCommand(parentWidget(), [this, position] {
         const QString caption = m_typeItems.at(position)->text();
-        DeviceTypeClick done;
+        hostlist::DeviceTypeClick done;
         try {
-            done = ApplyDeviceType(m_model, m_group, m_row, caption);
+            done = hostlist::ApplyDeviceType(m_model, m_group, m_row, caption);
         } catch (...) {
             closeAll(); // the error box must not open under a menu that holds the mouse
             throw;
         }
         const DeviceType *type = FindDeviceType(caption);
-        if (done != DeviceTypeClick::Written || !type || type->subtypeMenu.isEmpty())
+        if (done != hostlist::DeviceTypeClick::Written || !type || type->subtypeMenu.isEmpty())
             return;
         subtypeMenu(type->subtypeMenu)->popup(m_cursor());
     });
@@ -98,9 +100,9 @@ void DeviceTypeMenu::DeviceTypeMenuItemClick(int position)
 
 void DeviceTypeMenu::SubTypeMenuItemClick(StickyMenu *menu, int position)
 {
-    RunCommand(parentWidget(), [this, menu, position] {
+    common::RunCommand(parentWidget(), [this, menu, position] {
         try {
-            ApplySubType(m_model, m_group, m_row, menu->actions().at(position)->text());
+            hostlist::ApplySubType(m_model, m_group, m_row, menu->actions().at(position)->text());
         } catch (...) {
             closeAll();
             throw;

@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+using namespace devices;
+
 namespace {
 constexpr int ShownFields = 3;
 }
@@ -90,5 +92,5 @@ void MACLibraryList::contextMenuEvent(QContextMenuEvent *event)
 
 void MACLibraryList::RemoveClick()
 {
-    RunCommand(this, [this] { m_library.removeEntry(m_position); });
+    common::RunCommand(this, [this] { m_library.removeEntry(m_position); });
 }

@@ -4,6 +4,8 @@
 #include "common/ui/Notify.h"
 #include "common/ui/TaskDialog.h"
 
+using namespace devices;
+
 namespace {
 QString noticeTitle()
 {
@@ -11,8 +13,8 @@ QString noticeTitle()
 }
 } // namespace
 
-void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current, const QString &mac,
-                             const QString &deviceType, const QString &subType)
+void devices::FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current, const QString &mac,
+                                      const QString &deviceType, const QString &subType)
 {
     dialog.setObjectName(QStringLiteral("UpdateMACLibraryDlg"));
     dialog.setTitle(QCoreApplication::translate("MacAssociationDialog", "MAC Association already exists"));
@@ -28,13 +30,13 @@ void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current,
     dialog.setExpandedText(MacAssociationDetails(current, mac, deviceType, subType));
 }
 
-MacAssociationResult AddToMacLibrary(QWidget *parent, MacLibrary &library, const QString &mac,
-                                     const QString &deviceType, const QString &subType)
+MacAssociationResult devices::AddToMacLibrary(QWidget *parent, MacLibrary &library, const QString &mac,
+                                              const QString &deviceType, const QString &subType)
 {
     const MacAssociation association = library.associate(mac, deviceType, subType);
     switch (association.outcome) {
     case MacAssociationOutcome::Added:
-        Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association finished"));
+        common::Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association finished"));
         return MacAssociationResult::Added;
     case MacAssociationOutcome::SameType:
         return MacAssociationResult::SameType;
@@ -45,9 +47,9 @@ MacAssociationResult AddToMacLibrary(QWidget *parent, MacLibrary &library, const
     FillUpdateMACLibraryDlg(dialog, association.current, mac, deviceType, subType);
     if (dialog.execute() == TaskDialog::FirstCustomResult) {
         library.updateEntry(association.position, deviceType, subType);
-        Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association Updated"));
+        common::Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association Updated"));
         return MacAssociationResult::Updated;
     }
-    Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association unchanged"));
+    common::Notify(noticeTitle(), QCoreApplication::translate("MacAssociationDialog", "MAC Association unchanged"));
     return MacAssociationResult::Unchanged;
 }

@@ -4,6 +4,8 @@
 class QWidget;
 class TaskDialog;
 
+namespace devices {
+
 // Fills the task dialog `UpdateMACLibraryDlg`: an association exists with another device type;
 // "Update Entry" (answer 100) or "Cancel" (2, also closing), details comparing both.
 void FillUpdateMACLibraryDlg(TaskDialog &dialog, const MacLibraryEntry &current, const QString &mac,
@@ -17,3 +19,5 @@ enum class MacAssociationResult { Added, SameType, Updated, Unchanged };
 // "MAC Association unchanged". Notices have the title "MAC Library".
 MacAssociationResult AddToMacLibrary(QWidget *parent, MacLibrary &library, const QString &mac,
                                      const QString &deviceType, const QString &subType);
+
+} // namespace devices

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+using namespace devices;
+
 MainIPListMenu::MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons,
                                StatusTextSink status, QWidget *parent)
     : StickyMenu(parent), m_model(model), m_library(library), m_status(std::move(status))
@@ -59,20 +61,20 @@ void MainIPListMenu::IPListRowRightClick(int group, int row, int column, const Q
 
 void MainIPListMenu::MainIPListMenuItemClick(QAction *item)
 {
-    RunCommand(parentWidget(), [this, item] {
-        const SelectedHostRow at = m_selected;
-        if (!IsClassifiableRow(m_model, at.group, at.row))
+    common::RunCommand(parentWidget(), [this, item] {
+        const hostlist::SelectedHostRow at = m_selected;
+        if (!hostlist::IsClassifiableRow(m_model, at.group, at.row))
             return;
         if (item == CleanType) {
-            CleanDeviceType(m_model, at.group, at.row);
+            hostlist::CleanDeviceType(m_model, at.group, at.row);
         } else if (item == ConfirmSuggestedType) {
-            ::ConfirmSuggestedType(m_model, at.group, at.row);
+            hostlist::ConfirmSuggestedType(m_model, at.group, at.row);
         } else if (item == DeviceTypeItem) {
             m_typeMenu->showAtCursor();
         } else if (item == AddToMACLibrary) {
             // Adding a host whose type is only suggested confirms the suggestion.
-            ::ConfirmSuggestedType(m_model, at.group, at.row);
-            const HostClassification host = ReadHostClassification(m_model, at.group, at.row);
+            hostlist::ConfirmSuggestedType(m_model, at.group, at.row);
+            const hostlist::HostClassification host = hostlist::ReadHostClassification(m_model, at.group, at.row);
             if (host.deviceType.isEmpty()) {
                 m_status(QCoreApplication::translate("MainIPListMenu", "Add to Library Failed, Device Type is empty"));
                 return;
@@ -80,12 +82,12 @@ void MainIPListMenu::MainIPListMenuItemClick(QAction *item)
             AddToMacLibrary(parentWidget(), m_library, host.mac, host.deviceType, host.subType);
             m_status(QCoreApplication::translate("MainIPListMenu", "Add to Library Finished"));
         } else if (item == CopyToClipboard) {
-            QGuiApplication::clipboard()->setText(HostCellText(m_model, at.group, at.row, at.column));
+            QGuiApplication::clipboard()->setText(hostlist::HostCellText(m_model, at.group, at.row, at.column));
         }
     });
 }
 
 void MainIPListMenu::RemoveIPClick()
 {
-    RunCommand(parentWidget(), [this] { RemoveHostRow(m_model, m_selected.group, m_selected.row); });
+    common::RunCommand(parentWidget(), [this] { hostlist::RemoveHostRow(m_model, m_selected.group, m_selected.row); });
 }

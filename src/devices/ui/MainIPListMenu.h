@@ -8,8 +8,12 @@
 
 class MacLibrary;
 
+namespace devices {
+
 // Sets the status bar's status text.
 using StatusTextSink = std::function<void(const QString &)>;
+
+} // namespace devices
 
 // The host menu `MainIPListMenu`, opened by a right click on a host row. Items "Device Type",
 // "Clean Type", "Confirm suggested type" (enabled while the row shows a suggested type),
@@ -25,14 +29,14 @@ class MainIPListMenu : public StickyMenu
     Q_OBJECT
 
 public:
-    MainIPListMenu(HostListModel &model, MacLibrary &library, const SmallIconProvider &icons, StatusTextSink status,
-                   QWidget *parent = nullptr);
+    MainIPListMenu(HostListModel &model, MacLibrary &library, const devices::SmallIconProvider &icons,
+                   devices::StatusTextSink status, QWidget *parent = nullptr);
 
     // A right click on a host row: remembers the row (source group and row) and the clicked
     // model column, then shows the menu at `globalPos` moved 40 pixels up when the list holds
     // a group.
     void IPListRowRightClick(int group, int row, int column, const QPoint &globalPos);
-    SelectedHostRow selectedRow() const { return m_selected; }
+    hostlist::SelectedHostRow selectedRow() const { return m_selected; }
 
     DeviceTypeMenu *typeMenu() const { return m_typeMenu; }
 
@@ -51,7 +55,7 @@ public:
 private:
     HostListModel &m_model;
     MacLibrary &m_library;
-    StatusTextSink m_status;
+    devices::StatusTextSink m_status;
     DeviceTypeMenu *m_typeMenu = nullptr;
-    SelectedHostRow m_selected;
+    hostlist::SelectedHostRow m_selected;
 };

@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace history;
+
 namespace {
 
 // Said, not left blank: a blank cell reads as nothing at all.

@@ -17,11 +17,11 @@ class DeviceHistoryDialog : public QDialog
 public:
     enum Column { Time, Address, Name, Mac, ColumnCount };
 
-    explicit DeviceHistoryDialog(DatabaseLocation location, QWidget *parent = nullptr);
+    explicit DeviceHistoryDialog(history::DatabaseLocation location, QWidget *parent = nullptr);
 
-    void setLocation(const DatabaseLocation &location);
+    void setLocation(const history::DatabaseLocation &location);
     // Shows the history of `host`: shows the dialog in front and reads the history.
-    void showHost(const HostOfNetwork &host);
+    void showHost(const history::HostOfNetwork &host);
     bool isLoading() const;
 
     // Controls (objectName = member name).
@@ -33,8 +33,8 @@ Q_SIGNALS:
     void loaded();
 
 private:
-    void showRead(const DeviceHistoryRead &read);
+    void showRead(const history::DeviceHistoryRead &read);
 
     HistoryReader *m_reader = nullptr;
-    HostOfNetwork m_host;
+    history::HostOfNetwork m_host;
 };

@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace history;
+
 namespace {
 
 // More rows than a window shows at once.
@@ -23,7 +25,7 @@ constexpr int FirstPage = 100;
 
 } // namespace
 
-QString MissingHistoryText(const DatabaseLocation &location)
+QString history::MissingHistoryText(const DatabaseLocation &location)
 {
     return QCoreApplication::translate("DevicesWindow", "No scan has been recorded yet: there is no history at %1.")
         .arg(location.displayName());

@@ -14,10 +14,18 @@ class StatusLabel;
 class QLineEdit;
 class QSpinBox;
 class QTableView;
+namespace history {
+
 struct InventoryRead;
+
+} // namespace history
+
+namespace history {
 
 // What the windows of the history say when its file does not exist yet.
 QString MissingHistoryText(const DatabaseLocation &location);
+
+} // namespace history
 
 // The Devices view: every device the history has seen on one network, one row each (first and
 // last seen, number of scans, addresses and names used, vendor, type), with a text filter over
@@ -28,11 +36,11 @@ class DevicesWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DevicesWindow(DatabaseLocation location, QWidget *parent = nullptr);
+    explicit DevicesWindow(history::DatabaseLocation location, QWidget *parent = nullptr);
     ~DevicesWindow() override;
 
     // Where the next read looks, and which site's devices it lists (none: every site's).
-    void setLocation(const DatabaseLocation &location);
+    void setLocation(const history::DatabaseLocation &location);
     void setSite(const std::optional<QString> &site);
 
     // Shows the devices of `network` (the network box's text): shows the window, brings it to
@@ -61,7 +69,7 @@ Q_SIGNALS:
     void loaded();
 
 private:
-    void showRead(const InventoryRead &read);
+    void showRead(const history::InventoryRead &read);
     void showCount();
 
     DeviceInventoryModel *m_model = nullptr;

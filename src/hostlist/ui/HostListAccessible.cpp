@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTreeView>
 
+using namespace hostlist;
+
 namespace {
 
 // --- what the user sees ------------------------------------------------------------------------
@@ -410,7 +412,7 @@ QAccessibleInterface *hostListFactory(const QString &className, QObject *object)
 
 } // namespace
 
-void installHostListAccessibility()
+void hostlist::installHostListAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(hostListFactory);
@@ -419,7 +421,7 @@ void installHostListAccessibility()
     Q_UNUSED(installed);
 }
 
-int hostListAccessibleChild(const QTreeView *view, const QModelIndex &index)
+int hostlist::hostListAccessibleChild(const QTreeView *view, const QModelIndex &index)
 {
     if (!view || !index.isValid() || index.model() != view->model())
         return -1;

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+using namespace hostlist;
+
 namespace {
 
 constexpr int kGroupRowHeight = 34;

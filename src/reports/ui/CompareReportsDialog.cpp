@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace reports;
+
 CompareReportsDialog::CompareReportsDialog(std::unique_ptr<ReportComparer> comparer, QWidget *parent)
     : QDialog(parent), m_comparer(std::move(comparer))
 {

@@ -20,7 +20,7 @@ public:
     ~CompareReportsDialog() override;
 
     // The chosen pair compared, reading the files now.
-    ReportComparison comparison() const;
+    reports::ReportComparison comparison() const;
 
 private:
     void fillLater();

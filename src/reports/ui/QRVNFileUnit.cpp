@@ -27,7 +27,7 @@
 TFileSaveAsForm::TFileSaveAsForm(ReportController &reports, QWidget *anchor, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_reports(reports), m_anchor(anchor)
 {
-    InitQuorvaneResources();
+    common::InitQuorvaneResources();
     setObjectName(QStringLiteral("FileSaveAsForm"));
     setWindowTitle(QStringLiteral("File Save As"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -221,13 +221,13 @@ void TFileSaveAsForm::FileNameButtonClick()
         folder += u'/';
     const QString name = FileNameEdit->text();
     // IsValidName refuses "/" and "\": the file can only go into the folder chosen above.
-    if (!IsValidName(name)) {
-        Notify(QCoreApplication::translate("QRVNFileUnit", "Invalid User Input"),
-               QCoreApplication::translate("QRVNFileUnit", "Please provide a valid filename"));
+    if (!common::IsValidName(name)) {
+        common::Notify(QCoreApplication::translate("QRVNFileUnit", "Invalid User Input"),
+                       QCoreApplication::translate("QRVNFileUnit", "Please provide a valid filename"));
         return;
     }
     auto outcome = ReportController::SaveOutcome::NotWritten;
-    RunCommand(this, [&] {
+    common::RunCommand(this, [&] {
         if (QrvnFormatRadio->isChecked())
             outcome = m_reports.SaveReport(folder + name + QStringLiteral(".qrvn"));
         else if (JsonFormatRadio->isChecked())

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace reports;
+
 namespace {
 
 TaskDialog *makeDialog(QWidget *window, const char *name, const QString &title, TaskDialog::Icon icon)
@@ -150,5 +152,5 @@ void ReportDialogs::showDetails(const Details &details)
 
 void ReportDialogs::notify(const QString &title, const QString &text)
 {
-    Notify(title, text);
+    common::Notify(title, text);
 }

@@ -42,6 +42,8 @@
 
 #include <algorithm>
 
+using namespace settings;
+
 namespace {
 
 QCheckBox *check(const char *name, const QString &caption, bool on, QWidget *parent)
@@ -84,11 +86,11 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options), m_session(session),
       m_macLibrary(macLibrary)
 {
-    InitQuorvaneResources();
+    common::InitQuorvaneResources();
     setObjectName(QStringLiteral("QRVNOptionsForm"));
     setWindowTitle(QStringLiteral("QRVN Options"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    SetThemedStyleSheet(
+    common::SetThemedStyleSheet(
         this,
         QStringLiteral("TQRVNOptionsForm { background: @frame; }"
                        "#OptionsPager::pane { background: @page; border: none; }"
@@ -111,7 +113,7 @@ TQRVNOptionsForm::TQRVNOptionsForm(OptionsStore &options, Session &session, MacL
     OptionsHeader->setTitle(QStringLiteral("QRVN Options"));
     OptionsHeader->minimizeButton()->hide();
     OptionsHeader->maximizeButton()->hide();
-    SetThemedStyleSheet(
+    common::SetThemedStyleSheet(
         OptionsHeader,
         QStringLiteral(
             "#OptionsHeader { background: @frame; } #RibbonTitle { color: @onFrameText; font-weight: 600; }"
@@ -210,20 +212,20 @@ void TQRVNOptionsForm::bindControls()
     connect(HistoryDatabaseEdit, &QLineEdit::editingFinished, this, [this] {
         m_options.update([&](QrvnOptions &o) {
             const QString text = HistoryDatabaseEdit->text().trimmed();
-            if (DatabaseTextWithoutPassword(text) != text)
+            if (history::DatabaseTextWithoutPassword(text) != text)
                 o.historyDatabase = text;
             else if (!HistoryPasswordEdit->text().isEmpty())
-                o.historyDatabase = DatabaseTextWithPassword(text, HistoryPasswordEdit->text());
+                o.historyDatabase = history::DatabaseTextWithPassword(text, HistoryPasswordEdit->text());
             else
-                o.historyDatabase = DatabaseTextWithPassword(
-                    text, ParseDatabaseLocation(o.historyDatabase).location.password);
+                o.historyDatabase = history::DatabaseTextWithPassword(
+                    text, history::ParseDatabaseLocation(o.historyDatabase).location.password);
         });
     });
     connect(HistoryPasswordEdit, &QLineEdit::editingFinished, this, [this] {
         if (HistoryPasswordEdit->text().isEmpty())
             return;
         m_options.update([&](QrvnOptions &o) {
-            o.historyDatabase = DatabaseTextWithPassword(o.historyDatabase, HistoryPasswordEdit->text());
+            o.historyDatabase = history::DatabaseTextWithPassword(o.historyDatabase, HistoryPasswordEdit->text());
         });
     });
     const QList<QPair<QLineEdit *, QString QrvnOptions::*>> texts = {
@@ -261,7 +263,7 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
         ThemeComboBox->setCurrentIndex(o.theme >= 0 && o.theme < ThemeComboBox->count() ? o.theme : -1);
     }
     for (const auto &[edit, text] :
-         {std::pair{HistoryDatabaseEdit, DatabaseTextWithoutPassword(o.historyDatabase)},
+         {std::pair{HistoryDatabaseEdit, history::DatabaseTextWithoutPassword(o.historyDatabase)},
           std::pair{SiteNameEdit, o.siteName}, std::pair{AlertAddressEdit, o.alertEmailAddress}}) {
         const QSignalBlocker block(edit);
         if (edit->text().trimmed() != text)
@@ -277,15 +279,15 @@ void TQRVNOptionsForm::showOptions(const QrvnOptions &o)
     showPorts(o.managementPorts);
 }
 
-void TQRVNOptionsForm::showPorts(const QList<PortEntry> &ports)
+void TQRVNOptionsForm::showPorts(const QList<ports::PortEntry> &ports)
 {
     // Rows are shown in order while the list keeps the order the scan walks: each row remembers
     // its entry's position there.
-    QList<PortEntry> sorted = ports;
-    SortPortEntries(sorted, m_portSortColumn >= 0 ? m_portSortColumn : 0,
-                    m_portSortColumn >= 0 && m_portSortDescending);
+    QList<ports::PortEntry> sorted = ports;
+    ports::SortPortEntries(sorted, m_portSortColumn >= 0 ? m_portSortColumn : 0,
+                           m_portSortColumn >= 0 && m_portSortDescending);
     QList<bool> taken(ports.size(), false);
-    auto positionOf = [&](const PortEntry &entry) {
+    auto positionOf = [&](const ports::PortEntry &entry) {
         for (qsizetype i = 0; i < ports.size(); ++i) {
             if (!taken[i] && ports.at(i) == entry) {
                 taken[i] = true;
@@ -303,7 +305,7 @@ void TQRVNOptionsForm::showPorts(const QList<PortEntry> &ports)
         return texts;
     }();
     qDeleteAll(group->takeChildren());
-    for (const PortEntry &entry : std::as_const(sorted)) {
+    for (const ports::PortEntry &entry : std::as_const(sorted)) {
         auto *item = new QTreeWidgetItem(group, {entry.value(0), entry.value(1)});
         item->setData(0, Qt::UserRole, qlonglong(positionOf(entry)));
         item->setSelected(selected.contains(entry.value(0)));
@@ -423,7 +425,7 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
         box->setAccessibleName(accessibleName);
         return box;
     };
-    SweepRateSpin = spin("SweepRateSpin", SweepOptions::MinRate, SweepOptions::MaxRate, 1000,
+    SweepRateSpin = spin("SweepRateSpin", scan::SweepOptions::MinRate, scan::SweepOptions::MaxRate, 1000,
                          QStringLiteral("Echo requests per second"));
     auto *rateLabel = new QLabel(tr("Echo &requests per second"), SweepGroup);
     rateLabel->setBuddy(SweepRateSpin);
@@ -435,7 +437,7 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
                              QStringLiteral("Wait at least (ms)"));
     auto *floorLabel = new QLabel(tr("Wait at &least (ms)"), SweepGroup);
     floorLabel->setBuddy(AdaptiveFloorSpin);
-    AdaptiveFactorSpin = spin("AdaptiveFactorSpin", 1, SweepOptions::MaxAdaptiveFactor, 1,
+    AdaptiveFactorSpin = spin("AdaptiveFactorSpin", 1, scan::SweepOptions::MaxAdaptiveFactor, 1,
                               QStringLiteral("Times the slowest answer"));
     auto *factorLabel = new QLabel(tr("&Times the slowest answer"), SweepGroup);
     factorLabel->setBuddy(AdaptiveFactorSpin);
@@ -497,7 +499,7 @@ QWidget *TQRVNOptionsForm::buildGeneralPage()
     MACOUIGroupingGroup = group("MACOUIGroupingGroup", QStringLiteral("MAC OUI Grouping"), page);
     MACOUIGroupingGroup->setToolTip(QStringLiteral("The higher the level the most manufacturer names will be grouped. "
                                                    "The algorithm used is the Levenshtein distance."));
-    MACOUIGroupingGroup->setToolTipDuration(HintHideTime);
+    MACOUIGroupingGroup->setToolTipDuration(common::HintHideTime);
     MACOUIGroupingGroup->setAccessibleDescription(MACOUIGroupingGroup->toolTip());
     auto *grouping = new QGridLayout(MACOUIGroupingGroup);
     grouping->setVerticalSpacing(3);
@@ -544,9 +546,9 @@ QWidget *TQRVNOptionsForm::buildDeviceTypesPage()
     DeviceTypesTree->setObjectName(QStringLiteral("DeviceTypesTree"));
     DeviceTypesTree->setHeaderLabels({QStringLiteral("Device Type")});
     DeviceTypesTree->setAccessibleName(QStringLiteral("Device Types"));
-    for (const DeviceType &type : DeviceTypes()) {
+    for (const devices::DeviceType &type : devices::DeviceTypes()) {
         auto *item = new QTreeWidgetItem(DeviceTypesTree, {type.caption});
-        for (const DeviceSubtype &subtype : type.subtypes)
+        for (const devices::DeviceSubtype &subtype : type.subtypes)
             new QTreeWidgetItem(item, {subtype.caption});
     }
     layout->addWidget(DeviceTypesTree);
@@ -625,13 +627,14 @@ QWidget *TQRVNOptionsForm::buildPortScannerPage()
 
 void TQRVNOptionsForm::AddPortButtonClick()
 {
-    AddPortOutcome outcome = AddPort(m_options.options().managementPorts, PortEdit->text(), DescriptionEdit->text());
+    ports::AddPortOutcome outcome = ports::AddPort(m_options.options().managementPorts, PortEdit->text(),
+                                                   DescriptionEdit->text());
     if (!outcome.added) {
-        Notify(outcome.title, outcome.message);
+        common::Notify(outcome.title, outcome.message);
         return;
     }
     // A list the user sorted stays sorted; otherwise the new entry stays at the top.
-    SortPortEntries(outcome.ports, m_portSortColumn, m_portSortDescending);
+    ports::SortPortEntries(outcome.ports, m_portSortColumn, m_portSortDescending);
     m_options.update([&](QrvnOptions &o) { o.managementPorts = outcome.ports; });
 }
 
@@ -660,8 +663,8 @@ void TQRVNOptionsForm::RemovePortClick()
     }
     const QTreeWidgetItem *next = below < group->childCount() ? group->child(below) : nullptr;
     const QString nextPort = next ? next->text(0) : QString();
-    QList<PortEntry> ports;
-    const QList<PortEntry> &now = m_options.options().managementPorts;
+    QList<ports::PortEntry> ports;
+    const QList<ports::PortEntry> &now = m_options.options().managementPorts;
     for (qsizetype i = 0; i < now.size(); ++i) {
         if (!positions.contains(i))
             ports.append(now.at(i));
@@ -688,8 +691,8 @@ void TQRVNOptionsForm::PortListHeaderClick(int column)
     m_portSortColumn = column;
     PortList->header()->setSortIndicatorShown(true);
     PortList->header()->setSortIndicator(column, m_portSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    QList<PortEntry> ports = m_options.options().managementPorts;
-    SortPortEntries(ports, column, m_portSortDescending);
+    QList<ports::PortEntry> ports = m_options.options().managementPorts;
+    ports::SortPortEntries(ports, column, m_portSortDescending);
     m_options.update([&](QrvnOptions &o) { o.managementPorts = ports; });
     showPorts(m_options.options().managementPorts); // the display order changes even if the list does not
 }
@@ -710,9 +713,9 @@ QWidget *TQRVNOptionsForm::buildMACLibraryPage()
 // left alone: the library will not overwrite it at close.
 void TQRVNOptionsForm::loadMacLibrary()
 {
-    const QString error = m_macLibrary.load(MacLibrary::filePath(ProgramDirectory()));
+    const QString error = m_macLibrary.load(MacLibrary::filePath(common::ProgramDirectory()));
     if (!error.isEmpty())
-        ShowErrorBox(this, error);
+        common::ShowErrorBox(this, error);
 }
 
 void TQRVNOptionsForm::setOuiDownload(OuiDownloadController *download)
@@ -721,7 +724,7 @@ void TQRVNOptionsForm::setOuiDownload(OuiDownloadController *download)
         return;
     // The label follows the options alone: the download writes the presence there.
     connect(GetUOIListButton, &QPushButton::clicked, this,
-            [this, download] { RunCommand(this, [download] { download->download(); }); });
+            [this, download] { common::RunCommand(this, [download] { download->download(); }); });
     GetUOIListButton->setEnabled(true);
 }
 
@@ -772,7 +775,8 @@ void TQRVNOptionsForm::LanguageComboBoxChange(int index)
         }
         const QSignalBlocker block(LanguageComboBox);
         LanguageComboBox->setCurrentIndex(inForce);
-        ShowErrorBox(this, QCoreApplication::translate("TQRVNOptionsForm", "Cannot load the translation %1").arg(file));
+        common::ShowErrorBox(
+            this, QCoreApplication::translate("TQRVNOptionsForm", "Cannot load the translation %1").arg(file));
         return;
     }
     m_options.update([&](QrvnOptions &o) { o.language = entry; });

@@ -22,7 +22,11 @@ class RibbonTitleBar;
 class OptionsStore;
 class OuiDownloadController;
 class Session;
+namespace settings {
+
 struct QrvnOptions;
+
+} // namespace settings
 
 // The options window: every user option as a control over the options store. A change goes into
 // the store at once (no OK or Cancel) and everyone reads the store; a change made elsewhere (the
@@ -46,7 +50,7 @@ public:
     // Fills the language list from the translation files in `directory` (at creation: the
     // executable's directory) and selects entry 0.
     void fillLanguages(const QString &directory);
-    const QList<LanguageEntry> &languages() const { return m_languages; }
+    const QList<settings::LanguageEntry> &languages() const { return m_languages; }
 
     // --- Controls -------------------------------------------------------------------------
     RibbonTitleBar *OptionsHeader = nullptr;
@@ -122,10 +126,10 @@ private:
     void loadMacLibrary();
     void updateLevelLabel();
     void bindControls();
-    QList<QPair<QCheckBox *, bool QrvnOptions::*>> flagBoxes() const;
-    QList<QPair<QSpinBox *, int QrvnOptions::*>> numberBoxes() const;
+    QList<QPair<QCheckBox *, bool settings::QrvnOptions::*>> flagBoxes() const;
+    QList<QPair<QSpinBox *, int settings::QrvnOptions::*>> numberBoxes() const;
     void showAdaptiveWait();
-    void showOptions(const QrvnOptions &options);
+    void showOptions(const settings::QrvnOptions &options);
     // "Port Scanner" page: "Add Port", "Remove", and a header click that sorts the port list.
     // The page shows the entries sorted by the column last clicked (by port number until then);
     // each row keeps the position of its entry in the list the scan walks.
@@ -146,6 +150,6 @@ private:
     OptionsStore &m_options;
     Session &m_session;
     MacLibrary &m_macLibrary;
-    QList<LanguageEntry> m_languages;
+    QList<settings::LanguageEntry> m_languages;
     bool m_vendorListPresent = false;
 };

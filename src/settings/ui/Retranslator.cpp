@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
 // Objects whose texts are keys elsewhere in the program: they keep them in every language.
@@ -90,8 +92,8 @@ void retranslateWidget(QWidget *widget)
 {
     const bool hinted = widget->property("hintTitle").isValid();
     if (hinted) {
-        const QString title = HintTitle(widget);
-        const QString notes = HintNotes(widget);
+        const QString title = common::HintTitle(widget);
+        const QString notes = common::HintNotes(widget);
         const bool plain = notes.isEmpty() && widget->toolTip() == title;
         QString newTitle = title;
         QString newNotes = notes;
@@ -99,9 +101,9 @@ void retranslateWidget(QWidget *widget)
         retranslateText(widget, "hintNotes", notes, [&](const QString &text) { newNotes = text; });
         // The hint's footer is translated by the setter itself.
         if (plain)
-            SetPlainHint(widget, newTitle);
+            common::SetPlainHint(widget, newTitle);
         else
-            SetTitleNotesHint(widget, newTitle, newNotes);
+            common::SetTitleNotesHint(widget, newTitle, newNotes);
     } else {
         retranslateProperty(widget, "toolTip");
         retranslateProperty(widget, "accessibleDescription");
@@ -195,7 +197,7 @@ void followLanguageChanges()
 
 } // namespace
 
-bool SwitchLanguage(const QString &file)
+bool settings::SwitchLanguage(const QString &file)
 {
     if (file == currentFile())
         return true;
@@ -220,12 +222,12 @@ bool SwitchLanguage(const QString &file)
     return true;
 }
 
-QString CurrentLanguageFile()
+QString settings::CurrentLanguageFile()
 {
     return currentFile();
 }
 
-void RetranslateTree(QObject *root)
+void settings::RetranslateTree(QObject *root)
 {
     if (root)
         retranslateObject(root);

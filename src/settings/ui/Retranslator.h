@@ -14,6 +14,8 @@ class QObject;
 // History menu, and the device-type menus with their entries. Any object with the property
 // "qrvnKeepText" set to true keeps its texts, with everything inside it.
 
+namespace settings {
+
 // Installs the compiled translation `file` (empty: back to the design language) and retranslates
 // every window before returning. False, with nothing changed, when the file does not load.
 bool SwitchLanguage(const QString &file);
@@ -23,3 +25,5 @@ QString CurrentLanguageFile();
 
 // Retranslates one window tree; run on every LanguageChange a window receives.
 void RetranslateTree(QObject *root);
+
+} // namespace settings

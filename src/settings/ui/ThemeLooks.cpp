@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace settings;
+
 namespace {
 
 const char PortalService[] = "org.freedesktop.portal.Desktop";
@@ -72,26 +74,26 @@ bool isLight(const QColor &colour)
 QColor textOn(const QColor &background, const QColor &dark)
 {
     const QColor white(Qt::white);
-    return ContrastRatio(white, background) >= ContrastRatio(dark, background) ? white : dark;
+    return common::ContrastRatio(white, background) >= common::ContrastRatio(dark, background) ? white : dark;
 }
 
-ThemeColours coloursOf(const ThemeBase &b)
+common::ThemeColours coloursOf(const ThemeBase &b)
 {
     const QColor frame(b.frame), page(b.page), text(b.text), base(b.base), highlight(b.highlight);
     const bool highContrast = frame == page; // one colour everywhere: outlines and inverse video carry it
-    ThemeColours t;
+    common::ThemeColours t;
     t.frame = frame;
     t.onFrameText = textOn(frame, text);
     // The selected tab joins the page: its caption in the frame colour where that reads on the
     // page, else in the page's text; high contrast marks it in the highlight colour.
     t.selectedTab = page;
-    t.selectedTabText = highContrast ? highlight : ReadableOn(page, frame, text);
+    t.selectedTabText = highContrast ? highlight : common::ReadableOn(page, frame, text);
     t.frameHover = highContrast ? highlight : isLight(frame) ? frame.darker(112) : frame.lighter(130);
     t.frameChecked = highContrast ? highlight.darker(140) : isLight(frame) ? frame.darker(125) : frame.darker(140);
     t.frameDisabled = mix(frame, t.onFrameText, 0.45);
     t.page = page;
     t.pageText = text;
-    t.mutedText = highContrast ? text : ReadableOn(page, mix(text, page, 0.35), text);
+    t.mutedText = highContrast ? text : common::ReadableOn(page, mix(text, page, 0.35), text);
     t.rule = highContrast ? text : mix(page, text, 0.18);
     t.base = base;
     t.buttonHover = highContrast ? QColor(0x40, 0x40, 0x00) : mix(page, highlight, 0.25);
@@ -102,18 +104,18 @@ ThemeColours coloursOf(const ThemeBase &b)
     t.statusText = highContrast ? page : mix(page, base, 0.6);
     // The bar's percentage is written across the track in the frame's text colour.
     t.progressTrack = highContrast ? page : isLight(frame) ? frame.darker(112) : frame.darker(125);
-    if (!highContrast && ContrastRatio(t.onFrameText, t.progressTrack) < 4.5)
+    if (!highContrast && common::ContrastRatio(t.onFrameText, t.progressTrack) < 4.5)
         t.progressTrack = frame;
     // The percentage crosses the filled part too: the fill is shaded until the text reads on it.
     t.progressChunk = highlight;
-    for (int i = 0; i < 12 && ContrastRatio(t.onFrameText, t.progressChunk) < 4.5; ++i)
+    for (int i = 0; i < 12 && common::ContrastRatio(t.onFrameText, t.progressChunk) < 4.5; ++i)
         t.progressChunk = isLight(t.onFrameText) ? t.progressChunk.darker(115) : t.progressChunk.lighter(115);
     t.closeHover = QColor(0xd9, 0x30, 0x2c);
     t.indicator = highContrast ? page : base;
-    t.indicatorText = highContrast ? text : ReadableOn(t.indicator, frame, text);
+    t.indicatorText = highContrast ? text : common::ReadableOn(t.indicator, frame, text);
     t.indicatorFocus = highContrast ? highlight.darker(160) : QColor(0xff, 0xe7, 0xb3);
     // Task dialog headings stand on the dialog's base colour.
-    t.instruction = highContrast ? highlight : ReadableOn(base, isLight(frame) ? text : frame, text);
+    t.instruction = highContrast ? highlight : common::ReadableOn(base, isLight(frame) ? text : frame, text);
     t.toastBack = highContrast ? text : mix(page, text, 0.45);
     t.toastBorder = highContrast ? text : mix(frame, page, 0.4);
     t.toastText = text;
@@ -121,7 +123,7 @@ ThemeColours coloursOf(const ThemeBase &b)
     return t;
 }
 
-QPalette paletteOf(const ThemeBase &b, const ThemeColours &t)
+QPalette paletteOf(const ThemeBase &b, const common::ThemeColours &t)
 {
     const QColor page(b.page), text(b.text), base(b.base);
     QPalette p(text, page, page.lighter(120), page.darker(160), page.darker(120), text, text, base, page);
@@ -180,7 +182,7 @@ bool PlatformPaletteIsDark()
 
 } // namespace
 
-DesktopScheme SchemeOfPortalValue(const QVariant &value)
+DesktopScheme settings::SchemeOfPortalValue(const QVariant &value)
 {
     QVariant v = value;
     // The portal wraps the value in one or two variants.
@@ -267,7 +269,7 @@ ThemeLook lookOf(int index, bool systemDark)
     }
     if (index < 0 || index >= int(Themes.size()) || index == DesignTheme || index == SystemTheme) {
         look.qtStyle = QLatin1String(Bases[DesignTheme].qtStyle);
-        look.colours = DesignColours();
+        look.colours = common::DesignColours();
         return look;
     }
     const ThemeBase &b = Bases[index];
@@ -279,12 +281,12 @@ ThemeLook lookOf(int index, bool systemDark)
 
 } // namespace
 
-ThemeLook LookOfTheme(int index)
+ThemeLook settings::LookOfTheme(int index)
 {
     return lookOf(index, index == SystemTheme && DesktopPrefersDark());
 }
 
-bool ApplyTheme(int index)
+bool settings::ApplyTheme(int index)
 {
     if (index < 0 || index >= int(Themes.size()))
         return false;
@@ -295,18 +297,18 @@ bool ApplyTheme(int index)
     auto *style = new RibbonStyle(look.qtStyle);
     QApplication::setStyle(style);
     QApplication::setPalette(look.palette.resolveMask() == 0 ? style->standardPalette() : look.palette);
-    SetCurrentColours(look.colours);
+    common::SetCurrentColours(look.colours);
     applied = index;
     SchemeWatcher::instance()->lookApplied(systemDark);
     return true;
 }
 
-void SetDesktopSchemeSource(std::function<DesktopScheme()> source)
+void settings::SetDesktopSchemeSource(std::function<DesktopScheme()> source)
 {
     schemeSource() = std::move(source);
 }
 
-bool DesktopPrefersDark()
+bool settings::DesktopPrefersDark()
 {
     if (schemeSource()) {
         const DesktopScheme scheme = schemeSource()();
@@ -334,7 +336,7 @@ bool DesktopPrefersDark()
     return PlatformPaletteIsDark();
 }
 
-int AppliedTheme()
+int settings::AppliedTheme()
 {
     return applied;
 }

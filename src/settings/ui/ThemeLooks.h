@@ -9,13 +9,15 @@
 
 class QDBusVariant;
 
+namespace settings {
+
 // What each entry of the theme list looks like under Qt: a widget style, a palette and the
 // colours of the windows' style sheets.
 struct ThemeLook
 {
     QString qtStyle;  // "Fusion" or "Windows"
     QPalette palette; // an empty palette: the style's own
-    ThemeColours colours;
+    common::ThemeColours colours;
 };
 
 // The look of theme entry `index` (see Themes.h); the design look outside the list. "System" is
@@ -35,6 +37,8 @@ bool DesktopPrefersDark();
 void SetDesktopSchemeSource(std::function<DesktopScheme()> source);
 // The portal's answer, a uint in one or two variants: 1 dark, 2 light, anything else unknown.
 DesktopScheme SchemeOfPortalValue(const QVariant &value);
+
+} // namespace settings
 
 // Follows the desktop's colour scheme while "System" is in force: the portal's SettingChanged,
 // Qt's colorSchemeChanged where it exists, and the theme change every window is sent.
@@ -62,5 +66,9 @@ private:
     bool m_pending = false;
 };
 
+namespace settings {
+
 // The entry last applied; the design entry ("Windows 7") until one is.
 int AppliedTheme();
+
+} // namespace settings

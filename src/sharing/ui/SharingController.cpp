@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+using namespace sharing;
+
 SharingController::SharingController(SharingEngines engines, HostListModel &list, StatusSink &status, QWidget *window)
     : QObject(window), m_window(window), m_status(status), m_list(list)
 {
@@ -19,7 +21,7 @@ SharingController::SharingController(SharingEngines engines, HostListModel &list
         m_emailDialog->setStatusSink([this](const QString &text) { m_status.setStatusText(text); });
     }
     if (engines.http && !engines.versionListUrl.isEmpty()) {
-        m_check = new VersionCheck(std::move(engines.http), engines.versionListUrl, GetProgramVersion(), this);
+        m_check = new VersionCheck(std::move(engines.http), engines.versionListUrl, common::GetProgramVersion(), this);
         connect(m_check, &VersionCheck::finished, this, &SharingController::versionAnswered);
         m_versionDialog = new VersionDlg(window);
     }
@@ -65,6 +67,6 @@ void SharingController::CheckVersionExecute()
 void SharingController::versionAnswered(const VersionCheckOutcome &outcome)
 {
     // The answer arrives through the event loop: no error may leave here into it.
-    RunCommand(m_window, [this, &outcome] { m_versionDialog->showOutcome(outcome); });
+    common::RunCommand(m_window, [this, &outcome] { m_versionDialog->showOutcome(outcome); });
     Q_EMIT versionCheckFinished(outcome);
 }

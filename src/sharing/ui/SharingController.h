@@ -23,7 +23,7 @@ class SharingController : public QObject
 
 public:
     // `window` parents the dialogs and the error box; `list` and `status` outlive the controller.
-    SharingController(SharingEngines engines, HostListModel &list, StatusSink &status, QWidget *window);
+    SharingController(sharing::SharingEngines engines, HostListModel &list, StatusSink &status, QWidget *window);
     ~SharingController() override;
 
     // The report title the e-mail's second line carries, read when the command runs.
@@ -48,10 +48,10 @@ public:
 
 Q_SIGNALS:
     // A check has ended and its outcome has been shown (and its dialog closed).
-    void versionCheckFinished(const VersionCheckOutcome &outcome);
+    void versionCheckFinished(const sharing::VersionCheckOutcome &outcome);
 
 private:
-    void versionAnswered(const VersionCheckOutcome &outcome);
+    void versionAnswered(const sharing::VersionCheckOutcome &outcome);
 
     QWidget *m_window;
     StatusSink &m_status;

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+using namespace sharing;
+
 VersionDlg::VersionDlg(QWidget *parent) : TaskDialog(parent)
 {
     setObjectName(QStringLiteral("VersionDlg"));
@@ -28,12 +30,12 @@ void VersionDlg::showOutcome(const VersionCheckOutcome &outcome)
     case VersionCheckOutcome::ShowNothing:
         return;
     case VersionCheckOutcome::ShowFailure:
-        Notify(outcome.title, outcome.text);
+        common::Notify(outcome.title, outcome.text);
         return;
     case VersionCheckOutcome::ShowVerdict:
         setInstruction(tr("Found: v") + outcome.found);
         setContent(outcome.verdict);
-        setFooter(tr("Current Version: ") + GetProgramVersion());
+        setFooter(tr("Current Version: ") + common::GetProgramVersion());
         execute();
         return;
     }

@@ -20,7 +20,7 @@ public:
 
     // Failure: the notification, no dialog. Verdict: fills the dialog and shows it until the
     // user closes it (whatever button closes it, nothing further happens). Otherwise nothing.
-    void showOutcome(const VersionCheckOutcome &outcome);
+    void showOutcome(const sharing::VersionCheckOutcome &outcome);
 
     // The answer of the extra button.
     int validateButton() const { return m_validate; }

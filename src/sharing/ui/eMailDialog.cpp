@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+using namespace sharing;
+
 eMailDialog::eMailDialog(MailDeliveryEngine *engine, QWidget *parent) : TaskDialog(parent), m_engine(engine)
 {
     setObjectName(QStringLiteral("eMailDialog"));
@@ -74,7 +76,7 @@ void eMailDialog::Send_eMailExecute(const HostListModel &list, const QString &re
     const QString recipient = inputText();
     if (!ValidateEmailAddress(recipient))
         return;
-    const QString version = GetProgramVersion();
+    const QString version = common::GetProgramVersion();
     m_engine->start({recipient, EmailSubject(version), EmailBodyLines(list, reportTitle, version)});
 }
 
@@ -85,7 +87,7 @@ void eMailDialog::delivered(const MailResult &result)
         if (m_status)
             m_status(sentText(result));
     } else {
-        ShowErrorBox(parentWidget(), result.error);
+        common::ShowErrorBox(parentWidget(), result.error);
     }
     Q_EMIT deliveryFinished(result);
 }

@@ -28,15 +28,15 @@ public:
     void Send_eMailExecute(const HostListModel &list, const QString &reportTitle);
 
     // "Please provide a valid eMail: " and what the validator refused; empty for a valid one.
-    static QString addressProblemText(const EmailAddressCheck &check);
+    static QString addressProblemText(const sharing::EmailAddressCheck &check);
     // The status text of a delivered report.
-    static QString sentText(const MailResult &result);
+    static QString sentText(const sharing::MailResult &result);
 
 Q_SIGNALS:
-    void deliveryFinished(const MailResult &result);
+    void deliveryFinished(const sharing::MailResult &result);
 
 private:
-    void delivered(const MailResult &result);
+    void delivered(const sharing::MailResult &result);
 
     MailDeliveryEngine *m_engine;
     std::function<void(const QString &)> m_status;

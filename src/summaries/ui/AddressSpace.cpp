@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace summaries;
+
 namespace {
 constexpr int AddressRole = Qt::UserRole + 1; // the "Device IP" a listed cell stands for
 }
@@ -29,7 +31,7 @@ TAddressSpaceForm::TAddressSpaceForm(const HostListModel &hosts, QWidget *parent
     AddressSpaceGrid = new QTableWidget(AddressMapRows, AddressMapColumns, this);
     AddressSpaceGrid->setObjectName(QStringLiteral("AddressSpaceGrid"));
     AddressSpaceGrid->setAccessibleName(QStringLiteral("Address Space"));
-    SetViewHints(AddressSpaceGrid);
+    common::SetViewHints(AddressSpaceGrid);
     AddressSpaceGrid->horizontalHeader()->hide();
     AddressSpaceGrid->verticalHeader()->hide();
     for (QHeaderView *header : {AddressSpaceGrid->horizontalHeader(), AddressSpaceGrid->verticalHeader()}) {
@@ -69,7 +71,7 @@ TAddressSpaceForm::TAddressSpaceForm(const HostListModel &hosts, QWidget *parent
     MapNetworkRow->hide();
     setTabOrder(MapNetworkSelector, AddressSpaceGrid);
     connect(MapNetworkSelector, &QComboBox::activated, this,
-            [this] { RunCommand(this, [this] { showChosenNetwork(); }); });
+            [this] { common::RunCommand(this, [this] { showChosenNetwork(); }); });
 
     Legend = new QWidget(this);
     Legend->setObjectName(QStringLiteral("AddressSpaceLegend"));
@@ -133,7 +135,7 @@ void TAddressSpaceForm::showEvent(QShowEvent *event)
 
 void TAddressSpaceForm::FormShow()
 {
-    RunCommand(this, [this] {
+    common::RunCommand(this, [this] {
         const QList<MapNetwork> networks = AddressMapNetworks(m_hosts);
         if (networks.size() <= 1) {
             // One /24 (or none): the map as it has always been, by last octet.
@@ -189,7 +191,7 @@ void TAddressSpaceForm::showCells(const QList<AddressCell> &cells)
         // Colour is not the only sign: a screen reader hears whether the number is listed, and
         // the hint names the host.
         const QPalette grid = AddressSpaceGrid->palette();
-        QColor text = ReadableOn(grid.color(QPalette::Base), freeText(), grid.color(QPalette::Text));
+        QColor text = common::ReadableOn(grid.color(QPalette::Base), freeText(), grid.color(QPalette::Text));
         QColor background;
         QString state = tr("not in the host list");
         if (cell.listed) {

@@ -3,7 +3,11 @@
 #include <QList>
 #include <QWidget>
 
+namespace summaries {
+
 struct AddressCell;
+
+} // namespace summaries
 class HostListModel;
 class QComboBox;
 class QTableWidget;
@@ -57,7 +61,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showCells(const QList<AddressCell> &cells);
+    void showCells(const QList<summaries::AddressCell> &cells);
     void showChosenNetwork();
     void chooseCell(int row, int column);
 

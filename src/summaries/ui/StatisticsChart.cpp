@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace summaries;
+
 namespace {
 
 constexpr int Margin = 6;

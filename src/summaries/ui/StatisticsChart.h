@@ -18,7 +18,7 @@ public:
     struct Section
     {
         QString title;
-        QList<ItemCount> counts;
+        QList<summaries::ItemCount> counts;
     };
 
     explicit StatisticsChart(QWidget *parent = nullptr);

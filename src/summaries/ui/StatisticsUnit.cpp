@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace summaries;
+
 TStatisticsForm::TStatisticsForm(const HostListModel &hosts, const OptionsStore &options, QWidget *parent)
     : QWidget(parent, Qt::Window), m_hosts(hosts), m_options(options)
 {
@@ -47,7 +49,7 @@ TStatisticsForm::TStatisticsForm(const HostListModel &hosts, const OptionsStore 
     AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
     AdvGlowButton1->setText(tr("Bring to Front"));
     AdvGlowButton1->setToolTip(tr("Brings this window to the front"));
-    AdvGlowButton1->setToolTipDuration(HintHideTime);
+    AdvGlowButton1->setToolTipDuration(common::HintHideTime);
     AdvGlowButton1->setAutoRaise(true);
     connect(AdvGlowButton1, &QToolButton::clicked, this, &TStatisticsForm::AdvGlowButton1Click);
 
@@ -81,8 +83,8 @@ void TStatisticsForm::showEvent(QShowEvent *event)
 
 void TStatisticsForm::FormShow()
 {
-    RunCommand(this, [this] {
-        const QrvnOptions &options = m_options.options();
+    common::RunCommand(this, [this] {
+        const settings::QrvnOptions &options = m_options.options();
         const auto statistics = ComputeStatistics(m_hosts, options.vendorGrouping, options.vendorGroupingLevel);
         if (!statistics) {
             // The empty group of a window that has counted nothing yet is worded anew.

@@ -11,16 +11,16 @@
 
 namespace {
 
-QString KindText(HostChange::Kind kind)
+QString KindText(hostlist::HostChange::Kind kind)
 {
     switch (kind) {
-    case HostChange::New:
+    case hostlist::HostChange::New:
         return WhatChangedDialog::tr("New");
-    case HostChange::Gone:
+    case hostlist::HostChange::Gone:
         return WhatChangedDialog::tr("Gone");
-    case HostChange::Moved:
+    case hostlist::HostChange::Moved:
         return WhatChangedDialog::tr("Moved");
-    case HostChange::Changed:
+    case hostlist::HostChange::Changed:
         return WhatChangedDialog::tr("Changed");
     }
     return QString();
@@ -61,16 +61,16 @@ WhatChangedDialog::WhatChangedDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-void WhatChangedDialog::showChanges(const QString &heading, const QList<HostChange> &changes)
+void WhatChangedDialog::showChanges(const QString &heading, const QList<hostlist::HostChange> &changes)
 {
     m_heading->setText(heading);
     m_list->setAccessibleDescription(heading);
     m_list->clear();
-    const QStringList lines = ChangesAsText(changes).split(QLatin1Char('\n'));
+    const QStringList lines = hostlist::ChangesAsText(changes).split(QLatin1Char('\n'));
     for (qsizetype k = 0; k < changes.size(); ++k) {
-        const HostChange &c = changes[k];
-        const HostSnapshot &host = c.kind == HostChange::Gone ? c.before : c.after;
-        const QString address = c.kind == HostChange::Moved
+        const hostlist::HostChange &c = changes[k];
+        const hostlist::HostSnapshot &host = c.kind == hostlist::HostChange::Gone ? c.before : c.after;
+        const QString address = c.kind == hostlist::HostChange::Moved
                                     ? c.before.address + QStringLiteral(" -> ") + c.after.address
                                     : host.address;
         // The details are the text line without its kind, so the list and the copy agree.
@@ -80,6 +80,6 @@ void WhatChangedDialog::showChanges(const QString &heading, const QList<HostChan
     }
     if (changes.isEmpty())
         new QTreeWidgetItem(m_list, {QString(), QString(), QString(), tr("No changes")});
-    m_text = heading + QLatin1Char('\n') + ChangesAsText(changes);
+    m_text = heading + QLatin1Char('\n') + hostlist::ChangesAsText(changes);
     m_list->setCurrentItem(m_list->topLevelItem(0));
 }

@@ -17,7 +17,7 @@ public:
     explicit WhatChangedDialog(QWidget *parent = nullptr);
 
     // `heading` says what was compared ("Since the last scan", "192.0.2.0: 12/01/26 and 12/13/26").
-    void showChanges(const QString &heading, const QList<HostChange> &changes);
+    void showChanges(const QString &heading, const QList<hostlist::HostChange> &changes);
     QString text() const { return m_text; }
 
 private:

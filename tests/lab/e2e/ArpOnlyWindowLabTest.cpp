@@ -30,6 +30,12 @@
 
 #include <unistd.h>
 
+using namespace app;
+using namespace common;
+using namespace net;
+using namespace scan;
+using namespace settings;
+
 static void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';

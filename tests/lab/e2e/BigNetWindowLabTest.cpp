@@ -21,6 +21,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+
 namespace {
 
 const QString BigNetwork = QStringLiteral("198.18.0.0/16");

@@ -22,6 +22,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace net;
+
 namespace {
 
 QString s(const char *text)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace history;
+
 namespace {
 
 QString s(const char *text)

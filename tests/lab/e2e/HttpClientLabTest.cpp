@@ -14,6 +14,8 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 // As main() does in the program: libcurl's global state before any thread exists.

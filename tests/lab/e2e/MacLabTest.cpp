@@ -40,6 +40,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace mac;
+using namespace net;
+using namespace scan;
+
 static void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';

@@ -16,6 +16,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace scan;
+
 namespace {
 
 TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)

@@ -13,6 +13,9 @@
 
 #include <curl/curl.h>
 
+using namespace common;
+using namespace names;
+
 namespace {
 
 const bool CurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

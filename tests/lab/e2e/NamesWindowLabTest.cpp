@@ -21,6 +21,9 @@
 
 #include <cstdio>
 
+using namespace app;
+using namespace common;
+
 namespace {
 
 QString s(const char *text)

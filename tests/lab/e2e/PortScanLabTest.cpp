@@ -22,6 +22,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace hostlist;
+using namespace ports;
+using namespace scan;
+
 namespace {
 
 // The cell a host should get from the default list: the manifest's ports that the list holds,

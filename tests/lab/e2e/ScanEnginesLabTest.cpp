@@ -24,6 +24,10 @@
 
 #include <optional>
 
+using namespace app;
+using namespace net;
+using namespace scan;
+
 namespace {
 
 const QString kLan = QStringLiteral("192.0.2.0");

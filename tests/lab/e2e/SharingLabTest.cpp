@@ -17,6 +17,9 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
+using namespace common;
+using namespace sharing;
+
 namespace {
 
 QString s(const char *text)

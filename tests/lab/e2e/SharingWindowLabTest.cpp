@@ -25,6 +25,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace sharing;
+
 namespace {
 
 QString s(const char *text)

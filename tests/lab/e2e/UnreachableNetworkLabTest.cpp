@@ -24,6 +24,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace common;
+using namespace net;
+using namespace scan;
+using namespace settings;
+
 namespace {
 
 QString s(const char *text)
