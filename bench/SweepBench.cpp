@@ -10,32 +10,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "LabRanges.h"
+
 #include <sys/resource.h>
 
 #include <cstdio>
 
 using namespace net;
 using namespace scan;
-
-namespace {
-
-// The lab's documentation and benchmarking networks, and loopback: nothing else is swept.
-bool InLabRanges(const AddressRange &range)
-{
-    const auto within = [](const AddressInterval &i, const char *network, int prefix) {
-        const quint32 base = NetworkToHostOrder(TextToAddress(QString::fromLatin1(network)));
-        const quint32 mask = ~quint32(0) << (32 - prefix);
-        return (i.first & mask) == base && (i.last & mask) == base;
-    };
-    for (const AddressInterval &i : range.intervals()) {
-        if (!within(i, "198.18.0.0", 15) && !within(i, "192.0.2.0", 24) && !within(i, "198.51.100.0", 24) &&
-            !within(i, "203.0.113.0", 24) && !within(i, "127.0.0.0", 8))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -53,7 +35,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(check.message));
         return 2;
     }
-    if (!InLabRanges(check.range)) {
+    if (!InLabRanges(check.range, /*loopbackToo=*/true)) {
         std::fprintf(stderr, "sweep_bench sweeps only the lab's ranges (198.18.0.0/15, 192.0.2.0/24, "
                              "198.51.100.0/24, 203.0.113.0/24) and 127.0.0.0/8\n");
         return 2;

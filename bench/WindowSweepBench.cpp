@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "LabRanges.h"
+
 #include <cstdio>
 #include <functional>
 
@@ -42,22 +44,6 @@ using namespace net;
 using namespace scan;
 
 namespace {
-
-// The lab's documentation and benchmarking networks: nothing else is scanned.
-bool InLabRanges(const AddressRange &range)
-{
-    const auto within = [](const AddressInterval &i, const char *network, int prefix) {
-        const quint32 base = NetworkToHostOrder(TextToAddress(QString::fromLatin1(network)));
-        const quint32 mask = ~quint32(0) << (32 - prefix);
-        return (i.first & mask) == base && (i.last & mask) == base;
-    };
-    for (const AddressInterval &i : range.intervals()) {
-        if (!within(i, "198.18.0.0", 15) && !within(i, "192.0.2.0", 24) && !within(i, "198.51.100.0", 24) &&
-            !within(i, "203.0.113.0", 24))
-            return false;
-    }
-    return true;
-}
 
 // VmHWM of this process in KiB (0 when unreadable).
 long PeakKib()
@@ -125,7 +111,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(check.message));
         return 2;
     }
-    if (!InLabRanges(check.range)) {
+    if (!InLabRanges(check.range, /*loopbackToo=*/false)) {
         std::fprintf(stderr, "window_sweep_bench scans only the lab's ranges (198.18.0.0/15, 192.0.2.0/24, "
                              "198.51.100.0/24, 203.0.113.0/24)\n");
         return 2;

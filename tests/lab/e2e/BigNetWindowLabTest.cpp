@@ -2,6 +2,7 @@
 // lists exactly the live hosts of bignet.tsv, and Stop keeps what a scan found so far. Runs only
 // with the large ranges up (the test lab_bignet_window brings them up and down).
 #include "LabManifest.h"
+#include "LabWindow.h"
 
 #include "app/Workbench.h"
 #include "app/ui/QRVNUnit.h"
@@ -62,20 +63,10 @@ TEST(BigNetWindowLab, TheSlashSixteenListsExactlyItsLiveHostsAndStopKeepsWhatWas
     const QSet<QString> live = BigNetLive(BigNetwork);
     ASSERT_EQ(live.size(), 300) << "the large ranges are not up (tests/lab/lab.sh bignet)";
 
-    QStringList errors;
-    SetErrorBoxPresenter([&](QWidget *, const QString &message) { errors.append(message); });
-    struct RestoreErrorBox
-    {
-        ~RestoreErrorBox() { SetErrorBoxPresenter(nullptr); }
-    } restore;
-
-    QTemporaryDir settings;
-    ASSERT_TRUE(settings.isValid());
-    Engines engines = Engines::real();
-    engines.settings.directory = settings.path();
-    TNetworkScannerForm w(std::move(engines));
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    LabWindow window;
+    ASSERT_TRUE(window.show());
+    TNetworkScannerForm &w = window.window();
+    const QStringList &errors = window.errors;
 
     auto *edit = Ctl<QLineEdit>(w, "IPEdit");
     auto *scanButton = Ctl<RibbonButton>(w, "NetworkScannerButton");

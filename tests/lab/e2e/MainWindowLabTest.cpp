@@ -1,5 +1,6 @@
 // The real main window with the real engines on the lab LAN, compared with the lab's manifest.
 #include "LabManifest.h"
+#include "LabWindow.h"
 
 #include "app/ui/QRVNUnit.h"
 #include "common/Session.h"
@@ -32,21 +33,11 @@ TEST(MainWindowLab, ScanFindsTheLanMarksTheGatewayAndNamesTheHosts)
     const QString routerMac = lab.env.value(QStringLiteral("GATEWAY_MAC"));
     ASSERT_EQ(LocalAddress(), workstation) << "not running inside the lab's workstation namespace";
 
-    QStringList errors;
-    SetErrorBoxPresenter([&](QWidget *, const QString &message) { errors.append(message); });
-    struct RestoreErrorBox
-    {
-        ~RestoreErrorBox() { SetErrorBoxPresenter(nullptr); }
-    } restore;
-
     // The real engines, with a settings file of this test's own.
-    QTemporaryDir settings;
-    ASSERT_TRUE(settings.isValid());
-    Engines engines = Engines::real();
-    engines.settings.directory = settings.path();
-    TNetworkScannerForm w(std::move(engines));
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    LabWindow window;
+    ASSERT_TRUE(window.show());
+    TNetworkScannerForm &w = window.window();
+    const QStringList &errors = window.errors;
     EXPECT_EQ(Ctl<QLineEdit>(w, "IPEdit")->text(), QStringLiteral("192.0.2.0"));
 
     // Start-up discovery: the router answers the TTL-1 echo; its MAC comes from the neighbour table.

@@ -2,6 +2,7 @@
 // cell, its hint and its suggested type against names.tsv, and how long after the sweep the
 // names arrive.
 #include "LabManifest.h"
+#include "LabWindow.h"
 
 #include "app/Workbench.h"
 #include "app/ui/QRVNUnit.h"
@@ -38,20 +39,10 @@ TEST(NamesWindowLab, TheListShowsEachHostsNamesAndSuggestedTypeSoonAfterTheSweep
     const QList<LabNames> deviceNames = LabNames::load();
     ASSERT_FALSE(deviceNames.isEmpty()) << "no names.tsv in the lab's state";
 
-    QStringList errors;
-    SetErrorBoxPresenter([&](QWidget *, const QString &message) { errors.append(message); });
-    struct RestoreErrorBox
-    {
-        ~RestoreErrorBox() { SetErrorBoxPresenter(nullptr); }
-    } restore;
-
-    QTemporaryDir settings;
-    ASSERT_TRUE(settings.isValid());
-    Engines engines = Engines::real();
-    engines.settings.directory = settings.path();
-    TNetworkScannerForm w(std::move(engines));
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    LabWindow window;
+    ASSERT_TRUE(window.show());
+    TNetworkScannerForm &w = window.window();
+    const QStringList &errors = window.errors;
     ASSERT_TRUE(w.options().options().askDeviceNames); // on by default
     Ctl<RibbonSwitch>(w, "ReverseLookupSlider")->click();
 
