@@ -24,15 +24,12 @@ QList<names::FoundName> OfSource(const QList<names::FoundName> &names, bool dns)
     return out;
 }
 
+// The rows of the first group that hold `address`, through the list's index by address.
 QList<int> RowsOf(const HostListModel &list, const QString &address)
 {
     QList<int> rows;
-    const int ipCell = list.ColumnIndex(Column::DeviceIp) - 1;
-    if (ipCell < 0 || list.groupCount() == 0 || address.isEmpty())
-        return rows;
-    const QList<HostRow> &all = list.group(0).rows;
-    for (int i = 0; i < all.size(); ++i)
-        if (all[i].value(ipCell) == address)
+    for (const auto &[g, i] : list.rowsOf(address))
+        if (g == 0)
             rows << i;
     return rows;
 }
