@@ -28,6 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int PollSliceMs = 50; // how often a wait looks at the stop flag
 constexpr int ReceiveBuffer = 9000;
+// A device may delay its answer to a search by up to the search's MX seconds, so the search's
+// answers are awaited that long and a little more, however short the wait for the rest.
+constexpr int SearchWaitSeconds = 1;
+constexpr int SearchAnswerSlackMs = 250;
 
 quint16 newId()
 {
@@ -131,7 +135,9 @@ public:
         }
 
         const auto start = Clock::now();
-        const auto deadline = start + std::chrono::milliseconds(qMax(0, m_request.timeoutMs));
+        const int waitMs = qMax(qMax(0, m_request.timeoutMs),
+                                m_request.searchUpnp ? SearchWaitSeconds * 1000 + SearchAnswerSlackMs : 0);
+        const auto deadline = start + std::chrono::milliseconds(waitMs);
         // A query or its answer lost on the way costs the host its names; halfway through the
         // wait the unanswered are asked once more, under the same identifiers.
         const auto askAgainAt = start + std::chrono::milliseconds(qMax(0, m_request.timeoutMs) / 2);
@@ -212,7 +218,10 @@ private:
         in_addr group{};
         if (::inet_pton(AF_INET, m_targets.ssdpAddress.toLatin1().constData(), &group) != 1)
             return;
-        sendTo(fd, ntohl(group.s_addr), m_targets.ssdpPort, SsdpSearchMessage(1));
+        // Sent twice, as UDP may lose one; a host's second answer is not fetched again.
+        const QByteArray message = SsdpSearchMessage(SearchWaitSeconds);
+        sendTo(fd, ntohl(group.s_addr), m_targets.ssdpPort, message);
+        sendTo(fd, ntohl(group.s_addr), m_targets.ssdpPort, message);
     }
 
     bool everythingAnswered() const

@@ -264,9 +264,18 @@ names_wait_ready() {
     sleep 0.1
   done
   [ -z "$pending" ] || die "an mDNS responder did not start; see $pending"
+  # minidlna is ready once it serves its description.
+  local a kind dir
+  while IFS=$'\t' read -r a kind _; do
+    [ "$kind" = upnp ] || continue
+    for i in $(seq 50); do   # at most about 10 s
+      ip netns exec qlab-ws timeout 1 bash -c "exec 3<>/dev/tcp/$a/8200" 2>/dev/null && continue 2
+      sleep 0.2
+    done
+    die "the UPnP responder on $a does not serve its description; see $STATE/names/upnp-$a"
+  done <"$STATE/names.tsv"
   # nmbd answers a node status only after its own start-up; ask each one from the workstation.
   # Now and then one stays deaf after starting (seen about once in ten starts): start it anew.
-  local a kind dir
   while IFS=$'\t' read -r a kind _; do
     [ "$kind" = netbios ] || continue
     dir=$STATE/names/netbios-$a

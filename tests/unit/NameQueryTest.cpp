@@ -11,8 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace common;
 using namespace names;
@@ -255,7 +257,9 @@ TEST(NameQuery, EachHostsAnswersLandInItsOwnEntry)
     // Each host got its queries: reverse name, services, then the model for the name it gave.
     EXPECT_EQ(mdns2.received().size(), 3);
     EXPECT_EQ(netbios3.received().size(), 1);
-    EXPECT_EQ(ssdp.received().size(), 1);
+    // The search goes out twice; the description is fetched once.
+    EXPECT_EQ(ssdp.received().size(), 2);
+    EXPECT_EQ(http.requests().size(), 1);
 }
 
 TEST(NameQuery, AnswersFromUnaskedAddressesAndForeignLocationsAreIgnored)
@@ -296,7 +300,7 @@ TEST(NameQuery, AnswersFromUnaskedAddressesAndForeignLocationsAreIgnored)
     EXPECT_TRUE(result.hosts[1].upnp.deviceType.isEmpty());
     // Reverse name and services; both unanswered by 127.0.0.5 itself, so asked again halfway.
     EXPECT_EQ(listed.received().size(), 4);
-    EXPECT_EQ(ssdp.received().size(), 1);
+    EXPECT_EQ(ssdp.received().size(), 2);
     EXPECT_TRUE(http.requests().isEmpty());
 }
 
@@ -327,6 +331,48 @@ TEST(NameQuery, AQueryLostOnTheWayIsAskedAgain)
     ASSERT_EQ(result.hosts.size(), 2);
     EXPECT_EQ(result.hosts[0].names, (QList<FoundName>{{QStringLiteral("LOSSY"), NameSource::Netbios}}));
     EXPECT_EQ(result.hosts[1].names, (QList<FoundName>{{QStringLiteral("lossy.local"), NameSource::Mdns}}));
+}
+
+TEST(NameQuery, ASearchAnswerLateWithinItsSecondOrOneSearchLostStillNamesTheDevice)
+{
+    ASSERT_TRUE(CurlReady);
+    LoopbackHttpServer http;
+    ASSERT_TRUE(http.isListening());
+    http.route("/desc.xml", LoopbackHttpServer::response("HTTP/1.1 200 OK", Description));
+    const QByteArray location = http.url(QStringLiteral("/desc.xml")).toLatin1();
+
+    // A device may wait up to the search's MX second before it answers; a search may be lost.
+    const struct
+    {
+        const char *what;
+        int delayMs;
+        bool dropFirst;
+    } cases[] = {{"answers after 800 ms", 800, false}, {"first search lost", 0, true}};
+    for (const auto &c : cases) {
+        const auto seen = std::make_shared<std::atomic<int>>(0);
+        UdpResponder ssdp("127.0.0.1", 0,
+                          [&c, seen, reply = ssdpDevice(location)](const QByteArray &q, const sockaddr_in &from) {
+                              if (seen->fetch_add(1) == 0 && c.dropFirst)
+                                  return QList<QByteArray>();
+                              std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+                              return reply(q, from);
+                          });
+        NameQueryTargets targets;
+        targets.ssdpAddress = QStringLiteral("127.0.0.1");
+        targets.ssdpPort = ssdp.port();
+        NameQueryRequest request;
+        request.addresses = {"127.0.0.1"};
+        request.askMdns = false;
+        request.askNetbios = false;
+        request.timeoutMs = 300;
+        request.descriptionTimeoutMs = 1000;
+        const std::atomic<bool> stop{false};
+        const NameQueryResult result = UdpNameQueries(targets, CurlHttpGet)(request, stop);
+
+        ASSERT_EQ(result.hosts.size(), 1) << c.what;
+        EXPECT_EQ(result.hosts[0].names, (QList<FoundName>{{QStringLiteral("Lab Media"), NameSource::Upnp}})) << c.what;
+    }
+    EXPECT_EQ(http.requests().size(), 2);
 }
 
 TEST(NameQuery, EngineReportsOnItsThreadAndStopsWhenDestroyed)

@@ -195,8 +195,13 @@ TEST(CommandLineLab, CronStyleJsonScanEqualsTheWindowsScanAndTheLab)
     }
     EXPECT_EQ(byCli.value(lab.env.value(s("GATEWAY"))).section(u'|', 2, 2), s("Gateway"));
     EXPECT_EQ(byCli.value(lab.env.value(s("WORKSTATION"))).section(u'|', 2, 2), s("This PC"));
-    // And the window's list, cell for cell.
-    EXPECT_EQ(byCli, byWindow);
+    // And the window's list, cell for cell; a difference names its host.
+    EXPECT_EQ(byCli.size(), byWindow.size());
+    QStringList addresses = byCli.keys() + byWindow.keys();
+    addresses.removeDuplicates();
+    for (const QString &address : addresses)
+        EXPECT_EQ(byCli.value(address, s("(not listed)")), byWindow.value(address, s("(not listed)")))
+            << qPrintable(address) << " (name|ttl|status|type|subtype|ports|mac|vendor)";
 }
 
 } // namespace
