@@ -145,7 +145,8 @@ public:
         const UniqueFd queries((m_request.askMdns || m_request.askNetbios) ? udpSocket() : -1);
         const UniqueFd search(m_request.searchUpnp ? udpSocket() : -1);
         m_queriesFd = queries.get();
-        sendQueries(queries.get());
+        chooseIds();
+        sendUnanswered(queries.get());
         sendSearch(search.get());
 
         // Every host answers a few datagrams at most; more than this is a flood.
@@ -157,7 +158,7 @@ public:
                 break;
             if (!askedAgain && Clock::now() >= askAgainAt) {
                 askedAgain = true;
-                askUnansweredAgain(queries.get());
+                sendUnanswered(queries.get());
             }
             pollfd fds[2] = {{queries.get(), POLLIN, 0}, {search.get(), POLLIN, 0}};
             if (::poll(fds, 2, qMin(left, PollSliceMs)) < 0 && errno != EINTR)
@@ -175,27 +176,20 @@ public:
     }
 
 private:
-    void sendQueries(int fd)
+    void chooseIds()
     {
-        for (auto it = m_asked.begin(); it != m_asked.end(); ++it) {
-            Asked &asked = it.value();
-            if (m_request.askMdns) {
-                asked.reverseId = newId();
-                sendTo(fd, it.key(), m_targets.mdnsPort, MdnsReverseQuery(asked.reverseId, it.key()));
-                // Distinct identifiers tell the two answers apart.
-                do
-                    asked.servicesId = newId();
-                while (asked.servicesId == asked.reverseId);
-                sendTo(fd, it.key(), m_targets.mdnsPort, MdnsServicesQuery(asked.servicesId));
-            }
-            if (m_request.askNetbios) {
-                asked.netbiosId = newId();
-                sendTo(fd, it.key(), m_targets.netbiosPort, NetbiosStatusQuery(asked.netbiosId));
-            }
+        for (Asked &asked : m_asked) {
+            asked.reverseId = newId();
+            // Distinct identifiers tell the two mDNS answers apart.
+            do
+                asked.servicesId = newId();
+            while (asked.servicesId == asked.reverseId);
+            asked.netbiosId = newId();
         }
     }
 
-    void askUnansweredAgain(int fd)
+    // Every query not answered yet: all of them at first, then those lost on the way.
+    void sendUnanswered(int fd)
     {
         for (auto it = m_asked.begin(); it != m_asked.end(); ++it) {
             const Asked &asked = it.value();

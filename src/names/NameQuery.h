@@ -16,8 +16,8 @@
 // Asks the listed hosts for their own names: an mDNS query to each (its name for its address,
 // the services it advertises, the model it states), a NetBIOS node status query to each, and
 // one SSDP search whose answering hosts' descriptions are fetched. All go out at once; the
-// whole exchange is bounded by the request's time-outs (the search's answers, which devices may
-// delay by up to a second, are awaited at least 1.25 s).
+// whole exchange is bounded by the request's time-outs (the search's answers are awaited at
+// least as long as the search lets devices delay them, and a little more).
 
 namespace names {
 
