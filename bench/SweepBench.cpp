@@ -30,16 +30,10 @@ int main(int argc, char **argv)
                              "[--floor MS] [--stop-after MS] [--list]\n");
         return 2;
     }
-    const RangeCheck check = CheckScanText(args.at(1));
-    if (!check.ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(check.message));
+    const std::optional<RangeCheck> argument = LabRangeArgument(args.at(1), "sweep_bench", /*loopbackToo=*/true);
+    if (!argument)
         return 2;
-    }
-    if (!InLabRanges(check.range, /*loopbackToo=*/true)) {
-        std::fprintf(stderr, "sweep_bench sweeps only the lab's ranges (198.18.0.0/15, 192.0.2.0/24, "
-                             "198.51.100.0/24, 203.0.113.0/24) and 127.0.0.0/8\n");
-        return 2;
-    }
+    const RangeCheck &check = *argument;
     SweepOptions options;
     int stopAfterMs = -1;
     for (qsizetype i = 2; i < args.size(); ++i) {

@@ -106,16 +106,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: window_sweep_bench RANGE\n");
         return 2;
     }
-    const RangeCheck check = CheckScanText(args.at(1));
-    if (!check.ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(check.message));
+    const std::optional<RangeCheck> argument = LabRangeArgument(args.at(1), "window_sweep_bench",
+                                                                /*loopbackToo=*/false);
+    if (!argument)
         return 2;
-    }
-    if (!InLabRanges(check.range, /*loopbackToo=*/false)) {
-        std::fprintf(stderr, "window_sweep_bench scans only the lab's ranges (198.18.0.0/15, 192.0.2.0/24, "
-                             "198.51.100.0/24, 203.0.113.0/24)\n");
-        return 2;
-    }
+    const RangeCheck &check = *argument;
     if (!icmp->permission().allowed) {
         std::fprintf(stderr, "%s\n", qPrintable(icmp->permission().message));
         return 1;
