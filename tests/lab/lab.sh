@@ -48,6 +48,7 @@ OUI_URL_PATH=/UpdateManager/Addon/qrvnoui.txt
 VERSION_URL_PATH=/UpdateManager/Version/qrvn.rev
 VERSION_VARIANTS_PATH=/lab/versions   # one version list per verdict of the check
 UNREACHABLE_NET=198.18.0.0/15  # no route on the router: it answers "net unreachable"
+UPNP_HTTP_PORT=8200            # where the UPnP responders serve their descriptions
 
 die() { echo "lab.sh: $*" >&2; exit 1; }
 note() { echo "lab: $*"; }
@@ -241,8 +242,8 @@ names_up() {
         ;;
       upnp)
         mkdir -p "$dir/media" "$dir/db"
-        printf 'port=8200\nnetwork_interface=eth0\nfriendly_name=%s\ndb_dir=%s/db\nlog_dir=%s\nmedia_dir=%s/media\ninotify=no\nnotify_interval=900\n' \
-          "$name" "$dir" "$dir" "$dir" >"$dir/minidlna.conf"
+        printf 'port=%s\nnetwork_interface=eth0\nfriendly_name=%s\ndb_dir=%s/db\nlog_dir=%s\nmedia_dir=%s/media\ninotify=no\nnotify_interval=900\n' \
+          "$UPNP_HTTP_PORT" "$name" "$dir" "$dir" "$dir" >"$dir/minidlna.conf"
         names_daemon "$ns" "$dir" "exec minidlnad -S -f $dir/minidlna.conf -P $dir/minidlna.pid"
         ;;
       *) die "names.tsv: unknown responder $kind" ;;
@@ -269,7 +270,7 @@ names_wait_ready() {
   while IFS=$'\t' read -r a kind _; do
     [ "$kind" = upnp ] || continue
     for i in $(seq 50); do   # at most about 10 s
-      ip netns exec qlab-ws timeout 1 bash -c "exec 3<>/dev/tcp/$a/8200" 2>/dev/null && continue 2
+      ip netns exec qlab-ws timeout 1 bash -c "exec 3<>/dev/tcp/$a/$UPNP_HTTP_PORT" 2>/dev/null && continue 2
       sleep 0.2
     done
     die "the UPnP responder on $a does not serve its description; see $STATE/names/upnp-$a"

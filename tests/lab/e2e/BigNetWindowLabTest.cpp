@@ -12,7 +12,6 @@
 #include "scan/ScanController.h"
 
 #include "../../gui/Controls.h"
-#include <QFile>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,11 +32,7 @@ const QString BigNetwork = QStringLiteral("198.18.0.0/16");
 QSet<QString> BigNetLive(const QString &network)
 {
     QSet<QString> live;
-    QFile tsv(LabManifest::stateDir() + QStringLiteral("/bignet.tsv"));
-    if (!tsv.open(QIODevice::ReadOnly))
-        return live;
-    for (const QString &line : QString::fromUtf8(tsv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(QLatin1Char('\t'));
+    for (const QStringList &f : LabManifest::table(QStringLiteral("bignet.tsv"))) {
         if (f.size() == 3 && f[1] == network && f[2] == QLatin1String("live"))
             live.insert(f[0]);
     }

@@ -20,17 +20,27 @@ struct LabManifest
 
     static QString stateDir() { return QStringLiteral("/run/qrvn-lab"); }
 
+    // The lines of a tab-separated file of the state directory, split into their fields; blank
+    // lines skipped, none when the file cannot be read.
+    static QList<QStringList> table(const QString &fileName)
+    {
+        QList<QStringList> rows;
+        QFile file(stateDir() + QLatin1Char('/') + fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return rows;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            rows.append(line.split(QLatin1Char('\t')));
+        return rows;
+    }
+
     static LabManifest load()
     {
         LabManifest m;
-        QFile tsv(stateDir() + QStringLiteral("/manifest.tsv"));
-        if (tsv.open(QIODevice::ReadOnly)) {
-            const QStringList lines = QString::fromUtf8(tsv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (qsizetype i = 1; i < lines.size(); ++i) { // line 0 names the columns
-                const QStringList f = lines.at(i).split(QLatin1Char('\t'));
-                if (f.size() >= 6)
-                    m.hosts.append({f[0], f[1], f[2], f[3], f[4], f[5]});
-            }
+        const QList<QStringList> rows = table(QStringLiteral("manifest.tsv"));
+        for (qsizetype i = 1; i < rows.size(); ++i) { // line 0 names the columns
+            const QStringList &f = rows.at(i);
+            if (f.size() >= 6)
+                m.hosts.append({f[0], f[1], f[2], f[3], f[4], f[5]});
         }
         QFile env(stateDir() + QStringLiteral("/manifest.env"));
         if (env.open(QIODevice::ReadOnly)) {
@@ -97,11 +107,7 @@ struct LabNames
     static QList<LabNames> load()
     {
         QList<LabNames> rows;
-        QFile file(LabManifest::stateDir() + QStringLiteral("/names.tsv"));
-        if (!file.open(QIODevice::ReadOnly))
-            return rows;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList f = line.split(QLatin1Char('\t'));
+        for (const QStringList &f : LabManifest::table(QStringLiteral("names.tsv"))) {
             if (f.size() >= 5)
                 rows.append({f[0], f[1], f[2], f[3], f[4]});
         }
