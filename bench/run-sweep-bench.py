@@ -24,6 +24,7 @@ At the end one table: target, tool, time, hosts found/expected, peak RSS (for th
 scan's time: the click to the scan's end; its peak is the whole bench process's), and one of the
 window's figures.
 """
+import argparse
 import json
 import os
 import re
@@ -81,31 +82,17 @@ def hosts_nmap(out):
     return {m.group(1) for m in re.finditer(r"^Nmap scan report for (\S+)", out, re.M)}
 
 
-def option(name, default=None):
-    if name in sys.argv:
-        i = sys.argv.index(name)
-        if i + 1 < len(sys.argv):
-            return sys.argv[i + 1]
-    return default
-
-
 def main():
-    valued = {"--program", "--window", "--limit"}
-    args = []
-    skip = False
-    for a in sys.argv[1:]:
-        if skip:
-            skip = False
-        elif a in valued:
-            skip = True
-        elif not a.startswith("--"):
-            args.append(a)
-    peers = "--peers" in sys.argv
-    program = option("--program")
-    window = option("--window")
-    limit = int(option("--limit", str(PEER_LIMIT_S)))
-    bench = args[0] if args else "build/bench/sweep_bench"
-    targets = args[1:] or ["big", "l22", "lan"]
+    parser = argparse.ArgumentParser(description="The sweep on the lab's large ranges beside fping and nmap.")
+    parser.add_argument("bench", nargs="?", default="build/bench/sweep_bench", metavar="SWEEP_BENCH")
+    parser.add_argument("targets", nargs="*", metavar="TARGETS")
+    parser.add_argument("--peers", action="store_true")
+    parser.add_argument("--program", metavar="QUORVANE")
+    parser.add_argument("--window", metavar="WINDOW_BENCH")
+    parser.add_argument("--limit", type=int, default=PEER_LIMIT_S, metavar="SECONDS")
+    opts = parser.parse_intermixed_args()
+    peers, program, window, limit, bench = opts.peers, opts.program, opts.window, opts.limit, opts.bench
+    targets = opts.targets or ["big", "l22", "lan"]
     rounds = int(os.environ.get("ROUNDS", "1"))
     targets = [t for t in targets for _ in range(rounds)]
     # The command line records each scan in its history: a settings directory of its own, which
